@@ -1,0 +1,44 @@
+#pragma once
+// PC keyboard scan codes and character codes the program decides on.
+
+#include <cstdint>
+
+enum ScanCode : uint8_t {
+    kScanEsc = 1,
+    kScanBackspace = 14,
+    kScanTab = 15,
+    kScanEnter = 28,
+    kScanS = 31,
+    kScanSpace = 57,
+    kScanF1 = 59,  // F1..F10 are 59..68
+    kScanF10 = 68,
+    kScanHome = 71,
+    kScanUp = 72,
+    kScanPgUp = 73,
+    kScanKpMinus = 74,
+    kScanLeft = 75,
+    kScanKp5 = 76,
+    kScanRight = 77,
+    kScanKpPlus = 78,
+    kScanEnd = 79,
+    kScanDown = 80,
+    kScanPgDn = 81,
+    kScanIns = 82,
+    kScanDel = 83,
+    kScanShiftF1 = 84,  // Shift+F1..F10 are 84..93
+    kScanShiftF10 = 93,
+    kScanCtrlF1 = 94,  // Ctrl+F1..F10 are 94..103
+    kScanCtrlF10 = 103,
+    kScanAltF1 = 104,  // Alt+F1..F10 are 104..113
+    kScanAltF10 = 113,
+};
+
+enum CharCode : uint8_t {
+    kCharExtended = 0,
+    kCharBackspace = 8,
+    kCharTab = 9,
+    kCharEnter = 13,
+    kCharEsc = 27,
+};
+
+constexpr uint8_t FunctionKeyScan(int n) { return static_cast<uint8_t>(kScanF1 + n - 1); }

@@ -1,0 +1,2 @@
+// Program entry of QL785.
+int main() { return 0; }

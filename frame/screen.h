@@ -1,0 +1,29 @@
+#pragma once
+// The fixed screen furniture: set-up, menu bar and prompt line, erasing, the title screen, the
+// message box, the beep, and the tick delay.
+
+#include "frame/program.h"
+
+// Graphics set-up, once at start-up. Reads the colour record through `readColours`.
+void SetUpScreen(Program& p);
+
+void DrawMenuBar(Program& p);
+void ClearPromptLine(Program& p);  // leaves the pen at the prompt position (5, 13)
+void ClearScreen(Program& p);
+void EraseAxisRegion(Program& p, int region);
+void ErasePlotInterior(Program& p);
+void DrawTextAt(Program& p, int x, int y, int count, const char* text);
+void ShowTitleScreen(Program& p);
+void MessageBox(Program& p, const char* text);
+void LeaveGraphics(Program& p);
+void Beep(Program& p);
+
+// Sets the pen colour to pen `role` (0..7) of the colour table.
+void SetPen(Program& p, int role);
+// Sets the text background to the configured background colour.
+void SetNormalBackground(Program& p);
+
+// Waits the given number of seconds, measured in clock ticks of 0.0549 s.
+void Delay(Program& p, float seconds);
+// The number of tick changes Delay waits past: the integer part of seconds / 0.0549.
+int DelayTicks(float seconds);
