@@ -4,8 +4,11 @@
 
 #include "frame/program.h"
 
-// Graphics set-up, once at start-up. Reads the colour record through `readColours`.
-void SetUpScreen(Program& p);
+#include <functional>
+
+// Graphics set-up, once at start-up. The colour record is read through `readColours` at its
+// place in the sequence; without one the colours already in p.colours are used.
+void SetUpScreen(Program& p, const std::function<void(ColourTable&)>& readColours = {});
 
 void DrawMenuBar(Program& p);
 void ClearPromptLine(Program& p);  // leaves the pen at the prompt position (5, 13)
@@ -15,6 +18,8 @@ void ErasePlotInterior(Program& p);
 void DrawTextAt(Program& p, int x, int y, int count, const char* text);
 void ShowTitleScreen(Program& p);
 void MessageBox(Program& p, const char* text);
+// Where MessageBox puts its box: against the right screen edge, its top at the plot interior's.
+GfxRect MessageBoxRect(Program& p, const char* text);
 void LeaveGraphics(Program& p);
 void Beep(Program& p);
 

@@ -15,6 +15,7 @@ struct SaveStack {
     std::array<int32_t, kSaveSlots + 1> start{};  // byte position from 1, per slot (index 1..4)
     std::array<int32_t, kSaveSlots + 1> size{};   // 0: the area was not saved, redraw on restore
     int32_t nextByte = 1;
+    int16_t unsavedAbove = 0;  // areas opened past the fourth slot, restored by redrawing
     std::array<uint8_t, kSaveBufferSize> buffer{};
 };
 

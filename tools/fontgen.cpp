@@ -1,7 +1,211 @@
-// Bootstrap placeholder: replaced by the console-font converter.
+// Converts a PSF1 console font with a Unicode table into the program's CP437 glyph table.
+//
+//   fontgen <font.psf.gz> <out.inc>
+//
+// The output holds 256 initialisers of 14 rows each (one byte per row, bit 7 the leftmost
+// pixel), in CP437 order. Console fonts order their glyphs their own way, so every CP437 code is
+// looked up through its Unicode value. The console font lacks a few CP437 characters; those
+// take the nearest shape the font does have. A code point missing without a stand-in stops the
+// build.
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
-int main(int, char** argv) {
-    std::ofstream out(argv[2]);
-    out << "// placeholder\n";
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 14;
+constexpr uint8_t kMagic0 = 0x36;
+constexpr uint8_t kMagic1 = 0x04;
+constexpr uint8_t kMode512 = 0x01;
+constexpr uint8_t kModeHasTable = 0x02;
+constexpr uint16_t kSequenceStart = 0xFFFE;
+constexpr uint16_t kEntryEnd = 0xFFFF;
+
+// Unicode value of every CP437 code; code 0 is the empty glyph and is never looked up.
+constexpr std::array<uint16_t, 32> kControlPictures = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+constexpr std::array<uint16_t, 128> kUpperHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// Stand-ins for the CP437 characters the console font does not carry.
+struct StandIn {
+    uint16_t unicode;
+    uint16_t standIn;
+};
+constexpr std::array<StandIn, 8> kStandIns = {{
+    {0x25BA, 0x25B6},  // black right-pointing pointer: triangle
+    {0x25C4, 0x25C0},  // black left-pointing pointer: triangle
+    {0x20A7, 0x0050},  // peseta sign: P
+    {0x2310, 0x00AC},  // reversed not sign: not sign
+    {0x221E, 0x00A4},  // infinity: currency sign
+    {0x2229, 0x03A0},  // intersection: capital pi
+    {0x2261, 0x039E},  // identical to: capital xi
+    {0x207F, 0x00AA},  // superscript n: feminine ordinal
+}};
+
+uint16_t Cp437ToUnicode(int code) {
+    if (code < 0x20) {
+        return kControlPictures[static_cast<size_t>(code)];
+    }
+    if (code == 0x7F) {
+        return 0x2302;
+    }
+    if (code < 0x80) {
+        return static_cast<uint16_t>(code);
+    }
+    return kUpperHalf[static_cast<size_t>(code - 0x80)];
+}
+
+std::vector<uint8_t> ReadGzip(const char* path) {
+    gzFile file = gzopen(path, "rb");
+    if (file == nullptr) {
+        throw std::runtime_error(std::string("cannot open ") + path);
+    }
+    std::vector<uint8_t> bytes;
+    std::array<uint8_t, 4096> chunk{};
+    int n = 0;
+    while ((n = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+    }
+    const bool failed = n < 0;
+    gzclose(file);
+    if (failed) {
+        throw std::runtime_error(std::string("cannot decompress ") + path);
+    }
+    return bytes;
+}
+
+struct PsfFont {
+    size_t glyphCount = 0;
+    const uint8_t* glyphs = nullptr;            // glyphCount x kRows bytes
+    std::map<uint16_t, size_t> glyphOfUnicode;  // first glyph listed for each code point
+};
+
+uint16_t ReadU16(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// Each glyph's entry lists its code points, then sequences (each after 0xFFFE), then 0xFFFF.
+void ReadUnicodeTable(const std::vector<uint8_t>& bytes, size_t at, PsfFont& font) {
+    for (size_t glyph = 0; glyph < font.glyphCount; ++glyph) {
+        bool inSequence = false;
+        for (;;) {
+            if (at + 2 > bytes.size()) {
+                throw std::runtime_error("the Unicode table is cut short");
+            }
+            const uint16_t value = ReadU16(bytes, at);
+            at += 2;
+            if (value == kEntryEnd) {
+                break;
+            }
+            if (value == kSequenceStart) {
+                inSequence = true;
+            } else if (!inSequence) {
+                font.glyphOfUnicode.emplace(value, glyph);
+            }
+        }
+    }
+}
+
+PsfFont ParsePsf1(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 4 || bytes[0] != kMagic0 || bytes[1] != kMagic1) {
+        throw std::runtime_error("not a PSF1 font");
+    }
+    const uint8_t mode = bytes[2];
+    if (bytes[3] != kRows) {
+        throw std::runtime_error("the font's glyphs are not 14 rows high");
+    }
+    if ((mode & kModeHasTable) == 0) {
+        throw std::runtime_error("the font has no Unicode table");
+    }
+    PsfFont font;
+    font.glyphCount = (mode & kMode512) != 0 ? 512 : 256;
+    const size_t tableStart = 4 + font.glyphCount * kRows;
+    if (bytes.size() < tableStart) {
+        throw std::runtime_error("the font's glyphs are cut short");
+    }
+    font.glyphs = bytes.data() + 4;
+    ReadUnicodeTable(bytes, tableStart, font);
+    return font;
+}
+
+std::array<uint8_t, kRows> GlyphForCode(const PsfFont& font, int code) {
+    std::array<uint8_t, kRows> rows{};
+    if (code == 0) {
+        return rows;
+    }
+    const uint16_t unicode = Cp437ToUnicode(code);
+    auto found = font.glyphOfUnicode.find(unicode);
+    for (const StandIn& s : kStandIns) {
+        if (found == font.glyphOfUnicode.end() && s.unicode == unicode) {
+            found = font.glyphOfUnicode.find(s.standIn);
+        }
+    }
+    if (found == font.glyphOfUnicode.end()) {
+        char name[64];
+        std::snprintf(name, sizeof name, "U+%04X (CP437 code 0x%02X)", unicode, code);
+        throw std::runtime_error(std::string("the font has no glyph for ") + name);
+    }
+    const uint8_t* glyph = font.glyphs + found->second * kRows;
+    std::copy(glyph, glyph + kRows, rows.begin());
+    return rows;
+}
+
+void WriteInclude(const PsfFont& font, const char* source, const char* path) {
+    std::string text = "// Generated by fontgen from " + std::string(source) +
+                       ": 256 CP437 glyphs, 14 rows each, bit 7 the leftmost pixel.\n";
+    for (int code = 0; code < 256; ++code) {
+        text += "{";
+        for (uint8_t row : GlyphForCode(font, code)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X,", row);
+            text += hex;
+        }
+        char comment[16];
+        std::snprintf(comment, sizeof comment, "},  // 0x%02X\n", code);
+        text += comment;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) {
+        throw std::runtime_error(std::string("cannot write ") + path);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fontgen <font.psf.gz> <out.inc>\n");
+        return 2;
+    }
+    try {
+        const std::vector<uint8_t> bytes = ReadGzip(argv[1]);
+        WriteInclude(ParsePsf1(bytes), argv[1], argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fontgen: %s: %s\n", argv[1], e.what());
+        return 1;
+    }
     return 0;
 }

@@ -1,0 +1,184 @@
+#include "config/config_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "display/number_text.h"
+#include "frame/program_end.h"
+
+namespace {
+
+constexpr int kFieldWidth = 5;
+// The three lines are a few dozen characters; the rest of the file is never looked at.
+constexpr std::streamsize kMostRead = 65536;
+
+// One line taken out of the file, with what a message about it needs.
+struct ConfigLine {
+    const ConfigReader& file;
+    int number;
+    std::string_view text;
+};
+
+[[noreturn]] void Malformed(const std::string& message) {
+    EndProgram(EndReason::ConfigMalformed, {message});
+}
+
+std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {
+    return line.file.fileName + " line " + std::to_string(line.number) + ", field " +
+           std::to_string(field) + " (" + std::string(name) + ")";
+}
+
+// The next line without its line feed and the carriage return before it.
+ConfigLine NextLine(ConfigReader& file, std::string_view record) {
+    int number = file.linesRead + 1;
+    if (file.nextLine >= file.text.size()) {
+        Malformed(file.fileName + " line " + std::to_string(number) + " (" + std::string(record) +
+                  ") is missing");
+    }
+    std::string_view rest = std::string_view(file.text).substr(file.nextLine);
+    size_t end = rest.find('\n');
+    std::string_view text = rest.substr(0, end);
+    file.nextLine += end == std::string_view::npos ? rest.size() : end + 1;
+    file.linesRead = number;
+    if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+    }
+    return {file, number, text};
+}
+
+// The columns of field `field` (from 1) of a line of `width`-wide fields.
+std::string_view Columns(const ConfigLine& line, int field, std::string_view name, int width) {
+    size_t start = static_cast<size_t>(field - 1) * kFieldWidth;
+    if (line.text.size() < start + width) {
+        Malformed(FieldPlace(line, field, name) + ": the line has only " +
+                  std::to_string(line.text.size()) + " characters");
+    }
+    return line.text.substr(start, width);
+}
+
+int32_t IntegerField(const ConfigLine& line, int field, std::string_view name, int32_t lowest,
+                     int32_t highest) {
+    std::string_view columns = Columns(line, field, name, kFieldWidth);
+    std::optional<int32_t> value = ReadIntegerField(columns, kFieldWidth);
+    std::string quoted = "\"" + std::string(columns) + "\"";
+    if (!value) {
+        Malformed(FieldPlace(line, field, name) + ": " + quoted + " is not a number");
+    }
+    if (*value < lowest || *value > highest) {
+        Malformed(FieldPlace(line, field, name) + ": " + quoted + " is out of range");
+    }
+    return *value;
+}
+
+int16_t Int16Field(const ConfigLine& line, int field, std::string_view name) {
+    return static_cast<int16_t>(IntegerField(line, field, name,
+                                             std::numeric_limits<int16_t>::min(),
+                                             std::numeric_limits<int16_t>::max()));
+}
+
+int32_t Int32Field(const ConfigLine& line, int field, std::string_view name) {
+    return IntegerField(line, field, name, std::numeric_limits<int32_t>::min(),
+                        std::numeric_limits<int32_t>::max());
+}
+
+// Column 21 of the link record, directly after the fourth number; stored as a capital letter.
+char DriveField(const ConfigLine& line) {
+    constexpr std::string_view kName = "data drive letter";
+    char letter = Columns(line, 5, kName, 1).front();
+    if (letter >= 'a' && letter <= 'z') {
+        letter = static_cast<char>(letter - 'a' + 'A');
+    }
+    if (letter < 'A' || letter > 'Z') {
+        Malformed(FieldPlace(line, 5, kName) + ": \"" + std::string(1, letter) +
+                  "\" is not a drive letter");
+    }
+    return letter;
+}
+
+std::string Line(std::string_view format, const std::vector<FormatValue>& values) {
+    return FormatValues(format, values) + "\r\n";
+}
+
+}  // namespace
+
+ConfigReader OpenConfiguration(const std::string& path) {
+    std::string fileName = std::filesystem::path(path).filename().string();
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMostRead, '\0');
+    in.read(text.data(), kMostRead);
+    if (!in && !in.eof()) {
+        Malformed(fileName + " cannot be read");
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ConfigReader{fileName, std::move(text)};
+}
+
+LinkConfig ReadLinkRecords(ConfigReader& file) {
+    LinkConfig link;
+    ConfigLine linkRecord = NextLine(file, "link record");
+    link.linkKind = Int16Field(linkRecord, 1, "link kind");
+    link.computerAddress = Int16Field(linkRecord, 2, "computer address");
+    link.counterTalkAddress = Int16Field(linkRecord, 3, "counter talk address");
+    link.counterListenAddress = Int16Field(linkRecord, 4, "counter listen address");
+    link.dataDrive = DriveField(linkRecord);
+    ConfigLine cardRecord = NextLine(file, "card record");
+    link.cardSegment = Int32Field(cardRecord, 1, "card segment");
+    link.cardReserved = Int32Field(cardRecord, 2, "reserved");
+    link.boardIoBase = Int32Field(cardRecord, 3, "board I/O base");
+    link.boardType = Int16Field(cardRecord, 4, "board type");
+    return link;
+}
+
+ConfigReader ReadLinkRecords(const std::string& path, LinkConfig& link) {
+    ConfigReader file = OpenConfiguration(path);
+    link = ReadLinkRecords(file);
+    return file;
+}
+
+ColourTable ReadColourRecord(ConfigReader& file) {
+    ColourTable colours;
+    ConfigLine record = NextLine(file, "colour record");
+    colours.background = Int16Field(record, 1, "background colour");
+    for (size_t pen = 0; pen < colours.pens.size(); ++pen) {
+        colours.pens[pen] = Int16Field(record, static_cast<int>(pen) + 2,
+                                       "pen " + std::to_string(pen));
+    }
+    file.text.clear();
+    file.text.shrink_to_fit();
+    file.nextLine = 0;
+    return colours;
+}
+
+ColourTable DefaultColours(ColourScheme scheme) {
+    if (scheme == ColourScheme::TwoColour) {
+        return ColourTable{0, {1, 1, 1, 1, 1, 1, 0, 1}};
+    }
+    return ColourTable{0, {15, 10, 11, 14, 12, 8, 4, 15}};
+}
+
+std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours) {
+    std::string drive(1, link.dataDrive);
+    std::vector<FormatValue> colourValues{double(colours.background)};
+    for (int16_t pen : colours.pens) {
+        colourValues.emplace_back(double(pen));
+    }
+    return Line("(4i5,a1)", {double(link.linkKind), double(link.computerAddress),
+                             double(link.counterTalkAddress), double(link.counterListenAddress),
+                             std::string_view(drive)}) +
+           Line("(4i5)", {double(kCardSegment), double(kCardReserved), double(link.boardIoBase),
+                          double(link.boardType)}) +
+           Line("(9i5)", colourValues);
+}
+
+void WriteConfiguration(const std::string& path, const LinkConfig& link,
+                        const ColourTable& colours) {
+    std::string text = ConfigurationText(link, colours);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        Malformed(std::filesystem::path(path).filename().string() + " cannot be written");
+    }
+}

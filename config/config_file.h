@@ -1,0 +1,51 @@
+#pragma once
+// The configuration file "QL785.CFG": three fixed-format lines (link record, card record, colour
+// record), each a row of right-justified 5-column integers; line 1 ends with the data drive
+// letter in column 21. QL785 reads it at start-up in two steps (the colour record is read later,
+// while the screen is set up); the configuration program writes it.
+//
+// A file without this layout ends the program (EndReason::ConfigMalformed) with one line naming
+// the file, the line and the field.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/link_config.h"
+
+constexpr std::string_view kConfigFileName = "QL785.CFG";
+
+// The two fixed values of the card record that the configuration program always writes.
+constexpr int32_t kCardSegment = 49152;  // C000 hexadecimal
+constexpr int32_t kCardReserved = 696;
+
+// The configuration file once opened: its whole text and how far it has been read.
+struct ConfigReader {
+    std::string fileName;  // as named in messages
+    std::string text;
+    size_t nextLine = 0;   // offset of the first character of the next line
+    int linesRead = 0;
+};
+
+// Opens the file and takes its text; a file that cannot be read ends the program.
+ConfigReader OpenConfiguration(const std::string& path);
+
+// Lines 1 and 2: the link and card fields.
+LinkConfig ReadLinkRecords(ConfigReader& file);
+// Opens the file and reads lines 1 and 2 into `link`; the colour record is still to be read.
+ConfigReader ReadLinkRecords(const std::string& path, LinkConfig& link);
+// Line 3, after which the file is closed (its text released); anything after line 3 is ignored.
+ColourTable ReadColourRecord(ConfigReader& file);
+
+// The colour record the configuration program writes for a display with more than two colours
+// and for a two-colour display.
+enum class ColourScheme { Colour, TwoColour };
+ColourTable DefaultColours(ColourScheme scheme);
+
+// The whole file: the three lines, each ended by a carriage return and a line feed. The card
+// record always holds kCardSegment and kCardReserved, whatever `link` holds there. A value that
+// does not fit its 5 columns is written as asterisks.
+std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours);
+// Creates or replaces the file; a file that cannot be written ends the program.
+void WriteConfiguration(const std::string& path, const LinkConfig& link,
+                        const ColourTable& colours);

@@ -1,0 +1,42 @@
+#pragma once
+// The two function-key menu pages, the confirmation prompts and the main loop.
+
+#include "frame/program.h"
+
+enum class MenuAction {
+    None,  // the key does nothing on this page
+    Scan,
+    Setup,
+    Scale,
+    Disk,
+    Cursor,
+    Reset,
+    Quit,
+    Smooth,
+    Statistics,
+    Fit,
+    Calc,
+    Label,
+    NextPage,
+    PreviousPage,
+    Summary,
+};
+
+enum class SecondPage { Absent, Present };
+
+// What a key does on a menu page; the policy alone, without side effects.
+MenuAction DecideMenuAction(int menuPage, const GfxEvent& key, SecondPage secondPage);
+// Whether the menu bar is drawn again after the action.
+bool RedrawsMenuBar(MenuAction action);
+
+// One non-waiting key read and its dispatch. Returns false when no key was waiting.
+bool DispatchKey(Program& p);
+
+// One pass of the main loop: status poll, scan service, key dispatch. Returns whether the pass
+// found anything to do, so that an idle loop can wait a little for the next event.
+bool MainLoopPass(Program& p);
+[[noreturn]] void MainLoop(Program& p);
+
+void ConfirmQuit(Program& p);
+void ConfirmReset(Program& p);
+void ShowSummary(Program& p);

@@ -1,0 +1,242 @@
+#include "frame/screen.h"
+
+#include <algorithm>
+
+#include "frame/menu_bar_text.h"
+#include "frame/program_end.h"
+#include "frame/read_key.h"
+#include "settings/boxes.h"
+
+namespace {
+
+constexpr uint16_t kSecondPageBit = 1u << 3;
+constexpr uint16_t kSecondPageAltBits = (1u << 9) | (1u << 7) | (1u << 6);
+constexpr int16_t kNativeDeviceCode = 8;
+constexpr GfxRect kLayoutSpace{0, 0, 719, 347};
+
+constexpr char kPressAnyKey[] = " Press Any Key to Continue ";
+constexpr char kTitle[] = "Q L 7 8 5";
+constexpr char kNoticeLine1[] = "Gated Photon Counting";
+constexpr char kNoticeLine2[] = "(c) 2026 QL785 Developers";
+static_assert(sizeof(kNoticeLine1) - 1 == 21 && sizeof(kNoticeLine2) - 1 == 25);
+
+bool HasSecondPage(uint16_t caps) {
+    return (caps & kSecondPageBit) != 0 || (caps & kSecondPageAltBits) == kSecondPageAltBits;
+}
+
+// On a two-colour display every pen draws in colour 1 except the box background.
+void OverridePensForTwoColours(ColourTable& colours) {
+    for (int role = 0; role < 8; ++role) {
+        colours.pens[role] = role == 6 ? 0 : 1;
+    }
+}
+
+GfxRect ToDevice(Gfx& g, GfxRect r) {
+    GfxRectToDevice(g, r);
+    return r;
+}
+
+// Regions 1 and 2 share one point array; region 3 is a plain rectangle.
+void ComputeAnnotationRegions(ScreenLayout& s, const GfxRect& menu, const GfxRect& plot) {
+    const GfxRect& scr = s.screen;
+    const int16_t cx = static_cast<int16_t>((scr.x0 + scr.x1) / 2);
+    const int16_t belowMenu = static_cast<int16_t>(menu.y1 + 1);
+    const int16_t abovePlot = static_cast<int16_t>(plot.y0 - 1);
+    const int16_t leftOfPlot = static_cast<int16_t>(plot.x0 - 1);
+    const int16_t rightOfPlot = static_cast<int16_t>(plot.x1 + 1);
+    s.regionPoints = {{
+        {0, scr.y1},
+        {0, belowMenu},
+        {cx, belowMenu},
+        {cx, abovePlot},
+        {leftOfPlot, abovePlot},
+        {leftOfPlot, scr.y1},
+        {scr.x1, scr.y1},
+        {scr.x1, belowMenu},
+        {cx, belowMenu},
+        {cx, abovePlot},
+        {rightOfPlot, abovePlot},
+        {rightOfPlot, scr.y1},
+    }};
+    s.regionHeaders[0] = GfxPolygonHeader{0, 5, GfxRect{0, belowMenu, cx, scr.y1}};
+    s.regionHeaders[1] = GfxPolygonHeader{6, 11, GfxRect{cx, belowMenu, scr.x1, scr.y1}};
+    s.xRegion = GfxRect{0, static_cast<int16_t>(plot.y1 + 1), scr.x1, scr.y1};
+}
+
+// Erasing always works on device rectangles; the layout space comes back only where one is used.
+void BeginDeviceErase(Program& p) { GfxUseDeviceCoords(p.gfx); }
+void EndDeviceErase(Program& p) {
+    if (p.frame.layoutScaled) {
+        GfxUseLayoutCoords(p.gfx);
+    }
+}
+
+}  // namespace
+
+void SetUpScreen(Program& p, const std::function<void(ColourTable&)>& readColours) {
+    Gfx& g = p.gfx;
+    if (GfxDriverPresent(g) < 0) {
+        EndProgram(EndReason::LinkUnavailable, {" ERROR - Graphics driver not installed!"});
+    }
+    const int16_t code = GfxDetectDisplay(g);
+    GfxInitGraphics(g, static_cast<int16_t>(-code));
+    p.screen.deviceCode = code;
+    p.frame.secondPageAvailable = HasSecondPage(GfxQueryCapabilities(g));
+    if (readColours) {
+        readColours(p.colours);
+    }
+    if (GfxMaxColor(g) == 1) {
+        OverridePensForTwoColours(p.colours);
+    }
+    GfxSetBackColor(g, p.colours.background);
+    SetPen(p, 0);
+    GfxSetDisplayPage(g, kGraphicsPage0);
+    GfxScreenRect(g, p.screen.screen);
+    GfxEraseRect(g, p.screen.screen);
+    p.frame.layoutScaled = code != kNativeDeviceCode;
+    if (p.frame.layoutScaled) {
+        GfxSetLayoutRect(g, kLayoutSpace);
+    }
+    const GfxRect menu = ToDevice(g, kMenuStrip);
+    const GfxRect plot = ToDevice(g, kPlotFrame);
+    ComputeAnnotationRegions(p.screen, menu, plot);
+    p.screen.menuInterior = menu;
+    p.screen.plotInterior = plot;
+    GfxInsetRect(p.screen.menuInterior, 1, 1);
+    GfxInsetRect(p.screen.plotInterior, 1, 1);
+    p.screen.page1Text = InitialPage1Text();
+}
+
+void DrawMenuBar(Program& p) {
+    GfxFrameRect(p.gfx, kMenuStrip);
+    GfxMoveTo(p.gfx, 2, 13);
+    GfxDrawString(p.gfx, MenuBarText(p.frame.menuPage, p.scan, p.screen.page1Text));
+}
+
+void ClearPromptLine(Program& p) {
+    BeginDeviceErase(p);
+    GfxEraseRect(p.gfx, p.screen.menuInterior);
+    EndDeviceErase(p);
+    GfxMoveTo(p.gfx, 5, 13);
+}
+
+void ClearScreen(Program& p) {
+    BeginDeviceErase(p);
+    GfxEraseRect(p.gfx, p.screen.screen);
+    EndDeviceErase(p);
+}
+
+void ErasePlotInterior(Program& p) {
+    BeginDeviceErase(p);
+    GfxEraseRect(p.gfx, p.screen.plotInterior);
+    EndDeviceErase(p);
+}
+
+void EraseAxisRegion(Program& p, int region) {
+    BeginDeviceErase(p);
+    if (region == 3) {
+        GfxEraseRect(p.gfx, p.screen.xRegion);
+    } else {
+        const int index = region == 2 ? 1 : 0;
+        GfxErasePolygon(p.gfx, 1, &p.screen.regionHeaders[index], p.screen.regionPoints.data());
+    }
+    EndDeviceErase(p);
+}
+
+void DrawTextAt(Program& p, int x, int y, int count, const char* text) {
+    GfxMoveTo(p.gfx, x, y);
+    GfxDrawStringPart(p.gfx, text, 0, count);
+}
+
+void ShowTitleScreen(Program& p) {
+    SetPen(p, 6);
+    DrawBox(p, kTitleBox);
+    GfxSetPenColor(p.gfx, p.colours.pens[7]);
+    GfxSetBackColor(p.gfx, p.colours.pens[6]);
+    DrawTextAt(p, 320, 120, 9, kTitle);
+    DrawTextAt(p, 266, 155, 21, kNoticeLine1);
+    DrawTextAt(p, 248, 170, 25, kNoticeLine2);
+    SetPen(p, 0);
+    SetNormalBackground(p);
+}
+
+GfxRect MessageBoxRect(Program& p, const char* text) {
+    Gfx& g = p.gfx;
+    const int w1 = GfxStringWidth(g, text) + 20;
+    const int w2 = GfxStringWidth(g, kPressAnyKey) + 20;
+    const int width = std::max(w1, w2);
+    const int h = GfxCharMetric(g, kMetricLineHeight);
+    const int lines = w1 == 20 ? 1 : 2;
+    GfxRect interior = kPlotFrame;
+    GfxInsetRect(interior, 1, 1);
+    const GfxPoint centre{static_cast<int16_t>((interior.x0 + interior.x1) / 2),
+                          static_cast<int16_t>((interior.y0 + interior.y1) / 2)};
+    GfxRect box;
+    GfxCenterRect(centre, width, (lines + 1) * h, box);
+    if (lines == 2) {
+        box.y0 = static_cast<int16_t>(box.y0 - h);
+    }
+    GfxOffsetRect(box, kLayoutSpace.x1 - box.x1, interior.y0 - box.y0);
+    return box;
+}
+
+void MessageBox(Program& p, const char* text) {
+    Gfx& g = p.gfx;
+    const GfxRect box = MessageBoxRect(p, text);
+    const int h = GfxCharMetric(g, kMetricLineHeight);
+    const bool twoLines = GfxStringWidth(g, text) != 0;
+
+    int16_t penX = 0, penY = 0;
+    GfxGetPen(g, penX, penY);
+    GfxRect origin;
+    GfxCenterRect(GfxPoint{penX, penY}, 1, 1, origin);
+    SetPen(p, 6);
+    OpenBox(p, origin, box);
+
+    GfxSetPenColor(g, p.colours.pens[7]);
+    GfxSetBackColor(g, p.colours.pens[6]);
+    GfxSetTextAlign(g, 1, 0);
+    const int d = (box.y1 - box.y0) / 3;
+    const int cx = (box.x0 + box.x1) / 2;
+    GfxMoveTo(g, cx, box.y1 - d);
+    GfxDrawString(g, kPressAnyKey);
+    if (twoLines) {
+        GfxMoveTo(g, cx, box.y1 - d - h);
+        GfxDrawString(g, text);
+    }
+    SetPen(p, 0);
+    SetNormalBackground(p);
+    GfxSetTextAlign(g, 0, 0);
+
+    GfxEvent key;
+    ReadKey(p, kWait, key);
+    CloseBox(p, box, origin);
+}
+
+void LeaveGraphics(Program& p) {
+    GfxEndGraphics(p.gfx);
+    GfxSetDisplayPage(p.gfx, kTextScreenPage);
+}
+
+void Beep(Program& p) { p.host.Beep(); }
+
+void SetPen(Program& p, int role) { GfxSetPenColor(p.gfx, p.colours.pens[role & 7]); }
+
+void SetNormalBackground(Program& p) { GfxSetBackColor(p.gfx, p.colours.background); }
+
+int DelayTicks(float seconds) { return static_cast<int>(seconds / 0.0549f); }
+
+void Delay(Program& p, float seconds) {
+    const int ticks = DelayTicks(seconds);
+    const uint32_t start = p.host.Ticks() & 0xFFFF;
+    for (;;) {
+        uint32_t now = p.host.Ticks() & 0xFFFF;
+        if (now < start) {
+            now += 65536;  // the low word of the tick counter wrapped
+        }
+        if (static_cast<int>(now - start) > ticks) {
+            return;
+        }
+        GfxWaitForTick(p.gfx);
+    }
+}

@@ -1,0 +1,20 @@
+#include "sim/front_panel.h"
+
+#include <array>
+#include <string_view>
+
+#include "sim/setting_table.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kHarmlessSettings = {"SD", "AS", "AM", "TS"};
+
+}  // namespace
+
+std::string RandomFrontPanelCommand(std::mt19937_64& random) {
+    std::uniform_int_distribution<size_t> pick(0, kHarmlessSettings.size() - 1);
+    const SettingSpec& spec = *FindSetting(kHarmlessSettings[pick(random)]);
+    std::uniform_int_distribution<int> value(static_cast<int>(spec.minimum),
+                                             static_cast<int>(spec.maximum));
+    return std::string(spec.mnemonic) + std::to_string(value(random));
+}

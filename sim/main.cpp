@@ -1,0 +1,56 @@
+// ql530-sim: a simulated QL530 counter on a pseudo-terminal (or a serial device), for running
+// QL785 and its tests without the instrument. The first line of output is the device to open.
+
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sim/counter.h"
+#include "sim/line_endpoint.h"
+#include "sim/line_log.h"
+#include "sim/serve_loop.h"
+#include "sim/sim_clock.h"
+#include "sim/sim_options.h"
+#include "sim/stop_signals.h"
+
+namespace {
+
+constexpr int kUsageStatus = 64;
+
+LineEndpoint OpenEndpoint(const SimOptions& options) {
+    return options.device ? LineEndpoint::OpenSerialDevice(*options.device)
+                          : LineEndpoint::OpenPseudoTerminal();
+}
+
+int Run(const SimOptions& options) {
+    sigset_t waitMask = InstallStopSignals();
+    LineEndpoint endpoint = OpenEndpoint(options);
+    LineLog log = options.logPath ? LineLog(*options.logPath) : LineLog();
+    if (options.logPath && !log.IsOpen()) {
+        throw std::runtime_error("Cannot open the log file " + *options.logPath);
+    }
+    SteadySimClock clock;
+    SimulatedCounter counter(clock, options.seed);
+    ServeSetup setup{options.wireTiming, options.frontPanelEverySeconds,
+                     options.seed ? *options.seed + 1 : std::random_device()()};
+    std::cout << endpoint.Path() << std::endl;
+    return Serve(endpoint.Descriptor(), counter, clock, log, setup, waitMask);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto* error = std::get_if<SimUsageError>(&parsed)) {
+        std::cerr << "ql530-sim: " << error->message << '\n' << kSimUsage;
+        return kUsageStatus;
+    }
+    try {
+        return Run(std::get<SimOptions>(parsed));
+    } catch (const std::exception& failure) {
+        std::cerr << "ql530-sim: " << failure.what() << '\n';
+        return 1;
+    }
+}

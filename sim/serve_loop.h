@@ -1,0 +1,27 @@
+#pragma once
+// ql530-sim's loop: bytes from the line go to the counter, its replies go back (paced like the
+// serial line when asked), optionally with a log and periodic front-panel changes. One thread,
+// poll()-based: it sleeps until input arrives, a reply byte is due, the running scan's next
+// point finishes or the next front-panel change comes, and returns on SIGINT or SIGTERM.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+
+#include <signal.h>
+
+#include "sim/counter.h"
+#include "sim/line_log.h"
+#include "sim/sim_clock.h"
+#include "sim/wire_pacer.h"
+
+struct ServeSetup {
+    WireTiming wireTiming = WireTiming::Instant;
+    std::optional<double> frontPanelEverySeconds;
+    uint64_t frontPanelSeed = 0;
+};
+
+// Serves until a stop signal (returns 0) or a failure of the line (message on stderr, returns 1).
+// InstallStopSignals must have run; `waitMask` is its result.
+int Serve(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
+          const ServeSetup& setup, const sigset_t& waitMask);

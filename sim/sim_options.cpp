@@ -1,0 +1,59 @@
+#include "sim/sim_options.h"
+
+#include <charconv>
+
+const char* const kSimUsage =
+    "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
+    "                 [--front-panel-every SECONDS]\n";
+
+namespace {
+
+template <typename Number>
+std::optional<Number> ParseNumber(const std::string& text) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Applies the option `name` with `value`; false when the value is not acceptable.
+bool ApplyValued(SimOptions& options, const std::string& name, const std::string& value) {
+    if (name == "--device") {
+        options.device = value;
+    } else if (name == "--log") {
+        options.logPath = value;
+    } else if (name == "--seed") {
+        options.seed = ParseNumber<uint64_t>(value);
+        return options.seed.has_value();
+    } else {
+        options.frontPanelEverySeconds = ParseNumber<double>(value);
+        return options.frontPanelEverySeconds && *options.frontPanelEverySeconds > 0;
+    }
+    return true;
+}
+
+bool TakesValue(const std::string& name) {
+    return name == "--device" || name == "--log" || name == "--seed" ||
+           name == "--front-panel-every";
+}
+
+}  // namespace
+
+std::variant<SimOptions, SimUsageError> ParseSimOptions(const std::vector<std::string>& args) {
+    SimOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--wire-timing") {
+            options.wireTiming = WireTiming::Baud19200;
+        } else if (!TakesValue(name)) {
+            return SimUsageError{"unknown option " + name};
+        } else if (i + 1 == args.size()) {
+            return SimUsageError{name + " needs a value"};
+        } else if (!ApplyValued(options, name, args[++i])) {
+            return SimUsageError{"bad value for " + name + ": " + args[i]};
+        }
+    }
+    return options;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The command line of ql530-sim:
+//   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
+//             [--front-panel-every SECONDS]
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sim/wire_pacer.h"
+
+struct SimOptions {
+    std::optional<std::string> device;  // serve on this serial device instead of a pty
+    std::optional<uint64_t> seed;
+    WireTiming wireTiming = WireTiming::Instant;
+    std::optional<std::string> logPath;
+    std::optional<double> frontPanelEverySeconds;
+};
+
+struct SimUsageError {
+    std::string message;
+};
+
+extern const char* const kSimUsage;
+
+// The arguments after the program name.
+std::variant<SimOptions, SimUsageError> ParseSimOptions(const std::vector<std::string>& args);

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/headless_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessHostTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("ql785_headless_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    HeadlessOptions WithLog() const {
+        HeadlessOptions options;
+        options.eventsPath = PathOf("events.log");
+        return options;
+    }
+
+    std::vector<std::string> LogLines() const {
+        std::ifstream in(PathOf("events.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    fs::path dir_;
+};
+
+// Polls until a key comes, as a waiting read does; returns it.
+GfxEvent NextKey(HeadlessHost& host) {
+    GfxEvent event;
+    while (!host.TakeKey(event)) {
+    }
+    return event;
+}
+
+ProgramEnd EndOf(HeadlessHost& host) {
+    GfxEvent event;
+    try {
+        for (int i = 0; i < 100000; ++i) {
+            host.TakeKey(event);
+        }
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    ADD_FAILURE() << "the script never ended";
+    return {};
+}
+
+struct ReadPng {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+ReadPng ReadBack(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ReadPng result;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << "not a PNG: " << path;
+        return result;
+    }
+    image.format = PNG_FORMAT_RGB;
+    result.rgb.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_NE(png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr), 0);
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    return result;
+}
+
+Palette TestPalette() {
+    Palette palette{};
+    palette[1] = {255, 0, 0};
+    palette[2] = {0, 128, 255};
+    palette[15] = {255, 255, 255};
+    return palette;
+}
+
+TEST_F(HeadlessHostTest, KeysAreStampedWithTheTickOfDelivery) {
+    HeadlessHost host("F1\nwait 10\nF2\n", HeadlessOptions{});
+    GfxEvent first = NextKey(host);
+    EXPECT_EQ(first.KeyWord(), (59 << 8));
+    EXPECT_EQ(first.stamp, 0);
+
+    host.Clock().SleepFor(65536LL * kMicrosecondsPerTick + 3 * kMicrosecondsPerTick);
+    uint32_t waitBegins = host.Ticks();
+    GfxEvent event;
+    while (!host.TakeKey(event)) {
+        ASSERT_LT(host.Ticks(), waitBegins + 11) << "the wait never ended";
+    }
+    EXPECT_EQ(host.Ticks() - waitBegins, 10u);
+    EXPECT_EQ(event.KeyWord(), (60 << 8));
+    EXPECT_EQ(event.stamp, (waitBegins + 10) & 0xFFFF);
+}
+
+TEST_F(HeadlessHostTest, WaitPassesItsTicksWithNoKey) {
+    HeadlessHost host("wait 18\n\"x\"\n", HeadlessOptions{});
+    GfxEvent event;
+    int polls = 0;
+    while (!host.TakeKey(event)) {
+        ++polls;
+        EXPECT_LT(host.Ticks(), 18u);
+    }
+    EXPECT_EQ(host.Ticks(), 18u);
+    EXPECT_EQ(event.charCode, 'x');
+    // 1 ms a poll: the 18th tick begins at 988.65 ms.
+    EXPECT_EQ(polls, 988);
+}
+
+TEST_F(HeadlessHostTest, PollsAndIdleCostVirtualTime) {
+    HeadlessHost host("wait 1000\n", HeadlessOptions{});
+    GfxEvent event;
+    for (int i = 0; i < 250; ++i) {
+        EXPECT_FALSE(host.TakeKey(event));
+    }
+    EXPECT_EQ(host.Clock().Microseconds(), 250000);
+    host.Idle(40);
+    EXPECT_EQ(host.Clock().Microseconds(), 290000);
+    host.WaitForNextTick();
+    EXPECT_EQ(host.Clock().Microseconds(), 6 * kMicrosecondsPerTick);
+}
+
+TEST_F(HeadlessHostTest, OneKeyPerRoundOfPollsThenTheScriptEnds) {
+    HeadlessHost host("\"ab\"\n", HeadlessOptions{});
+    GfxEvent event;
+    ASSERT_TRUE(host.TakeKey(event));
+    EXPECT_EQ(event.charCode, 'a');
+    EXPECT_FALSE(host.TakeKey(event));
+    ASSERT_TRUE(host.TakeKey(event));
+    EXPECT_EQ(event.charCode, 'b');
+    EXPECT_EQ(event.scanCode, 48);
+    EXPECT_FALSE(host.TakeKey(event));
+    try {
+        host.TakeKey(event);
+        FAIL() << "the script should have ended";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.reason, EndReason::ScriptEnded);
+        EXPECT_EQ(end.lines, std::vector<std::string>{"Key script finished"});
+    }
+}
+
+TEST_F(HeadlessHostTest, ScreenshotWritesTheShownPictureInDevicePixels) {
+    Surface picture(640, 480);
+    picture.At(0, 0) = 1;
+    picture.At(639, 479) = 2;
+    picture.At(320, 17) = 15;
+    Palette palette = TestPalette();
+    HeadlessHost host("screenshot " + PathOf("shot.png") + "\nF3\n", WithLog());
+    host.Refresh(picture, palette, 1);
+    picture.At(1, 0) = 15;  // drawn after the refresh, before the shot: the live page counts
+
+    EXPECT_EQ(NextKey(host).scanCode, 61);
+    ReadPng png = ReadBack(PathOf("shot.png"));
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    auto pixel = [&](int x, int y) {
+        size_t at = (static_cast<size_t>(y) * 640 + x) * 3;
+        return std::vector<int>{png.rgb[at], png.rgb[at + 1], png.rgb[at + 2]};
+    };
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixel(1, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(pixel(639, 479), (std::vector<int>{0, 128, 255}));
+    EXPECT_EQ(pixel(320, 17), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(pixel(5, 5), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(LogLines().front(), "0 screenshot \"" + PathOf("shot.png") + "\"");
+}
+
+TEST_F(HeadlessHostTest, ScreenshotBeforeAnyPictureWritesNothing) {
+    HeadlessHost host("screenshot " + PathOf("early.png") + "\nF1\n", WithLog());
+    EXPECT_EQ(NextKey(host).scanCode, 59);
+    EXPECT_FALSE(fs::exists(PathOf("early.png")));
+    EXPECT_EQ(LogLines().front(), "0 screenshot \"" + PathOf("early.png") + "\" none");
+}
+
+TEST_F(HeadlessHostTest, UnwritableScreenshotEndsTheProgram) {
+    Surface picture(720, 348);
+    Palette palette = TestPalette();
+    HeadlessHost host("F1\nscreenshot " + PathOf("missing/dir/shot.png") + "\n", HeadlessOptions{});
+    host.Refresh(picture, palette, 1);
+    NextKey(host);
+    ProgramEnd end = EndOf(host);
+    EXPECT_EQ(end.reason, EndReason::Usage);
+    ASSERT_EQ(end.lines.size(), 1u);
+    EXPECT_EQ(end.lines[0].rfind("Key script line 2: cannot write ", 0), 0u) << end.lines[0];
+}
+
+TEST_F(HeadlessHostTest, FinishWritesTheLastGraphicsPictureAndTheEnd) {
+    Surface page0(720, 348);
+    Surface page1(720, 348);
+    page1.At(10, 10) = 1;
+    Palette palette = TestPalette();
+    HeadlessOptions options = WithLog();
+    options.screenshotPath = PathOf("final.png");
+    HeadlessHost host("wait 2\n", options);
+    host.Refresh(page0, palette, 1);
+    host.Refresh(page1, palette, 2);
+    host.TextScreen();
+    ProgramEnd end = EndOf(host);
+    host.Finish(end);
+
+    ReadPng png = ReadBack(PathOf("final.png"));
+    ASSERT_EQ(png.width, 720);
+    ASSERT_EQ(png.height, 348);
+    EXPECT_EQ(png.rgb[(10 * 720 + 10) * 3], 255);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "0 screen text");
+    EXPECT_EQ(lines[1], "2 screenshot \"" + PathOf("final.png") + "\"");
+    EXPECT_EQ(lines[2], "2 end 7 \"Key script finished\"");
+}
+
+TEST_F(HeadlessHostTest, EventLogLinesAndEscapes) {
+    HeadlessHost host("wait 3\nCtrl+F1\n", WithLog());
+    host.NotePage(PageRole::Display, 256);
+    host.NotePage(PageRole::Draw, 257);
+    host.NoteString(2, 13, 15, "F1: Scan   F2:Setup");
+    host.NoteString(5, 13, 4, std::string("a\"b\\c\x01\xb3\x7f", 8) + std::string(1, '\0'));
+    NextKey(host);
+    host.Beep();
+    host.Finish(ProgramEnd{EndReason::Quit, {"End of QL785 program", "tab\there"}});
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "0 page display 256",
+                              "0 page draw 257",
+                              "0 text 2 13 15 \"F1: Scan   F2:Setup\"",
+                              "0 text 5 13 4 \"a\\x22b\\x5cc\\x01\\xb3\\x7f\\x00\"",
+                              "3 key 0 94",
+                              "3 beep",
+                              "3 end 0 \"End of QL785 program\" \"tab\\x09here\"",
+                          }));
+}
+
+TEST_F(HeadlessHostTest, ScriptErrorAndUnwritableLogAreUsageEnds) {
+    try {
+        HeadlessHost host("F1\nNoSuchKey\n", HeadlessOptions{});
+        FAIL() << "the script error was not reported";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.reason, EndReason::Usage);
+        EXPECT_EQ(end.lines,
+                  std::vector<std::string>{"Key script line 2: unknown key name \"NoSuchKey\""});
+    }
+    HeadlessOptions options;
+    options.eventsPath = PathOf("no/such/dir/events.log");
+    try {
+        HeadlessHost host("F1\n", options);
+        FAIL() << "the unwritable log was not reported";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.reason, EndReason::Usage);
+    }
+}
+
+}  // namespace
