@@ -73,8 +73,7 @@ int32_t IntegerField(const ConfigLine& line, int field, std::string_view name, i
 }
 
 int16_t Int16Field(const ConfigLine& line, int field, std::string_view name) {
-    return static_cast<int16_t>(IntegerField(line, field, name,
-                                             std::numeric_limits<int16_t>::min(),
+    return static_cast<int16_t>(IntegerField(line, field, name, std::numeric_limits<int16_t>::min(),
                                              std::numeric_limits<int16_t>::max()));
 }
 
@@ -142,8 +141,8 @@ ColourTable ReadColourRecord(ConfigReader& file) {
     ConfigLine record = NextLine(file, "colour record");
     colours.background = Int16Field(record, 1, "background colour");
     for (size_t pen = 0; pen < colours.pens.size(); ++pen) {
-        colours.pens[pen] = Int16Field(record, static_cast<int>(pen) + 2,
-                                       "pen " + std::to_string(pen));
+        colours.pens[pen] =
+            Int16Field(record, static_cast<int>(pen) + 2, "pen " + std::to_string(pen));
     }
     file.text.clear();
     file.text.shrink_to_fit();

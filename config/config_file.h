@@ -23,7 +23,7 @@ constexpr int32_t kCardReserved = 696;
 struct ConfigReader {
     std::string fileName;  // as named in messages
     std::string text;
-    size_t nextLine = 0;   // offset of the first character of the next line
+    size_t nextLine = 0;  // offset of the first character of the next line
     int linesRead = 0;
 };
 

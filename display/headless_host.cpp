@@ -132,14 +132,17 @@ void HeadlessHost::NotePage(PageRole role, int page) {
 }
 
 HeadlessHost::PictureOutcome HeadlessHost::WritePicture(const std::string& path) {
-    PictureOutcome outcome = PictureOutcome::NotShownYet;
-    if (picture_ != nullptr) {
-        outcome = WritePng(path, *picture_, *palette_) == PngWritten::Ok ? PictureOutcome::Written
-                                                                         : PictureOutcome::Failed;
+    std::string line = "screenshot " + Quoted(path);
+    if (picture_ == nullptr) {
+        Log(line + " none");
+        return PictureOutcome::NotShownYet;
     }
-    constexpr const char* kSuffix[] = {"", " none", " failed"};
-    Log("screenshot " + Quoted(path) + kSuffix[static_cast<int>(outcome)]);
-    return outcome;
+    if (WritePng(path, *picture_, *palette_) != PngWritten::Ok) {
+        Log(line + " failed");
+        return PictureOutcome::Failed;
+    }
+    Log(line);
+    return PictureOutcome::Written;
 }
 
 void HeadlessHost::Finish(const ProgramEnd& end) {

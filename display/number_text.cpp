@@ -22,7 +22,9 @@ struct Decimal {
     int exponent = 0;
 };
 
-bool IsZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+bool IsZero(const Decimal& d) {
+    return d.digits.find_first_not_of('0') == std::string::npos;
+}
 
 // The digit whose place value is 10^place.
 char DigitAt(const Decimal& d, int place) {
@@ -150,8 +152,8 @@ ItemText ExponentText(double value, int decimals, int scale) {
 // Plain notation when the value rounded to `decimals` significant digits lies from 0.1 up to
 // (excluding) 10^decimals, with as many decimals as leave that many significant digits and four
 // trailing blanks where the exponent would stand; exponent notation otherwise. Zero is written
-// in plain notation as a number with one integer digit (decimals - 1 decimals, so .00 in g10.3),
-// which keeps a column of levels that are mostly in plain notation aligned.
+// in plain notation as a number with one integer digit (decimals - 1 decimals, so .00 in g10.3):
+// its point then stands where it stands for the values from 1 up to 10.
 ItemText GeneralText(double value, int decimals, int scale) {
     if (decimals < 1) {
         throw std::invalid_argument("general item without significant digits");
@@ -241,8 +243,8 @@ void ParseToken(std::string_view token, std::string_view format, int& scale,
     }
     token.remove_prefix(1);
     FormatItem item{*kind, TakeNumber(token, -1), 0, scale};
-    bool needsDecimals = *kind == ItemKind::Fixed || *kind == ItemKind::Exponent ||
-                         *kind == ItemKind::General;
+    bool needsDecimals =
+        *kind == ItemKind::Fixed || *kind == ItemKind::Exponent || *kind == ItemKind::General;
     if (needsDecimals && !token.empty() && token.front() == '.') {
         token.remove_prefix(1);
         item.decimals = TakeNumber(token, -1);
@@ -269,12 +271,14 @@ std::vector<FormatItem> ParseFormat(std::string_view format) {
     std::vector<FormatItem> items;
     int scale = 0;
     std::string_view body = std::string_view(s).substr(1, s.size() - 2);
-    while (!body.empty()) {
+    while (true) {
         size_t comma = body.find(',');
         ParseToken(body.substr(0, comma), format, scale, items);
-        body.remove_prefix(comma == std::string_view::npos ? body.size() : comma + 1);
+        if (comma == std::string_view::npos) {
+            return items;
+        }
+        body.remove_prefix(comma + 1);
     }
-    return items;
 }
 
 ItemText NumberText(const FormatItem& item, double value) {
@@ -318,7 +322,9 @@ std::string FieldCharacters(std::string_view text, int width) {
     return chars;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Moves the cursor past a run of digits and tells how many there were.
 size_t SkipDigits(std::string_view s, size_t& pos) {
@@ -350,7 +356,8 @@ std::optional<std::string> NormalisedReal(std::string_view s) {
     if (digits == 0) {
         return std::nullopt;
     }
-    std::string normal = (negative ? "-" : "") + std::string(s.substr(mantissaStart, pos - mantissaStart));
+    std::string normal =
+        (negative ? "-" : "") + std::string(s.substr(mantissaStart, pos - mantissaStart));
     if (pos == s.size()) {
         return normal;
     }
@@ -405,7 +412,8 @@ std::optional<int32_t> ReadIntegerField(std::string_view text, int width) {
         return std::nullopt;
     }
     int64_t value = negative ? -magnitude : magnitude;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
     }
     return static_cast<int32_t>(value);

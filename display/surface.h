@@ -2,6 +2,7 @@
 // An 8-bit indexed picture and the palette that gives its colour numbers their RGB values.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -66,10 +66,18 @@ inline bool GetFlag(std::span<const uint8_t> bytes, size_t offset) {
 
 // The same operations chosen by the field's type, for codecs that walk a record's fields once
 // for both directions: int16_t, int32_t, float and bool (a flag).
-inline void PutField(std::span<uint8_t> b, size_t offset, int16_t v) { PutInt16(b, offset, v); }
-inline void PutField(std::span<uint8_t> b, size_t offset, int32_t v) { PutInt32(b, offset, v); }
-inline void PutField(std::span<uint8_t> b, size_t offset, float v) { PutFloat(b, offset, v); }
-inline void PutField(std::span<uint8_t> b, size_t offset, bool v) { PutFlag(b, offset, v); }
+inline void PutField(std::span<uint8_t> b, size_t offset, int16_t v) {
+    PutInt16(b, offset, v);
+}
+inline void PutField(std::span<uint8_t> b, size_t offset, int32_t v) {
+    PutInt32(b, offset, v);
+}
+inline void PutField(std::span<uint8_t> b, size_t offset, float v) {
+    PutFloat(b, offset, v);
+}
+inline void PutField(std::span<uint8_t> b, size_t offset, bool v) {
+    PutFlag(b, offset, v);
+}
 inline void GetField(std::span<const uint8_t> b, size_t offset, int16_t& v) {
     v = GetInt16(b, offset);
 }

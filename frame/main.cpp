@@ -1,2 +1,94 @@
 // Program entry of QL785.
-int main() { return 0; }
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/headless_host.h"
+#include "frame/menus.h"
+#include "frame/options.h"
+#include "frame/program.h"
+#include "frame/program_end.h"
+#include "frame/startup.h"
+#ifdef QL785_HAVE_WINDOW
+#include "display/window_host.h"
+#endif
+
+namespace {
+
+std::string ReadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        EndProgram(EndReason::Usage, {"Cannot read the key script " + path});
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
+    if (o.host == HostKind::Headless) {
+        HeadlessOptions ho;
+        ho.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
+        ho.eventsPath = o.eventsPath;
+        ho.screenshotPath = o.screenshotPath;
+        auto host = std::make_unique<HeadlessHost>(ReadScript(o.keysPath), ho);
+        headless = host.get();
+        return host;
+    }
+#ifdef QL785_HAVE_WINDOW
+    return MakeWindowHost(SpecOf(o.display));
+#else
+    EndProgram(EndReason::Usage, {"This build of QL785 has no window; use --headless"});
+#endif
+}
+
+int Finish(const ProgramEnd& end, HeadlessHost* headless) {
+    for (const std::string& line : end.lines) {
+        std::cout << line << '\n';
+    }
+    std::cout.flush();
+    if (headless != nullptr) {
+        headless->Finish(end);
+    }
+    return ExitStatus(end.reason);
+}
+
+int Run(const ProgramOptions& options) {
+    HeadlessHost* headless = nullptr;
+    std::unique_ptr<Host> host;
+    try {
+        host = MakeHost(options, headless);
+    } catch (const ProgramEnd& end) {
+        return Finish(end, nullptr);
+    }
+    Gfx gfx(options.display, *host);
+    auto program = std::make_unique<Program>(gfx, *host);
+    try {
+        StartUp(*program, options.link);
+        MainLoop(*program);
+    } catch (const ProgramEnd& end) {
+        return Finish(end, headless);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = ParseOptions(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "ql785: " << *error << '\n' << UsageText();
+        return ExitStatus(EndReason::Usage);
+    }
+    const auto& options = std::get<ProgramOptions>(parsed);
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    return Run(options);
+}

@@ -56,7 +56,8 @@ std::array<uint8_t, kInstrumentSettingsSize> EncodeInstrumentSettings(const Inst
     return bytes;
 }
 
-InstrumentSettings DecodeInstrumentSettings(std::span<const uint8_t, kInstrumentSettingsSize> bytes) {
+InstrumentSettings DecodeInstrumentSettings(
+    std::span<const uint8_t, kInstrumentSettingsSize> bytes) {
     InstrumentSettings s;
     VisitFields(s, [&](size_t offset, auto& value) { GetField(bytes, offset, value); });
     return s;

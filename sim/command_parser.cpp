@@ -32,7 +32,9 @@ std::string Normalised(std::string_view command) {
     return text;
 }
 
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "sim/counter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -18,6 +19,11 @@ uint64_t SeedOrRandom(std::optional<uint64_t> seed) {
     }
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) | device();
+}
+
+// Point numbers and status words are small; anything far outside just stays far outside.
+long long NearestInteger(double value) {
+    return std::llround(std::clamp(value, -1e9, 1e9));
 }
 
 }  // namespace
@@ -60,16 +66,18 @@ std::optional<std::string> SimulatedCounter::TakeReplyLine() {
     return line;
 }
 
-void SimulatedCounter::Advance() { scan_.AdvanceTo(clock_.NowMicros()); }
+void SimulatedCounter::Advance() {
+    scan_.AdvanceTo(clock_.NowMicros());
+}
 
 void SimulatedCounter::FrontPanelChange(std::string_view command) {
     Advance();
     std::optional<ParsedCommand> parsed = ParseCommand(command);
-    if (parsed && parsed->value) {
-        std::optional<double> value = ParseValue(*parsed->value);
-        if (value && settings_.Set(parsed->mnemonic, *value)) {
-            frontPanelChanged_ = true;
-        }
+    const SettingSpec* spec = parsed ? FindSetting(parsed->mnemonic) : nullptr;
+    std::optional<double> value = spec && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
+    if (value) {
+        Apply(*spec, *value);
+        frontPanelChanged_ = true;
     }
 }
 
@@ -105,7 +113,7 @@ void SimulatedCounter::Execute(std::string_view command) {
 
 void SimulatedCounter::QueryPoint(CounterChannel channel, const std::optional<std::string>& value) {
     std::optional<double> point = value ? ParseValue(*value) : std::nullopt;
-    long long number = point ? std::llround(*point) : 0;
+    long long number = point ? NearestInteger(*point) : 0;
     Reply(IntegerReply(scan_.Count(channel, number)));
 }
 
@@ -116,7 +124,7 @@ void SimulatedCounter::StatusWord(const std::string& mnemonic,
     if (!value) {
         Reply(IntegerReply(word));
     } else if (std::optional<double> number = ParseValue(*value)) {
-        word = static_cast<int>(std::llround(*number));
+        word = static_cast<int>(NearestInteger(*number));
     }
 }
 
@@ -132,8 +140,12 @@ void SimulatedCounter::SettingCommand(const SettingSpec& spec,
     if (!number) {
         return;  // refused ("****" or not a number): the old value stays
     }
+    Apply(spec, *number);
+}
+
+void SimulatedCounter::Apply(const SettingSpec& spec, double value) {
     double before = settings_.Value(spec.mnemonic);
-    settings_.Set(spec.mnemonic, *number);
+    settings_.Set(spec.mnemonic, value);
     // A new number of points changes the shape of the scan memory, which starts over empty.
     if (spec.mnemonic == "NP" && settings_.Value("NP") != before) {
         scan_.Clear();

@@ -24,7 +24,7 @@
 #include "sim/sim_clock.h"
 
 class SimulatedCounter {
-public:
+  public:
     // Runs on `clock`, which must outlive the counter. Without a seed the counts are seeded from
     // std::random_device; with one, the same commands at the same times give the same counts.
     explicit SimulatedCounter(const SimClock& clock, std::optional<uint64_t> seed = std::nullopt);
@@ -52,15 +52,13 @@ public:
     // "CM2" or "DL0,-.1". The settings-changed status ("SS") then answers 1 once.
     void FrontPanelChange(std::string_view command);
 
-    // What the counter holds for a setting mnemonic such as "CM" or "GD0" (0 when unknown).
-    double Setting(std::string_view mnemonic) const { return settings_.Value(mnemonic); }
-
-private:
+  private:
     void ExecuteLine(std::string_view line);
     void Execute(std::string_view command);
     void QueryPoint(CounterChannel channel, const std::optional<std::string>& value);
     void StatusWord(const std::string& mnemonic, const std::optional<std::string>& value);
     void SettingCommand(const SettingSpec& spec, const std::optional<std::string>& value);
+    void Apply(const SettingSpec& spec, double value);
     void Reply(std::string_view text);
 
     std::unique_ptr<SimClock> ownClock_;

@@ -5,7 +5,7 @@
 #include <string>
 
 class LineEndpoint {
-public:
+  public:
     // A pseudo-terminal whose slave side is raw (8 data bits, no echo, no CR/LF translation).
     // The endpoint keeps a slave descriptor of its own, so the master never sees a hang-up
     // when a client closes the slave and another opens it.
@@ -18,10 +18,10 @@ public:
     LineEndpoint(const LineEndpoint&) = delete;
     ~LineEndpoint();
 
-    int Descriptor() const { return fd_; }      // non-blocking, for reading and writing
+    int Descriptor() const { return fd_; }             // non-blocking, for reading and writing
     const std::string& Path() const { return path_; }  // what a client opens
 
-private:
+  private:
     LineEndpoint(int fd, int heldSlave, std::string path)
         : fd_(fd), heldSlave_(heldSlave), path_(std::move(path)) {}
 

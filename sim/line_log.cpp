@@ -24,8 +24,7 @@ void LineLog::Collect(int64_t micros, std::string_view bytes, char direction, st
 
 void LineLog::Write(int64_t micros, char direction, std::string_view text) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%13.6f %c ", static_cast<double>(micros) / 1e6,
-                  direction);
+    std::snprintf(stamp, sizeof stamp, "%13.6f %c ", static_cast<double>(micros) / 1e6, direction);
     file_ << stamp << text << '\n';
     file_.flush();
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 class LineLog {
-public:
+  public:
     LineLog() = default;  // logs nothing
     explicit LineLog(const std::string& path);
     bool IsOpen() const { return file_.is_open(); }
@@ -20,7 +20,7 @@ public:
     void Sent(int64_t micros, std::string_view bytes) { Collect(micros, bytes, '>', out_); }
     void FrontPanel(int64_t micros, std::string_view command);
 
-private:
+  private:
     void Collect(int64_t micros, std::string_view bytes, char direction, std::string& line);
     void Write(int64_t micros, char direction, std::string_view text);
 

@@ -96,7 +96,9 @@ void ScanEngine::BeginPoint(int64_t at) {
     pointDue_ = length == kNeverMicros ? kNeverMicros : at + length;
 }
 
-void ScanEngine::FinishPoint() { points_[currentPoint_ - 1] = DrawCounts(); }
+void ScanEngine::FinishPoint() {
+    points_[currentPoint_ - 1] = DrawCounts();
+}
 
 // "At End: Start": the memory holds one scan, so the next one begins cleared. Whole scans that
 // would have ended unseen before `now` are skipped rather than counted one by one.

@@ -13,9 +13,8 @@
 enum class CounterChannel { A, B };
 
 class ScanEngine {
-public:
-    ScanEngine(const SettingsStore& settings, uint64_t seed)
-        : settings_(settings), random_(seed) {}
+  public:
+    ScanEngine(const SettingsStore& settings, uint64_t seed) : settings_(settings), random_(seed) {}
 
     // "CS": starts a scan at the current point, resumes a held one, or after a finished scan
     // starts a new one at point 1.
@@ -32,7 +31,7 @@ public:
     // The count that "QA"/"QB" report for `point`, or -1 while it is not finished.
     int32_t Count(CounterChannel channel, long long point) const;
 
-private:
+  private:
     struct PointCounts {
         int32_t a;  // as reported: A, A-B or A+B by the count mode
         int32_t b;

@@ -16,7 +16,7 @@
 namespace {
 
 class Server {
-public:
+  public:
     Server(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
            const ServeSetup& setup)
         : fd_(fd),
@@ -33,7 +33,7 @@ public:
 
     int Run(const sigset_t& waitMask);
 
-private:
+  private:
     void Tick(int64_t now);
     bool Wait(int64_t now, const sigset_t& waitMask);
     bool ReadInput();
@@ -86,7 +86,8 @@ bool Server::Wait(int64_t now, const sigset_t& waitMask) {
     timespec timeout{};
     if (wake) {
         int64_t micros = std::max<int64_t>(0, *wake - now);
-        timeout = {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+        timeout = {static_cast<time_t>(micros / 1000000),
+                   static_cast<long>(micros % 1000000) * 1000};
     }
     int ready = ppoll(&line, 1, wake ? &timeout : nullptr, &waitMask);
     if (ready < 0) {

@@ -14,8 +14,12 @@ constexpr std::array<int, 2> kSourcesB = {1, 2};
 constexpr std::array<int, 3> kSourcesT = {0, 2, 3};
 
 constexpr SettingSpec Int(std::string_view mnemonic, int maximum, int initial) {
-    return {mnemonic, SettingKind::Integer, 0, static_cast<double>(maximum),
-            static_cast<double>(initial), {}};
+    return {mnemonic,
+            SettingKind::Integer,
+            0,
+            static_cast<double>(maximum),
+            static_cast<double>(initial),
+            {}};
 }
 constexpr SettingSpec Real(std::string_view mnemonic, double minimum, double maximum,
                            double initial) {
@@ -85,7 +89,9 @@ double NearestAllowed(std::span<const int> allowed, double value) {
 
 }  // namespace
 
-std::span<const SettingSpec> AllSettings() { return kSettings; }
+std::span<const SettingSpec> AllSettings() {
+    return kSettings;
+}
 
 const SettingSpec* FindSetting(std::string_view mnemonic) {
     for (const SettingSpec& spec : kSettings) {
@@ -100,8 +106,7 @@ double ConstrainSetting(const SettingSpec& spec, double value) {
     if (std::isnan(value)) {
         return spec.initial;
     }
-    double held = spec.kind == SettingKind::Real ? RoundToSignificant(value, 3)
-                                                 : std::round(value);
+    double held = spec.kind == SettingKind::Real ? RoundToSignificant(value, 3) : std::round(value);
     if (!spec.allowed.empty()) {
         return NearestAllowed(spec.allowed, held);
     }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class SettingsStore {
-public:
+  public:
     SettingsStore();  // the power-on values
 
     // Takes `value` in the counter's precision and limits; false for an unknown mnemonic.
@@ -14,6 +14,6 @@ public:
     double Value(std::string_view mnemonic) const;  // 0 for an unknown mnemonic
     int IntValue(std::string_view mnemonic) const { return static_cast<int>(Value(mnemonic)); }
 
-private:
+  private:
     std::map<std::string, double, std::less<>> values_;
 };

@@ -28,12 +28,13 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 enum Source { kClock = 0, kInput1 = 1, kInput2 = 2, kTrigger = 3 };
 
-std::string Mnemonic(const char* group, int channel) { return group + std::to_string(channel); }
+std::string Mnemonic(const char* group, int channel) {
+    return group + std::to_string(channel);
+}
 
 // start + (point-1) x step while the mode is the scanning one, held within the start's range.
 double ScannedValue(const SettingsStore& settings, const std::string& start,
-                    const std::string& step, const std::string& mode, int scanningMode,
-                    int point) {
+                    const std::string& step, const std::string& mode, int scanningMode, int point) {
     double value = settings.Value(start);
     if (settings.IntValue(mode) != scanningMode) {
         return value;

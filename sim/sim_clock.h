@@ -7,28 +7,28 @@
 #include <cstdint>
 
 class SimClock {
-public:
+  public:
     virtual ~SimClock() = default;
     virtual int64_t NowMicros() const = 0;
 };
 
 // Microseconds since construction, on std::chrono::steady_clock.
 class SteadySimClock : public SimClock {
-public:
+  public:
     SteadySimClock() : start_(std::chrono::steady_clock::now()) {}
     int64_t NowMicros() const override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 
 // Time moves only when a test says so.
 class ManualSimClock : public SimClock {
-public:
+  public:
     int64_t NowMicros() const override { return now_; }
     void AdvanceMicros(int64_t micros) { now_ += micros; }
     void AdvanceSeconds(double seconds) { now_ += static_cast<int64_t>(seconds * 1e6 + 0.5); }
 
-private:
+  private:
     int64_t now_ = 0;
 };

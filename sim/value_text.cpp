@@ -36,7 +36,9 @@ double RoundToSignificant(double value, int digits) {
     return std::strtod(text, nullptr);
 }
 
-std::string IntegerReply(long long value) { return std::to_string(value); }
+std::string IntegerReply(long long value) {
+    return std::to_string(value);
+}
 
 std::string RealReply(double value) {
     if (value == 0) {

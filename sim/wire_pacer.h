@@ -12,7 +12,7 @@
 enum class WireTiming { Instant, Baud19200 };
 
 class WirePacer {
-public:
+  public:
     explicit WirePacer(WireTiming timing);
 
     // `count` bytes were read at `now` (microseconds): when the last of them would have arrived.
@@ -24,7 +24,7 @@ public:
     // When the next queued byte is due; nothing when the queue is empty.
     std::optional<int64_t> NextDue() const;
 
-private:
+  private:
     double byteMicros_;
     double lineFreeIn_ = 0;   // when the incoming line is free after the last byte read
     double lineFreeOut_ = 0;  // when the outgoing line is free after the last byte queued

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "display/gfx.h"
 #include "display/headless_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kWaitForKey = 1;
 
 class HeadlessHostTest : public testing::Test {
   protected:
@@ -264,6 +268,48 @@ TEST_F(HeadlessHostTest, ScriptErrorAndUnwritableLogAreUsageEnds) {
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.reason, EndReason::Usage);
     }
+}
+
+TEST_F(HeadlessHostTest, TheGraphicsLayerReadsOneScriptKeyAtATime) {
+    HeadlessHost host("\"ab\"\nscreenshot " + PathOf("menu.png") + "\n", WithLog());
+    Gfx gfx(DisplayKind::Colour640x480, host);
+    GfxInitGraphics(gfx, -GfxDetectDisplay(gfx));
+    GfxSetDisplayPage(gfx, kGraphicsPage0);
+    GfxSetEventCapture(gfx, 1);
+    GfxEvent event;
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'a');
+    EXPECT_TRUE(gfx.queue.empty());
+    GfxSetPenColor(gfx, 15);
+    GfxMoveTo(gfx, 10, 20);
+    GfxDrawString(gfx, "ab");
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'b');
+    try {
+        GfxReadEvent(gfx, kWaitForKey, event);
+        FAIL() << "the script should have ended";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.reason, EndReason::ScriptEnded);
+    }
+    ReadPng png = ReadBack(PathOf("menu.png"));
+    EXPECT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    // "ab" drawn after the last refresh (baseline at device (8, 27)) is in the picture, alone.
+    int lit = 0;
+    for (int y = 0; y <= 40; ++y) {
+        for (int x = 8; x < 8 + 2 * 8 + 2; ++x) {
+            lit += png.rgb[(static_cast<size_t>(y) * 640 + x) * 3] != 0;
+        }
+    }
+    EXPECT_GT(lit, 5);
+    EXPECT_EQ(std::count(png.rgb.begin(), png.rgb.end(), 0xFF), 3 * lit);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "0 page display 256");
+    EXPECT_EQ(lines[1], "0 key 97 30");
+    EXPECT_EQ(lines[2], "0 text 10 20 15 \"ab\"");
+    EXPECT_EQ(lines[3], "0 key 98 48");
+    EXPECT_EQ(lines[4], "0 screenshot \"" + PathOf("menu.png") + "\"");
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ struct FormatCase {
     std::string expected;  // including the NUL of a trailing a1
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format << " of " << c.value; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.format << " of " << c.value;
+}
 
 class NumberTextFormat : public testing::TestWithParam<FormatCase> {};
 
@@ -32,71 +34,59 @@ TEST_P(NumberTextFormat, WritesTheFieldExactly) {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The value lines of the setup screens and the summary.
-INSTANTIATE_TEST_SUITE_P(
-    ValueLines, NumberTextFormat,
-    testing::Values(FormatCase{"(1p,g10.3,a1)", 0.15, "  .150    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", 1.5, "  1.50    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", 12.34, "  12.3    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", 123.4, "  123.    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", -0.15, " -.150    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", 1000, " 1.000E+03\0"s},
-                    FormatCase{"(1p,g10.3,a1)", -2.5e-5, "-2.500E-05\0"s},
-                    FormatCase{"(1p,g10.3,a1)", 0, "   .00    \0"s},
-                    FormatCase{"(1p,g10.3,a1)", 1e-100, " 1.000-100\0"s},
-                    FormatCase{"(1p,g10.3,a1)", kNaN, "**********\0"s},
-                    FormatCase{"(1p,g9.2,a1)", 2.5, "  2.5    \0"s},
-                    FormatCase{"(1p,g9.2,a1)", 0.5, "  .50    \0"s},
-                    FormatCase{"(1p,g9.2,a1)", 150, " 1.50E+02\0"s},
-                    FormatCase{"(1p,g9.2,a1)", 1e-6, " 1.00E-06\0"s},
-                    FormatCase{"(f8.0,a1)", 100, "    100.\0"s},
-                    FormatCase{"(f8.0,a1)", 0, "      0.\0"s},
-                    FormatCase{"(f8.0,a1)", 0.4, "      0.\0"s},
-                    FormatCase{"(f8.0,a1)", -0.4, "      0.\0"s},
-                    FormatCase{"(f8.0,a1)", 2.6, "      3.\0"s},
-                    FormatCase{"(f8.0,a1)", -2.5, "     -3.\0"s},
-                    FormatCase{"(f8.0,a1)", 1234567, "1234567.\0"s},
-                    FormatCase{"(f8.0,a1)", 12345678, "********\0"s},
-                    FormatCase{"(f7.0,a1)", 1, "     1.\0"s},
-                    FormatCase{"(1p,e7.0,a1)", 1000, " 1.E+03\0"s},
-                    FormatCase{"(1p,e7.0,a1)", 0.01, " 1.E-02\0"s},
-                    FormatCase{"(1p,e7.0,a1)", 9.6, " 1.E+01\0"s},
-                    FormatCase{"(1p,e7.0,a1)", -1.5, "-2.E+00\0"s},
-                    FormatCase{"(1p,e7.0,a1)", 0, " 0.E+00\0"s},
-                    FormatCase{"(1p,e7.0,a1)", -1e100, "-1.+100\0"s},
-                    FormatCase{"(1p,e7.0,a1)", -1e-100, "*******\0"s}));
+INSTANTIATE_TEST_SUITE_P(ValueLines, NumberTextFormat,
+                         testing::Values(FormatCase{"(1p,g10.3,a1)", 0.15, "  .150    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 1.5, "  1.50    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 12.34, "  12.3    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 123.4, "  123.    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", -0.15, " -.150    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 1000, " 1.000E+03\0"s},
+                                         FormatCase{"(1p,g10.3,a1)", -2.5e-5, "-2.500E-05\0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 0, "   .00    \0"s},
+                                         FormatCase{"(1p,g10.3,a1)", 1e-100, " 1.000-100\0"s},
+                                         FormatCase{"(1p,g10.3,a1)", kNaN, "**********\0"s},
+                                         FormatCase{"(1p,g9.2,a1)", 2.5, "  2.5    \0"s},
+                                         FormatCase{"(1p,g9.2,a1)", 0.5, "  .50    \0"s},
+                                         FormatCase{"(1p,g9.2,a1)", 150, " 1.50E+02\0"s},
+                                         FormatCase{"(1p,g9.2,a1)", 1e-6, " 1.00E-06\0"s},
+                                         FormatCase{"(f8.0,a1)", 100, "    100.\0"s},
+                                         FormatCase{"(f8.0,a1)", 0, "      0.\0"s},
+                                         FormatCase{"(f8.0,a1)", 0.4, "      0.\0"s},
+                                         FormatCase{"(f8.0,a1)", -0.4, "      0.\0"s},
+                                         FormatCase{"(f8.0,a1)", 2.6, "      3.\0"s},
+                                         FormatCase{"(f8.0,a1)", -2.5, "     -3.\0"s},
+                                         FormatCase{"(f8.0,a1)", 1234567, "1234567.\0"s},
+                                         FormatCase{"(f8.0,a1)", 12345678, "********\0"s},
+                                         FormatCase{"(f7.0,a1)", 1, "     1.\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", 1000, " 1.E+03\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", 0.01, " 1.E-02\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", 9.6, " 1.E+01\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", -1.5, "-2.E+00\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", 0, " 0.E+00\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", -1e100, "-1.+100\0"s},
+                                         FormatCase{"(1p,e7.0,a1)", -1e-100, "-1.-100\0"s},
+                                         FormatCase{"(1p,e6.0,a1)", -1e-100, "******\0"s}));
 
 // The numbers sent to the counter, the axis labels and their power of ten, the origin text, the
 // statistics and the fit parameters.
 INSTANTIATE_TEST_SUITE_P(
     SentAndDrawn, NumberTextFormat,
-    testing::Values(FormatCase{"(e11.3)", 1000, "   .100E+04"},
-                    FormatCase{"(e11.3)", -0.025, "  -.250E-01"},
-                    FormatCase{"(e11.3)", -0.05, "  -.500E-01"},
-                    FormatCase{"(e11.3)", 0.01, "   .100E-01"},
-                    FormatCase{"(e11.3)", 12.34, "   .123E+02"},
-                    FormatCase{"(e11.3)", 0, "   .000E+00"},
-                    FormatCase{"(e11.3)", 0.9996, "   .100E+01"},
-                    FormatCase{"(i4)", 2, "   2"},
-                    FormatCase{"(i4)", -999, "-999"},
-                    FormatCase{"(i4)", 12345, "****"},
-                    FormatCase{"(f2.1)", 0.5, ".5"},
-                    FormatCase{"(f2.1)", 1.5, "**"},
-                    FormatCase{"(f3.1)", 1.5, "1.5"},
-                    FormatCase{"(f4.2)", -0.5, "-.50"},
-                    FormatCase{"(f4.3)", 0.15, ".150"},
-                    FormatCase{"(f4.1)", 123.4, "****"},
-                    FormatCase{"(i1)", 3, "3"},
-                    FormatCase{"(i1)", 0, "0"},
-                    FormatCase{"(i2)", 14, "14"},
-                    FormatCase{"(i2)", 100, "**"},
-                    FormatCase{"(i3  )", 2, "  2"},
-                    FormatCase{"(i3)", -3, " -3"},
-                    FormatCase{"(i3)", -12, "-12"},
-                    FormatCase{"(1P,E12.4)", 1000, "  1.0000E+03"},
-                    FormatCase{"(1p,e12.4)", 1234.56, "  1.2346E+03"},
-                    FormatCase{"(1p,e12.4)", -0.05, " -5.0000E-02"},
-                    FormatCase{"(1p,e12.4)", 0, "  0.0000E+00"},
-                    FormatCase{"(1pe11.4)", 1.5, " 1.5000E+00"}));
+    testing::Values(
+        FormatCase{"(e11.3)", 1000, "   .100E+04"}, FormatCase{"(e11.3)", -0.025, "  -.250E-01"},
+        FormatCase{"(e11.3)", -0.05, "  -.500E-01"}, FormatCase{"(e11.3)", 0.01, "   .100E-01"},
+        FormatCase{"(e11.3)", 12.34, "   .123E+02"}, FormatCase{"(e11.3)", 0, "   .000E+00"},
+        FormatCase{"(e11.3)", 0.9996, "   .100E+01"}, FormatCase{"(i4)", 2, "   2"},
+        FormatCase{"(i4)", -999, "-999"}, FormatCase{"(i4)", 12345, "****"},
+        FormatCase{"(f2.1)", 0.5, ".5"}, FormatCase{"(f2.1)", 1.5, "**"},
+        FormatCase{"(f3.1)", 1.5, "1.5"}, FormatCase{"(f4.2)", -0.5, "-.50"},
+        FormatCase{"(f4.3)", 0.15, ".150"}, FormatCase{"(f4.1)", 123.4, "****"},
+        FormatCase{"(i1)", 3, "3"}, FormatCase{"(i1)", 0, "0"}, FormatCase{"(i2)", 14, "14"},
+        FormatCase{"(i2)", 100, "**"}, FormatCase{"(i3  )", 2, "  2"},
+        FormatCase{"(i3)", -3, " -3"}, FormatCase{"(i3)", -12, "-12"},
+        FormatCase{"(1P,E12.4)", 1000, "  1.0000E+03"},
+        FormatCase{"(1p,e12.4)", 1234.56, "  1.2346E+03"},
+        FormatCase{"(1p,e12.4)", -0.05, " -5.0000E-02"},
+        FormatCase{"(1p,e12.4)", 0, "  0.0000E+00"}, FormatCase{"(1pe11.4)", 1.5, " 1.5000E+00"}));
 
 // Rounding works on the exact value of the double: 0.95 and 9.995 lie just below their halves,
 // 0.125 and 999.5 are exact halves and round away from zero.
@@ -107,27 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"(f4.2)", -0.125, "-.13"}, FormatCase{"(f4.1)", 9.96, "10.0"},
                     FormatCase{"(1p,g10.3)", 9.995, "  9.99    "},
                     FormatCase{"(1p,g10.3)", 9.9951, "  10.0    "},
-                    FormatCase{"(e9.2)", 0.995, " .995E+00"}, FormatCase{"(e8.2)", 0.996, ".10E+01"},
-                    FormatCase{"(i3)", 2.5, "  3"}, FormatCase{"(i3)", -2.5, " -3"}));
+                    FormatCase{"(e9.2)", 0.995, "  .99E+00"},
+                    FormatCase{"(e8.2)", 0.996, " .10E+01"}, FormatCase{"(i3)", 2.5, "  3"},
+                    FormatCase{"(i3)", -2.5, " -3"}));
 
 // General notation switches on the value rounded to the item's digits.
-INSTANTIATE_TEST_SUITE_P(
-    GeneralSwitch, NumberTextFormat,
-    testing::Values(FormatCase{"(1p,g10.3)", 0.1, "  .100    "},
-                    FormatCase{"(1p,g10.3)", 0.09996, "  .100    "},
-                    FormatCase{"(1p,g10.3)", 0.0999, " 9.990E-02"},
-                    FormatCase{"(1p,g10.3)", 999.4, "  999.    "},
-                    FormatCase{"(1p,g10.3)", 999.5, " 9.995E+02"},
-                    FormatCase{"(1p,g10.3)", -999.5, "-9.995E+02"},
-                    FormatCase{"(1p,g9.2)", 99.4, "  99.    "},
-                    FormatCase{"(1p,g9.2)", 99.5, " 9.95E+01"},
-                    FormatCase{"(g10.3)", 1000, "  .100E+04"},
-                    FormatCase{"(g10.3)", 0.5, "  .500    "},
-                    FormatCase{"(1p,g8.3)", -123.4, "********"}));
+INSTANTIATE_TEST_SUITE_P(GeneralSwitch, NumberTextFormat,
+                         testing::Values(FormatCase{"(1p,g10.3)", 0.1, "  .100    "},
+                                         FormatCase{"(1p,g10.3)", 0.09996, "  .100    "},
+                                         FormatCase{"(1p,g10.3)", 0.0999, " 9.990E-02"},
+                                         FormatCase{"(1p,g10.3)", 999.4, "  999.    "},
+                                         FormatCase{"(1p,g10.3)", 999.5, " 9.995E+02"},
+                                         FormatCase{"(1p,g10.3)", -999.5, "-9.995E+02"},
+                                         FormatCase{"(1p,g9.2)", 99.4, "  99.    "},
+                                         FormatCase{"(1p,g9.2)", 99.5, " 9.95E+01"},
+                                         FormatCase{"(g10.3)", 1000, "  .100E+04"},
+                                         FormatCase{"(g10.3)", 0.5, "  .500    "},
+                                         FormatCase{"(1p,g8.3)", -123.4, "********"}));
 
 TEST(NumberText, TextItemsTakeTheirValuesInOrder) {
     EXPECT_EQ(FormatValues("(a3,f14.0,a1)", {"X =", 37.0}), "X =           37.\0"s);
-    EXPECT_EQ(FormatValues("(a3,f14.0,a1)", {"Y =", -1234.0}), "Y =         -1234.\0"s);
+    EXPECT_EQ(FormatValues("(a3,f14.0,a1)", {"Y =", -1234.0}), "Y =        -1234.\0"s);
     EXPECT_EQ(FormatValues("(a3,1p,e14.3,a1)", {"Y =", 0.5}), "Y =     5.000E-01\0"s);
     EXPECT_EQ(FormatValues("(a3,1p,e14.3,a1)", {"X =", -12345.678}), "X =    -1.235E+04\0"s);
     EXPECT_EQ(FormatValues("(a1,e11.3,a1,a1)", {",", 1000.0, "\r"}), ",   .100E+04\r\0"s);
@@ -178,12 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerReadCase{"", 5, 0}, IntegerReadCase{"  37\r", 10, 37},
                     IntegerReadCase{"1 2", 5, 12}, IntegerReadCase{"+42", 5, 42},
                     IntegerReadCase{"123456", 3, 123}, IntegerReadCase{"12\n34", 6, 12},
-                    IntegerReadCase{"12\0" "34"s, 5, 12}, IntegerReadCase{"\r99", 5, 0},
-                    IntegerReadCase{"2147483647", 10, 2147483647},
+                    IntegerReadCase{"12\0"
+                                    "34"s,
+                                    5, 12},
+                    IntegerReadCase{"\r99", 5, 0}, IntegerReadCase{"2147483647", 10, 2147483647},
                     IntegerReadCase{"  7x2", 5, std::nullopt},
                     IntegerReadCase{"12.5", 5, std::nullopt},
-                    IntegerReadCase{"1-2", 5, std::nullopt},
-                    IntegerReadCase{"-", 5, std::nullopt},
+                    IntegerReadCase{"1-2", 5, std::nullopt}, IntegerReadCase{"-", 5, std::nullopt},
                     IntegerReadCase{"+-5", 5, std::nullopt},
                     IntegerReadCase{"abc", 5, std::nullopt},
                     IntegerReadCase{"99999999999", 11, std::nullopt}));

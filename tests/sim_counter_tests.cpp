@@ -12,7 +12,7 @@
 namespace {
 
 class SimCounterTest : public ::testing::Test {
-protected:
+  protected:
     std::string Ask(std::string_view bytes) {
         counter.Feed(bytes);
         return counter.TakeOutput();
@@ -70,8 +70,8 @@ TEST(SimCommandParserTest, SplitsLinesAtSemicolonsAndDropsEmptyCommands) {
 
 TEST(SimValueTextTest, ParsesNumberFormsAndRefusesTheRest) {
     const std::pair<const char*, double> good[] = {
-        {"5", 5}, {"-.500E-01", -0.05}, {"1E7", 1e7}, {"+2.", 2}, {".100E+04", 1000},
-        {"1.2E-5", 1.2e-5}, {"-17", -17},
+        {"5", 5},           {"-.500E-01", -0.05}, {"1E7", 1e7}, {"+2.", 2},
+        {".100E+04", 1000}, {"1.2E-5", 1.2e-5},   {"-17", -17},
     };
     for (auto [text, value] : good) {
         ASSERT_TRUE(ParseValue(text)) << text;
@@ -93,7 +93,7 @@ TEST(SimValueTextTest, RoundsToThreeSignificantDigits) {
 
 TEST(SimValueTextTest, WritesRealRepliesTheProgramReads) {
     const std::pair<double, const char*> cases[] = {
-        {-0.05, "-0.05"}, {1.2e-5, "1.2E-05"}, {1e7, "1E+07"}, {12.3, "12.3"},
+        {-0.05, "-0.05"}, {1.2e-5, "1.2E-05"}, {1e7, "1E+07"},          {12.3, "12.3"},
         {0.0, "0"},       {-0.0, "0"},         {-1.23e-5, "-1.23E-05"}, {123, "123"},
     };
     for (auto [value, text] : cases) {
@@ -120,13 +120,26 @@ struct SetQueryCase {
 
 // Set forms as the program sends them (GPIB keeps the blanks of its work texts).
 constexpr SetQueryCase kEveryCommand[] = {
-    {"CM   3", "CM", "3\r"},        {"CI0,   0", "CI0", "0\r"},   {"CI1,   1", "CI1", "1\r"},
-    {"CI2,   3", "CI2", "3\r"},     {"NP 250", "NP", "250\r"},    {"NE   1", "NE", "1\r"},
-    {"AS   2", "AS", "2\r"},        {"AM   7", "AM", "7\r"},      {"SD   1", "SD", "1\r"},
-    {"TS   1", "TS", "1\r"},        {"DS0,   1", "DS0", "1\r"},   {"DS1,   1", "DS1", "1\r"},
-    {"DS2,   1", "DS2", "1\r"},     {"DM0,   1", "DM0", "1\r"},   {"DM1,   1", "DM1", "1\r"},
-    {"DM2,   1", "DM2", "1\r"},     {"PM1,   1", "PM1", "1\r"},   {"PM2,   1", "PM2", "1\r"},
-    {"GM0,   2", "GM0", "2\r"},     {"GM1,   1", "GM1", "1\r"},
+    {"CM   3", "CM", "3\r"},
+    {"CI0,   0", "CI0", "0\r"},
+    {"CI1,   1", "CI1", "1\r"},
+    {"CI2,   3", "CI2", "3\r"},
+    {"NP 250", "NP", "250\r"},
+    {"NE   1", "NE", "1\r"},
+    {"AS   2", "AS", "2\r"},
+    {"AM   7", "AM", "7\r"},
+    {"SD   1", "SD", "1\r"},
+    {"TS   1", "TS", "1\r"},
+    {"DS0,   1", "DS0", "1\r"},
+    {"DS1,   1", "DS1", "1\r"},
+    {"DS2,   1", "DS2", "1\r"},
+    {"DM0,   1", "DM0", "1\r"},
+    {"DM1,   1", "DM1", "1\r"},
+    {"DM2,   1", "DM2", "1\r"},
+    {"PM1,   1", "PM1", "1\r"},
+    {"PM2,   1", "PM2", "1\r"},
+    {"GM0,   2", "GM0", "2\r"},
+    {"GM1,   1", "GM1", "1\r"},
     {"CP1,   .123E+02", "CP1", "12.3\r"},
     {"CP2,   .100E+08", "CP2", "1E+07\r"},
     {"DT   .100E-01", "DT", "0.01\r"},
@@ -172,18 +185,18 @@ TEST_F(SimCounterTest, SerialFormWithoutBlanksIsTheSameCommand) {
 
 TEST_F(SimCounterTest, HoldsRealsToThreeDigitsAndLimitsEverySetting) {
     const SetQueryCase cases[] = {
-        {"CP1,12.34", "CP1", "12.3\r"},   {"GD0,1.23456E-6", "GD0", "1.23E-06\r"},
-        {"CM7", "CM", "3\r"},             {"CM-1", "CM", "0\r"},
-        {"CI0,4", "CI0", "1\r"},          {"CI1,0", "CI1", "1\r"},
-        {"CI1,5", "CI1", "2\r"},          {"CI2,1", "CI2", "0\r"},
-        {"CI2,9", "CI2", "3\r"},          {"NP5000", "NP", "2000\r"},
-        {"NP0", "NP", "1\r"},             {"NP2.6", "NP", "3\r"},
-        {"AM8", "AM", "7\r"},             {"GM1,3", "GM1", "2\r"},
-        {"CP2,.500E-01", "CP2", "1\r"},   {"CP2,.200E+11", "CP2", "1E+09\r"},
-        {"DT100", "DT", "60\r"},          {"DT-1", "DT", "0\r"},
-        {"DL0,-5", "DL0", "-2\r"},        {"TL3", "TL", "2\r"},
-        {"PL2,12", "PL2", "10\r"},        {"GW0,0", "GW0", "5E-09\r"},
-        {"GD1,-1E-6", "GD1", "0\r"},      {"GY0,5E-3", "GY0", "0.001\r"},
+        {"CP1,12.34", "CP1", "12.3\r"}, {"GD0,1.23456E-6", "GD0", "1.23E-06\r"},
+        {"CM7", "CM", "3\r"},           {"CM-1", "CM", "0\r"},
+        {"CI0,4", "CI0", "1\r"},        {"CI1,0", "CI1", "1\r"},
+        {"CI1,5", "CI1", "2\r"},        {"CI2,1", "CI2", "0\r"},
+        {"CI2,9", "CI2", "3\r"},        {"NP5000", "NP", "2000\r"},
+        {"NP0", "NP", "1\r"},           {"NP2.6", "NP", "3\r"},
+        {"AM8", "AM", "7\r"},           {"GM1,3", "GM1", "2\r"},
+        {"CP2,.500E-01", "CP2", "1\r"}, {"CP2,.200E+11", "CP2", "1E+09\r"},
+        {"DT100", "DT", "60\r"},        {"DT-1", "DT", "0\r"},
+        {"DL0,-5", "DL0", "-2\r"},      {"TL3", "TL", "2\r"},
+        {"PL2,12", "PL2", "10\r"},      {"GW0,0", "GW0", "5E-09\r"},
+        {"GD1,-1E-6", "GD1", "0\r"},    {"GY0,5E-3", "GY0", "0.001\r"},
     };
     for (const SetQueryCase& c : cases) {
         EXPECT_EQ(Ask(std::string(c.set) + "\r" + c.query + "\r"), c.reply) << c.set;
@@ -208,6 +221,11 @@ TEST_F(SimCounterTest, LinesHoldSeveralCommandsInAnyCaseAndChunking) {
     counter.Feed("N");
     counter.Feed("P 1");
     EXPECT_EQ(Ask("7;np\r"), "17\r");
+}
+
+TEST_F(SimCounterTest, ALineLongerThanTheInputBufferLosesItsExcess) {
+    Ask("CM2;" + std::string(300, ' ') + ";CM3\r");
+    EXPECT_EQ(Ask("CM\r"), "2\r");
 }
 
 TEST_F(SimCounterTest, EmptyAndUnknownCommandsDoNothing) {

@@ -9,7 +9,7 @@ namespace {
 
 // Three points of exactly one second each: T counts the 10 MHz clock to 1E7, no dwell.
 class SimScanTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Ask("NP3;CP2,1E7;DT0\r"); }
 
     std::string Ask(std::string_view bytes) { return AskOf(counter, bytes); }
@@ -39,6 +39,7 @@ TEST_F(SimScanTest, PointCountsAppearOnlyWhenThePointIsFinished) {
     EXPECT_EQ(Count("QA", 0), -1);
     EXPECT_EQ(Count("QA", 4), -1);
     EXPECT_EQ(Ask("QA\r"), "-1\r");
+    EXPECT_EQ(Ask("QA99999999999999\rQB-1E300\r"), "-1\r-1\r");
 }
 
 TEST_F(SimScanTest, PresetOfTenMillionOnTheClockTakesOneSecondPerPoint) {
@@ -151,6 +152,12 @@ TEST_F(SimScanTest, NewNumberOfPointsEmptiesTheScan) {
     Ask("NP5\r");
     EXPECT_EQ(Count("QA", 1), -1);
     EXPECT_EQ(counter.NextPointDueMicros(), std::nullopt);
+
+    Ask("CS\r");
+    Wait(1);
+    counter.FrontPanelChange("NP4");  // the same at the front panel
+    EXPECT_EQ(Count("QA", 1), -1);
+    EXPECT_EQ(Ask("NP\r"), "4\r");
 }
 
 TEST_F(SimScanTest, ClockSourceThroughAContinuousGateCountsTheTimeExactly) {

@@ -1,0 +1,58 @@
+#pragma once
+// The channel model: which quantity each axis shows, how its value at a point is derived from the
+// counter totals and the scanned parameters, and which points are complete and visible.
+
+#include <array>
+
+#include "frame/program.h"
+
+enum DisplayChannel : int16_t {
+    kChannelNull = 0,
+    kChannelIndex = 1,
+    kChannelA = 2,
+    kChannelB = 3,
+    kChannelAMinusB = 4,
+    kChannelAOverB = 5,
+    kChannelDiscA = 6,
+    kChannelDiscB = 7,
+    kChannelDiscT = 8,
+    kChannelGateA = 9,
+    kChannelGateB = 10,
+    kChannelPort1 = 11,
+    kChannelPort2 = 12,
+    kChannelCal = 13,
+};
+
+constexpr int kChannelCount = 14;
+// Each name sits in a fixed slot ending at its first NUL, as list selection expects.
+constexpr int kChannelNameStride = 8;
+extern const char kChannelNames[kChannelCount][kChannelNameStride];
+
+// Highest channel offered on an axis: the vertical axes cannot show "Cal".
+constexpr int kLastVerticalChannel = kChannelPort2;
+constexpr int kLastXChannel = kChannelCal;
+
+// The channel shown on axis 1, 2 or 3.
+int AxisChannel(const ScanState& s, int axis);
+
+// Number of complete points; every loop over points visits 1 .. CompletePoints.
+int CompletePoints(const ScanState& s);
+
+// The value at `point` of the channel assigned to `axis`, in single precision.
+float ChannelValue(const Program& p, int axis, int point);
+
+// Fills the axis' plotted values of every complete point from its channel.
+void RecomputeTrace(Program& p, int axis);
+// The plotted values of one freshly counted point: x first, then the vertical axes that show a
+// channel.
+void StorePointValues(Program& p, int point);
+// Takes the scanned start and step values from the counter settings.
+void CopyScanParameters(Program& p);
+
+bool PointInXRange(const Program& p, int point);
+// Sets firstVisible and lastVisible: the span from the first to the last complete point inside
+// the x range.
+void FindVisibleRange(Program& p);
+
+// Zeroes both count arrays and all plotted values.
+void ClearAcquiredData(Program& p);

@@ -1,0 +1,12 @@
+#pragma once
+// The Display setup: which channel the left axis, the right axis and the x axis show.
+
+#include "frame/program.h"
+
+// Until Esc: a function key picks an axis, a list over the channel names picks its channel, and
+// the axis is recomputed and rescaled for it.
+void DisplaySetup(Program& p);
+
+// The axis prompts of the display menus: waits for Esc (0) or F1, F2, F3 (axis 1, 2, 3) and
+// ignores every other key.
+int ReadAxisKey(Program& p);

@@ -1,0 +1,132 @@
+#include "display/plot.h"
+
+#include "display/autoscale.h"
+#include "display/axis_labels.h"
+#include "display/channels.h"
+#include "fitting/fit_curve.h"
+#include "frame/screen.h"
+#include "frame/screen_layout.h"
+
+namespace {
+
+constexpr const char kTimesTen[] = "x10";
+
+bool ShowsTrace(const Program& p, int axis) { return AxisChannel(p.scan, axis) != kChannelNull; }
+
+// Erasing and dots work in device pixels; the layout space returns only where one is in use.
+void BeginDevicePixels(Program& p) { GfxUseDeviceCoords(p.gfx); }
+void EndDevicePixels(Program& p) {
+    if (p.frame.layoutScaled) {
+        GfxUseLayoutCoords(p.gfx);
+    }
+}
+
+void PlotDots(Program& p, int point) {
+    for (int axis = 1; axis <= 2; ++axis) {
+        if (ShowsTrace(p, axis)) {
+            SetPen(p, axis);
+            const GfxPoint dot = DotPosition(p, point, axis);
+            GfxPlotPoint(p.gfx, dot.x, dot.y);
+        }
+    }
+}
+
+void DrawTick(Program& p, int axis, int pixel) {
+    const int line = AxisConstantsOf(axis).tickLine;
+    if (axis == 3) {
+        GfxMoveTo(p.gfx, pixel, line);
+        GfxLineTo(p.gfx, pixel, line + kTickLength);
+    } else {
+        GfxMoveTo(p.gfx, line, pixel);
+        GfxLineTo(p.gfx, line + kTickLength, pixel);
+    }
+}
+
+void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
+    const AxisConstants& c = AxisConstantsOf(axis);
+    if (!labels.powerText.empty()) {
+        GfxMoveTo(p.gfx, labels.powerTextAt.x, labels.powerTextAt.y);
+        GfxDrawString(p.gfx, labels.powerText.c_str());
+        GfxMoveTo(p.gfx, c.powerAt.x, c.powerAt.y);
+        GfxDrawString(p.gfx, kTimesTen);
+    }
+    GfxMoveTo(p.gfx, c.originAt.x, c.originAt.y);
+    GfxDrawString(p.gfx, labels.originText.c_str());
+}
+
+}  // namespace
+
+GfxPoint DotPosition(const Program& p, int point, int axis) {
+    const ScanState& s = p.scan;
+    const GfxRect& r = p.screen.plotInterior;
+    const float tx = RangeFraction(p.traces.values[3][point], s.axisMin[2], s.axisSpan[2]);
+    const float ty = RangeFraction(p.traces.values[axis][point], s.axisMin[axis - 1],
+                              s.axisSpan[axis - 1]);
+    const float x = static_cast<float>(r.x0) + tx * static_cast<float>(r.x1 - r.x0);
+    const float y = static_cast<float>(r.y1) - ty * static_cast<float>(r.y1 - r.y0);
+    return GfxPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
+
+void DrawAxis(Program& p, int axis) {
+    EraseAxisRegion(p, axis);
+    if (AxisChannel(p.scan, axis) == kChannelNull) {
+        return;
+    }
+    const AxisLabels labels =
+        ComputeAxisLabels(axis, p.scan.axisMin[axis - 1], p.scan.axisSpan[axis - 1]);
+    SetPen(p, axis);
+    for (int tick : labels.ticks) {
+        DrawTick(p, axis, tick);
+    }
+    for (const AxisLabel& label : labels.labels) {
+        if (label.drawn) {
+            GfxMoveTo(p.gfx, label.x, label.y);
+            GfxDrawStringPart(p.gfx, label.text.c_str(), 0, static_cast<int>(label.text.size()));
+        }
+    }
+    DrawAnnotations(p, axis, labels);
+    SetPen(p, 0);
+}
+
+void RedrawTraces(Program& p) {
+    BeginDevicePixels(p);
+    GfxEraseRect(p.gfx, p.screen.plotInterior);
+    GfxSetClipRect(p.gfx, p.screen.plotInterior);
+    const int n = CompletePoints(p.scan);
+    for (int i = 1; i <= n; ++i) {
+        PlotDots(p, i);
+    }
+    GfxSetClipRect(p.gfx, p.screen.screen);
+    EndDevicePixels(p);
+    SetPen(p, 0);
+    RedrawFitCurve(p);
+}
+
+void BeginLivePoint(Program& p, int point) {
+    BeginDevicePixels(p);
+    if (p.scan.currentScan == 1) {
+        return;
+    }
+    GfxSetPenMode(p.gfx, kModeErase);
+    SetPen(p, 0);
+    for (int axis = 1; axis <= 2; ++axis) {
+        if (ShowsTrace(p, axis)) {
+            const GfxPoint dot = DotPosition(p, point, axis);
+            GfxPlotPoint(p.gfx, dot.x, dot.y);
+        }
+    }
+}
+
+void FinishLivePoint(Program& p, int point) {
+    GfxSetPenMode(p.gfx, kModeReplace);
+    PlotDots(p, point);
+    SetPen(p, 0);
+    EndDevicePixels(p);
+}
+
+void RedrawPlot(Program& p) {
+    GfxFrameRect(p.gfx, kPlotFrame);
+    DrawAxis(p, 1);
+    DrawAxis(p, 2);
+    RescaleAxis(p, 3);
+}

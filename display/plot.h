@@ -1,0 +1,26 @@
+#pragma once
+// The plot: the frame, each axis' ticks and labels, the dots of the traces, and the live update
+// of one point while a scan runs.
+
+#include "frame/program.h"
+
+// Where a point's dot on a vertical axis lies, in device pixels; values outside the ranges land
+// on the edge of the plot interior.
+GfxPoint DotPosition(const Program& p, int point, int axis);
+
+// Erases the axis' annotation region and, unless it shows no channel, draws its ticks and labels.
+void DrawAxis(Program& p, int axis);
+
+// Erases the plot interior and draws one dot per complete point for each vertical axis that shows
+// a channel, then the fitted curve if there is one.
+void RedrawTraces(Program& p);
+
+// A point's live update comes in two halves around the counts of the point being added and its
+// values stored. The first switches to device pixels and, from the second pass of a multi-scan
+// run on, erases the dots the earlier passes left at the point; the second draws the new dots
+// and returns to layout coordinates.
+void BeginLivePoint(Program& p, int point);
+void FinishLivePoint(Program& p, int point);
+
+// Frames the plot and draws all three axes and the traces.
+void RedrawPlot(Program& p);

@@ -1,0 +1,110 @@
+#include "link/command_channel.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "display/number_text.h"
+#include "frame/program_end.h"
+#include "frame/screen.h"
+#include "settings/command_tables.h"
+
+namespace {
+
+constexpr int kIntegerQueryWidth = 5;
+constexpr int kRealQueryWidth = 14;
+
+bool IsDemonstration(const Program& p) {
+    return p.link.linkKind == kLinkDemonstration;
+}
+
+Transport& LinkTransport(Program& p) {
+    if (!p.transport) {
+        throw std::logic_error("no transport is open for link kind " +
+                               std::to_string(p.link.linkKind));
+    }
+    return *p.transport;
+}
+
+// The piece goes into the start of the reply buffer, so that the next reply read finds it.
+void EchoPiece(ReplyBuffer& reply, std::string_view piece) {
+    auto end = std::copy(piece.begin(), piece.end(), reply.text.begin());
+    *end++ = '\0';
+    std::fill(end, std::max(end, reply.text.begin() + kPieceLimit), ' ');
+}
+
+}  // namespace
+
+std::string_view PieceText(std::span<const char> piece) {
+    const auto window = piece.first(std::min(piece.size(), kPieceLimit));
+    const auto nul = std::find(window.begin(), window.end(), '\0');
+    if (nul == window.end()) {
+        throw std::logic_error("a command piece has no NUL within its first 20 characters");
+    }
+    return std::string_view(window.data(), static_cast<size_t>(nul - window.begin()));
+}
+
+void SendCommand(Program& p, std::string_view piece) {
+    piece = piece.substr(0, piece.find('\0'));
+    if (piece.size() > kPieceLimit) {
+        throw std::logic_error("a command piece is longer than 20 characters: " +
+                               std::string(piece));
+    }
+    if (IsDemonstration(p)) {
+        EchoPiece(p.reply, piece);
+        return;
+    }
+    if (LinkTransport(p).Send(piece) == LinkResult::Lost) {
+        LinkLost(p);
+    }
+}
+
+void ReadReply(Program& p) {
+    if (IsDemonstration(p)) {
+        return;
+    }
+    if (LinkTransport(p).Receive(p.reply) == LinkResult::Lost) {
+        LinkLost(p);
+    }
+}
+
+std::string_view ReplyText(const ReplyBuffer& reply) {
+    return std::string_view(reply.text.data(), reply.text.size());
+}
+
+std::optional<int16_t> ReplyInteger16(const ReplyBuffer& reply, int width) {
+    const std::optional<int32_t> value = ReadIntegerField(ReplyText(reply), width);
+    if (!value || *value < std::numeric_limits<int16_t>::min() ||
+        *value > std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(*value);
+}
+
+void QueryInteger(Program& p, int index, int16_t& target) {
+    SendCommand(p, IntegerCommandAt(index).mnemonic);
+    SendCommand(p, "\r");
+    ReadReply(p);
+    target = ReplyInteger16(p.reply, kIntegerQueryWidth).value_or(target);
+}
+
+void QueryReal(Program& p, int index, float& target) {
+    SendCommand(p, RealCommandAt(index).mnemonic);
+    SendCommand(p, "\r");
+    ReadReply(p);
+    target = ReadRealField(ReplyText(p.reply), kRealQueryWidth).value_or(target);
+}
+
+std::string PointText(int point) {
+    return FormatValues("(i4,a1)", {static_cast<double>(point), std::string_view("\r")});
+}
+
+void LinkLost(Program& p) {
+    for (int beep = 0; beep < 5; ++beep) {
+        Beep(p);
+        Delay(p, 0.2f);
+    }
+    LeaveGraphics(p);
+    EndProgram(EndReason::LinkLost, {"Communication with the QL530 has been lost!", "",
+                                     " Please check the connection and try again"});
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The one way to talk to the counter: send a command piece, read a reply, query one setting.
+// Which link carries the traffic is decided here by the link kind; in demonstration mode nothing
+// leaves the computer and a reply read returns the echo of the last piece sent.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frame/program.h"
+
+// A command piece holds at most this many characters before its NUL.
+constexpr size_t kPieceLimit = 20;
+
+// The text of a piece kept in a fixed character array: the characters before the first NUL
+// within the first kPieceLimit characters. An array without one is a fault of the program and
+// throws std::logic_error.
+std::string_view PieceText(std::span<const char> piece);
+
+// Sends one piece. The piece ends at its first NUL, if it holds one; more than kPieceLimit
+// characters before that is a fault of the program (std::logic_error) and nothing is sent.
+void SendCommand(Program& p, std::string_view piece);
+
+// Reads one reply into p.reply (nothing to read in demonstration mode).
+void ReadReply(Program& p);
+
+// Ask the counter for setting `index` of the integer (reals: real) command table and store the
+// answer in `target`. An answer that is not a number, or does not fit the target, leaves
+// `target` as it was.
+void QueryInteger(Program& p, int index, int16_t& target);
+void QueryReal(Program& p, int index, float& target);
+
+// The reply text up to the end of the buffer; the field readers stop at its first CR, LF or NUL.
+std::string_view ReplyText(const ReplyBuffer& reply);
+// An integer field of `width` characters from the start of the reply, if it holds a number that
+// fits 16 bits.
+std::optional<int16_t> ReplyInteger16(const ReplyBuffer& reply, int width);
+
+// The point number as the piece that follows "QA" or "QB": 4 characters right-justified and a
+// carriage return ("   5\r").
+std::string PointText(int point);
+
+// Sounds the alarm, leaves graphics and ends the program with the link-lost message.
+[[noreturn]] void LinkLost(Program& p);

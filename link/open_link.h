@@ -1,0 +1,27 @@
+#pragma once
+// Opening the link to the counter at start-up, as the link kind of the configuration selects.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frame/program.h"
+
+// Where a National Instruments link (kind 2) finds its counter.
+enum class GpibCounter {
+    Board,      // the GPIB library and the board it drives
+    InProcess,  // a simulated counter inside the program, on a simulated bus
+};
+
+// What the command line adds to the configuration.
+struct LinkOptions {
+    std::optional<std::string> serialDevice;  // --serial-port: the device for the chosen port
+    GpibCounter gpibCounter = GpibCounter::Board;
+    std::optional<uint64_t> simulatedSeed;  // for in-process counters; random without one
+};
+
+// Opens the link and stores its transport in p.transport: kind 2 the National Instruments
+// board, 3 and 5 the Capital Equipment card (simulated, with the counter in-process, since the
+// card's routines only exist in its DOS memory), 4 nothing (demonstration), every other kind
+// the serial line. Failures end the program (see the open operations of each transport).
+void OpenLink(Program& p, const LinkOptions& options);

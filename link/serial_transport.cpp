@@ -1,0 +1,166 @@
+#include "link/serial_transport.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "config/link_config.h"
+#include "frame/program_end.h"
+#include "link/serial_ports.h"
+
+using std::chrono::steady_clock;
+
+namespace {
+
+// Waits until the line is ready for `events` or the deadline passes; false on a time-out, a
+// hang-up or an error of the line.
+bool WaitReady(int fd, short events, steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd line{fd, events, 0};
+        const int ready = poll(&line, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready == 1 && (line.revents & events) != 0;
+    }
+}
+
+void SetLineSettings(termios& settings) {
+    cfmakeraw(&settings);
+    cfsetispeed(&settings, B19200);
+    cfsetospeed(&settings, B19200);
+    settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+    settings.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+}
+
+// Without low latency a USB adapter holds received characters until its latency timer runs
+// out; drivers that cannot change it (and pseudo-terminals) refuse, which costs only time.
+void AskForLowLatency(int fd) {
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &serial);
+    }
+}
+
+// 0, or the error that keeps the device from serving as the counter's line (a file that is not
+// a terminal fails here).
+int ConfigureLine(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+        return errno;
+    }
+    SetLineSettings(settings);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+        return errno;
+    }
+    // DTR and RTS power some adapters' line drivers; a pseudo-terminal has neither.
+    int modemLines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &modemLines);
+    AskForLowLatency(fd);
+    tcflush(fd, TCIFLUSH);
+    return 0;
+}
+
+[[noreturn]] void CannotOpen(const std::string& device, int error) {
+    EndProgram(EndReason::LinkUnavailable,
+               {"Cannot open the serial port " + device + ": " + std::strerror(error),
+                SerialPortsLine(ListSerialPorts())});
+}
+
+}  // namespace
+
+std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& chosen) {
+    if (chosen) {
+        return *chosen;
+    }
+    return linkKind == kLinkSerial1 ? kFirstSerialPort : kSecondSerialPort;
+}
+
+SerialTransport::SerialTransport(int fd, std::chrono::milliseconds budget)
+    : fd_(fd), budget_(budget) {}
+
+SerialTransport::~SerialTransport() {
+    close(fd_);
+}
+
+LinkResult SerialTransport::Send(std::string_view piece) {
+    std::string characters(piece);
+    characters.erase(std::remove(characters.begin(), characters.end(), ' '), characters.end());
+    const auto deadline = steady_clock::now() + budget_;
+    size_t sent = 0;
+    while (sent < characters.size()) {
+        const ssize_t written = write(fd_, characters.data() + sent, characters.size() - sent);
+        if (written > 0) {
+            sent += static_cast<size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            if (!WaitReady(fd_, POLLOUT, deadline)) {
+                return LinkResult::Lost;
+            }
+        } else if (written == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
+    return LinkResult::Ok;
+}
+
+LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
+    const auto deadline = steady_clock::now() + budget_;
+    int stored = 0;
+    for (char c = 0; c != '\r';) {
+        if (ReadCharacter(c, deadline) == LinkResult::Lost) {
+            return LinkResult::Lost;
+        }
+        if (c != '\r' && stored < kSerialReplyRoom) {
+            reply.text[static_cast<size_t>(stored++)] = c;
+        }
+    }
+    std::fill(reply.text.begin() + stored, reply.text.begin() + kSerialReplyRoom, ' ');
+    return LinkResult::Ok;
+}
+
+// One character at a time, so that nothing after the reply's carriage return is taken off the
+// line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
+LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
+    for (;;) {
+        const ssize_t got = read(fd_, &c, 1);
+        if (got == 1) {
+            return LinkResult::Ok;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            return LinkResult::Lost;
+        }
+        if (errno == EAGAIN && !WaitReady(fd_, POLLIN, deadline)) {
+            return LinkResult::Lost;
+        }
+    }
+}
+
+std::unique_ptr<SerialTransport> SerialOpen(const std::string& device,
+                                            std::chrono::milliseconds budget) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        CannotOpen(device, errno);
+    }
+    if (const int error = ConfigureLine(fd); error != 0) {
+        close(fd);
+        CannotOpen(device, error);
+    }
+    return std::make_unique<SerialTransport>(fd, budget);
+}

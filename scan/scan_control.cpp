@@ -1,0 +1,136 @@
+#include "scan/scan_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "display/channels.h"
+#include "display/number_text.h"
+#include "display/plot.h"
+#include "display/text_field.h"
+#include "frame/screen.h"
+#include "link/command_channel.h"
+
+namespace {
+
+constexpr int kCountFieldWidth = 10;
+constexpr int32_t kPointNotFinished = -1;
+
+// How many scans a typed number asks for: at least one, at most what the record holds.
+int16_t ScansFromTyped(float typed) {
+    const double rounded = std::nearbyint(static_cast<double>(typed));
+    return static_cast<int16_t>(std::clamp(rounded, 1.0, 32767.0));
+}
+
+void StartScan(Program& p) {
+    ClearPromptLine(p);
+    GfxDrawString(p.gfx, "Number of Scans: ");
+    const int16_t entryX = GfxGetPenX(p.gfx);
+    const int16_t entryY = GfxGetPenY(p.gfx);
+    GfxDrawString(p.gfx, FormatNumber("(f7.0,a1)", p.scan.scansRequested).c_str());
+    GfxMoveTo(p.gfx, entryX, entryY);
+    float typed = p.scan.scansRequested;
+    const NumberStatus status = NumberField(p, typed);
+    if (status == NumberStatus::Cancelled) {
+        return;
+    }
+    if (status == NumberStatus::NumberRead) {
+        p.scan.scansRequested = ScansFromTyped(typed);
+    }
+    // The data arrays hold 2000 points; a counter set for more is told about, not overrun.
+    p.scan.pointsPerScan = static_cast<int16_t>(std::min<int>(p.settings.scanPoints, kMaxPoints));
+    if (p.settings.scanPoints > kMaxPoints) {
+        MessageBox(p, " Only the first 2000 points are kept ");
+    }
+    p.scan.currentScan = 1;
+    for (int i = 1; i <= p.scan.pointsPerScan; ++i) {
+        p.data.countsA[i] = 0;
+        p.data.countsB[i] = 0;
+    }
+    CopyScanParameters(p);
+    p.scan.scanRunning = true;
+    Beep(p);
+    SendCommand(p, "NE0;CS\r");
+    p.settings.scanEndAction = 0;
+}
+
+// The count of one counter at the current point; nothing when the reply is not a number.
+std::optional<int32_t> QueryCount(Program& p, const char* counter, const std::string& pointText) {
+    SendCommand(p, counter);
+    SendCommand(p, pointText);
+    ReadReply(p);
+    return ReadIntegerField(ReplyText(p.reply), kCountFieldWidth);
+}
+
+int32_t AddCounts(int32_t total, int32_t count) {
+    // Sums of many scans wrap as the counter's 32-bit totals do, without undefined behaviour.
+    return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(count));
+}
+
+void FinishPoint(Program& p) {
+    ScanState& s = p.scan;
+    if (s.currentPoint < s.pointsPerScan) {
+        ++s.currentPoint;
+        return;
+    }
+    if (s.currentScan >= s.scansRequested) {
+        s.scanRunning = false;
+        DrawMenuBar(p);
+        Beep(p);
+        return;
+    }
+    ++s.currentScan;
+    s.currentPoint = 1;
+    SendCommand(p, "CR;CS\r");
+}
+
+}  // namespace
+
+void ScanKey(Program& p) {
+    ScanState& s = p.scan;
+    if (s.scanPaused) {
+        s.scanPaused = false;
+        CopyScanParameters(p);
+        SendCommand(p, "CS\r");
+    } else if (s.scanRunning) {
+        s.scanPaused = true;
+        SendCommand(p, "CH\r");
+    } else if (s.currentPoint < s.pointsPerScan) {
+        StartScan(p);
+    } else {
+        MessageBox(p, " Must Reset Before Starting Scan ");
+    }
+}
+
+void ResetScan(Program& p) {
+    ErasePlotInterior(p);
+    p.scan.currentPoint = 1;
+    p.scan.currentScan = 1;
+    p.scan.scanRunning = false;
+    p.scan.scanPaused = false;
+    p.fit.fitActive = false;
+    SendCommand(p, "CR\r");
+}
+
+ScanService ServiceScan(Program& p) {
+    ScanState& s = p.scan;
+    if (!s.scanRunning || s.scanPaused) {
+        return ScanService::Idle;
+    }
+    const int point = s.currentPoint;
+    const std::string pointText = PointText(point);
+    // A garbled answer to the A query is asked again like a point not finished; a garbled B
+    // count adds nothing.
+    const int32_t countA = QueryCount(p, "QA", pointText).value_or(kPointNotFinished);
+    if (countA == kPointNotFinished) {
+        return ScanService::Busy;
+    }
+    BeginLivePoint(p, point);
+    p.data.countsA[point] = AddCounts(p.data.countsA[point], countA);
+    const int32_t countB = QueryCount(p, "QB", pointText).value_or(0);
+    p.data.countsB[point] = AddCounts(p.data.countsB[point], countB);
+    StorePointValues(p, point);
+    FinishLivePoint(p, point);
+    FinishPoint(p);
+    return ScanService::Busy;
+}

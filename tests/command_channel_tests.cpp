@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "display/number_text.h"
+#include "frame/program_end.h"
+#include "link/command_channel.h"
+#include "tests/recording_transport.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+ProgramEnd EndOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return ProgramEnd{EndReason::Quit, {}};
+}
+
+const std::vector<std::string> kLinkLostLines{"Communication with the QL530 has been lost!", "",
+                                              " Please check the connection and try again"};
+
+struct PieceCase {
+    std::string array;  // the whole character array, NULs included
+    std::optional<std::string> text;
+};
+
+TEST(CommandChannelPieceText, TakesTheTextBeforeTheFirstNulWithinTwentyCharacters) {
+    const std::string nineteen(19, 'x');
+    const std::vector<PieceCase> cases{
+        {"CS\r\0junk after the NUL"s, "CS\r"},
+        {"\0CS\r"s, ""},
+        {nineteen + "\0"s, nineteen},
+        {std::string(20, 'x') + "\0"s, std::nullopt},
+        {"NUL-less", std::nullopt},
+    };
+    for (const PieceCase& c : cases) {
+        const std::span<const char> array(c.array.data(), c.array.size());
+        if (c.text) {
+            EXPECT_EQ(PieceText(array), *c.text) << c.array;
+        } else {
+            EXPECT_THROW(PieceText(array), std::logic_error) << c.array;
+        }
+    }
+}
+
+TEST(CommandChannelSend, RejectsAPieceOfTwentyOneCharactersAndSendsNothing) {
+    for (int16_t kind : {kLinkNationalInstruments, kLinkDemonstration}) {
+        LinkedProgram t(kind);
+        t.p.reply.text.fill('x');
+        EXPECT_THROW(SendCommand(t.p, std::string(21, 'A')), std::logic_error);
+        EXPECT_TRUE(t.link.sent.empty());
+        EXPECT_EQ(t.p.reply.text[0], 'x') << "link kind " << kind;
+    }
+}
+
+TEST(CommandChannelSend, SendsTwentyCharactersWholeAndStopsAtANul) {
+    LinkedProgram t;
+    const std::string twenty = "CM3;NP100;NE0;CS;CR\r";
+    ASSERT_EQ(twenty.size(), 20u);
+    SendCommand(t.p, twenty);
+    SendCommand(t.p, "CS\r\0NP5\r"s);
+    SendCommand(t.p, "   ");
+    EXPECT_EQ(t.link.sent, (Pieces{twenty, "CS\r", "   "}));
+}
+
+TEST(CommandChannelSend, EveryKindButDemonstrationUsesTheTransport) {
+    for (int16_t kind : {1, 2, 3, 5, 6, 0, 7, -1}) {
+        LinkedProgram t(kind);
+        t.link.replies = {"42\r"};
+        SendCommand(t.p, "CH\r");
+        ReadReply(t.p);
+        EXPECT_EQ(t.link.sent, Pieces{"CH\r"}) << "link kind " << kind;
+        EXPECT_EQ(t.link.receives, 1) << "link kind " << kind;
+        EXPECT_EQ(ReplyText(t.p.reply).substr(0, 3), "42\r") << "link kind " << kind;
+    }
+}
+
+TEST(CommandChannelSend, AMissingTransportIsAFaultOutsideDemonstrationMode) {
+    LinkedProgram t;
+    t.p.transport.reset();
+    EXPECT_THROW(SendCommand(t.p, "CS\r"), std::logic_error);
+    EXPECT_THROW(ReadReply(t.p), std::logic_error);
+}
+
+TEST(CommandChannelDemonstration, EchoesThePieceIntoTheReplyAndSendsNothing) {
+    LinkedProgram t(kLinkDemonstration);
+    t.p.reply.text.fill('x');
+    SendCommand(t.p, "NP100\r");
+    ReadReply(t.p);
+    const std::string expected = "NP100\r\0"s + std::string(13, ' ') + "x";
+    EXPECT_EQ(std::string(t.p.reply.text.data(), 21), expected);
+    EXPECT_TRUE(t.link.sent.empty());
+    EXPECT_EQ(t.link.receives, 0);
+}
+
+TEST(CommandChannelDemonstration, EveryQueryReadsZero) {
+    LinkedProgram t(kLinkDemonstration);
+    for (int index = 1; index <= 21; ++index) {
+        int16_t target = 7;
+        QueryInteger(t.p, index, target);
+        EXPECT_EQ(target, 0) << "integer " << index;
+    }
+    for (int index = 1; index <= 20; ++index) {
+        float target = 7.5f;
+        QueryReal(t.p, index, target);
+        EXPECT_EQ(target, 0.0f) << "real " << index;
+    }
+    EXPECT_TRUE(t.link.sent.empty());
+}
+
+TEST(CommandChannelDemonstration, APointQueryReadsThePointNumber) {
+    LinkedProgram t(kLinkDemonstration);
+    SendCommand(t.p, "QA");
+    SendCommand(t.p, PointText(37));
+    ReadReply(t.p);
+    EXPECT_EQ(ReadIntegerField(ReplyText(t.p.reply), 10), 37);
+}
+
+TEST(CommandChannelPointText, IsFourCharactersRightJustifiedAndACarriageReturn) {
+    EXPECT_EQ(PointText(5), "   5\r");
+    EXPECT_EQ(PointText(12), "  12\r");
+    EXPECT_EQ(PointText(37), "  37\r");
+    EXPECT_EQ(PointText(2000), "2000\r");
+}
+
+struct IntegerReplyCase {
+    std::string reply;
+    int16_t expected;
+};
+
+TEST(CommandChannelQuery, IntegerSendsMnemonicAndReturnThenReadsFiveCharacters) {
+    const int16_t kept = 99;
+    const std::vector<IntegerReplyCase> cases{
+        {"123\r", 123},   {"-7\r", -7},    {"\r", 0},         {"      \r", 0}, {"  12345\r", 123},
+        {"12\n34\r", 12}, {"ERR\r", kept}, {"99999\r", kept}, {"-\r", kept},
+    };
+    for (const IntegerReplyCase& c : cases) {
+        LinkedProgram t;
+        t.link.replies = {c.reply};
+        int16_t target = kept;
+        QueryInteger(t.p, 1, target);
+        EXPECT_EQ(t.link.sent, (Pieces{"CM", "\r"}));
+        EXPECT_EQ(target, c.expected) << c.reply;
+    }
+}
+
+TEST(CommandChannelQuery, TakesItsMnemonicFromTheTableByNumber) {
+    LinkedProgram t;
+    t.link.answer = [](std::string_view) { return "0\r"; };
+    int16_t integer = 0;
+    float real = 0;
+    QueryInteger(t.p, 21, integer);
+    QueryInteger(t.p, 4, integer);
+    QueryReal(t.p, 20, real);
+    QueryReal(t.p, 3, real);
+    EXPECT_EQ(t.link.sent, (Pieces{"SS0", "\r", "CI2", "\r", "GY1", "\r", "DT", "\r"}));
+    EXPECT_THROW(QueryInteger(t.p, 22, integer), std::logic_error);
+    EXPECT_THROW(QueryReal(t.p, 0, real), std::logic_error);
+}
+
+struct RealReplyCase {
+    std::string reply;
+    float expected;
+};
+
+TEST(CommandChannelQuery, RealReadsFourteenCharactersWithPointAndExponent) {
+    const float kept = 2.5f;
+    const std::vector<RealReplyCase> cases{
+        {"   .100E-01\r", 0.01f},
+        {"12.3\r", 12.3f},
+        {"-5\r", -5.0f},
+        {"\r", 0.0f},
+        {"123456789012345\r", 12345678901234.0f},
+        {"what?\r", kept},
+    };
+    for (const RealReplyCase& c : cases) {
+        LinkedProgram t;
+        t.link.replies = {c.reply};
+        float target = kept;
+        QueryReal(t.p, 3, target);
+        EXPECT_EQ(t.link.sent, (Pieces{"DT", "\r"}));
+        EXPECT_EQ(target, c.expected) << c.reply;
+    }
+}
+
+TEST(CommandChannelLinkLost, ALostSendOrReceiveEndsTheProgram) {
+    LinkedProgram sending;
+    sending.link.sendLost = true;
+    EXPECT_EQ(EndOf([&] { SendCommand(sending.p, "CS\r"); }).lines, kLinkLostLines);
+
+    LinkedProgram receiving;
+    receiving.link.receiveLost = true;
+    const ProgramEnd end = EndOf([&] { ReadReply(receiving.p); });
+    EXPECT_EQ(end.reason, EndReason::LinkLost);
+    EXPECT_EQ(end.lines, kLinkLostLines);
+}
+
+// Notes the clock and the screen mode at every beep.
+class AlarmHost : public FakeHost {
+  public:
+    void Beep() override {
+        FakeHost::Beep();
+        beepTicks.push_back(Ticks());
+        textScreensAtBeep.push_back(textScreens);
+    }
+    void TextScreen() override {
+        FakeHost::TextScreen();
+        textScreenTick = Ticks();
+    }
+    std::vector<uint32_t> beepTicks;
+    std::vector<int> textScreensAtBeep;
+    uint32_t textScreenTick = 0;
+};
+
+TEST(CommandChannelLinkLost, BeepsFiveTimesAFifthOfASecondApartThenLeavesGraphics) {
+    AlarmHost host;
+    Gfx gfx(DisplayKind::Colour720x348, host);
+    Program p(gfx, host);
+    host.AdvanceTicks(100);
+
+    const ProgramEnd end = EndOf([&] { LinkLost(p); });
+
+    // A 0.2 s delay is 3 ticks and returns at the 4th tick change.
+    EXPECT_EQ(host.beepTicks, (std::vector<uint32_t>{100, 104, 108, 112, 116}));
+    EXPECT_EQ(host.textScreensAtBeep, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(host.textScreens, 1);
+    EXPECT_EQ(host.textScreenTick, 120u);
+    EXPECT_EQ(end.reason, EndReason::LinkLost);
+    EXPECT_EQ(end.lines, kLinkLostLines);
+}
+
+}  // namespace

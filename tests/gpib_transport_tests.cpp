@@ -1,0 +1,283 @@
+// The two GPIB transports against the simulated bus and card.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "frame/program_end.h"
+#include "link/card_transport.h"
+#include "link/command_channel.h"
+#include "link/ni_transport.h"
+#include "link/open_link.h"
+#include "link/sim_gpib.h"
+
+namespace {
+
+ProgramEnd EndOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return {};
+}
+
+// A device that keeps what it is sent and says what the test queues.
+class RecordingDevice : public SimGpibDevice {
+  public:
+    bool Listen(std::string_view bytes) override {
+        heard.emplace_back(bytes);
+        return accepts;
+    }
+    std::optional<std::string> Talk() override {
+        std::optional<std::string> message = says;
+        says.reset();
+        return message;
+    }
+
+    std::vector<std::string> heard;
+    std::optional<std::string> says;
+    bool accepts = true;
+};
+
+// Passes everything to a simulated card and keeps the texts transmitted.
+class RecordingCard : public CardRoutines {
+  public:
+    explicit RecordingCard(SimulatedCard& card) : card_(card) {}
+    void Initialise(int computerAddress, int level) override {
+        card_.Initialise(computerAddress, level);
+    }
+    int Transmit(std::string_view text) override {
+        transmitted.emplace_back(text);
+        return card_.Transmit(text);
+    }
+    CardReceived Receive(int maxLength) override { return card_.Receive(maxLength); }
+
+    std::vector<std::string> transmitted;
+
+  private:
+    SimulatedCard& card_;
+};
+
+class GpibTest : public ::testing::Test {
+  protected:
+    GpibTest() : gfx_(DisplayKind::Colour720x348, host_), p_(gfx_, host_) {
+        p_.link.counterListenAddress = 8 + kListenAddressOffset;
+        p_.link.computerAddress = 21;
+        p_.reply.text.fill('x');
+    }
+
+    std::string Reply(size_t from, size_t count) const {
+        return std::string(p_.reply.text.data() + from, count);
+    }
+
+    FakeHost host_;
+    Gfx gfx_;
+    Program p_;
+};
+
+class NiTransportTest : public GpibTest {
+  protected:
+    void SetUp() override {
+        auto bus = std::make_unique<SimNiBus>();
+        bus->Attach("DMM", std::make_unique<RecordingDevice>());
+        device_ = static_cast<RecordingDevice*>(
+            &bus->Attach(kCounterDeviceName, std::make_unique<RecordingDevice>()));
+        transport_ = NiOpen(p_, std::move(bus));
+    }
+
+    RecordingDevice* device_ = nullptr;
+    std::unique_ptr<NiTransport> transport_;
+};
+
+TEST_F(NiTransportTest, WritesExactlyThePieceBlanksIncluded) {
+    for (const std::string piece : {"QA", "   5\r", "NE0;CS\r", "    "}) {
+        EXPECT_EQ(transport_->Send(piece), LinkResult::Ok);
+    }
+    EXPECT_EQ(device_->heard, (std::vector<std::string>{"QA", "   5\r", "NE0;CS\r", "    "}));
+    EXPECT_EQ(device_->heard[1].size(), 5u);
+}
+
+TEST_F(NiTransportTest, AWriteWithTheErrorBitIsALostLink) {
+    device_->accepts = false;
+    EXPECT_EQ(transport_->Send("CM\r"), LinkResult::Lost);
+}
+
+TEST_F(NiTransportTest, AReadBlanksTwentyPositionsAndStoresTheMessage) {
+    device_->says = "-1\r";
+    EXPECT_EQ(transport_->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 21), "-1\r                 x");
+    EXPECT_EQ(ReplyInteger16(p_.reply, 10), -1);
+}
+
+TEST_F(NiTransportTest, AReadThatReturnsNothingReadsAsZero) {
+    p_.reply.text.fill('7');
+    EXPECT_EQ(transport_->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 21), std::string(20, ' ') + "7");
+    EXPECT_EQ(ReplyInteger16(p_.reply, 10), 0);
+}
+
+TEST_F(NiTransportTest, AReadStoresAtMostFiftyBytes) {
+    device_->says = std::string(60, '9');
+    EXPECT_EQ(transport_->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 51), std::string(50, '9') + "x");
+}
+
+TEST_F(GpibTest, AnUnknownCounterNameLeavesGraphicsAndEnds) {
+    SetUpScreen(p_);
+    auto bus = std::make_unique<SimNiBus>();
+    bus->Attach("QL531", std::make_unique<RecordingDevice>());
+    const ProgramEnd end = EndOf([&] { NiOpen(p_, std::move(bus)); });
+    EXPECT_EQ(end.reason, EndReason::CounterNotFound);
+    EXPECT_EQ(end.lines, std::vector<std::string>{"Cannot Find QL530; rerun IBCONF"});
+    EXPECT_EQ(gfx_.displayPage, -1);
+    EXPECT_TRUE(gfx_.eventsStopped);
+}
+
+TEST(Ni488Library, NoLoadableLibraryEndsNamingTheLibrariesTried) {
+    const std::vector<const char*> names{"libql785-absent-a.so", "libql785-absent-b.so.0"};
+    const ProgramEnd end = EndOf([&] { LoadNi488(names); });
+    EXPECT_EQ(end.reason, EndReason::LinkUnavailable);
+    ASSERT_EQ(end.lines.size(), 1u);
+    EXPECT_NE(end.lines[0].find("No GPIB library was found"), std::string::npos);
+    EXPECT_NE(end.lines[0].find("libql785-absent-a.so, libql785-absent-b.so.0"), std::string::npos);
+}
+
+class CardTransportTest : public GpibTest {
+  protected:
+    void SetUp() override {
+        device_ =
+            static_cast<RecordingDevice*>(&card_.Attach(8, std::make_unique<RecordingDevice>()));
+        auto recording = std::make_unique<RecordingCard>(card_);
+        recording_ = recording.get();
+        transport_ = CardOpen(p_, std::move(recording));
+    }
+
+    SimulatedCard card_;
+    RecordingDevice* device_ = nullptr;
+    RecordingCard* recording_ = nullptr;
+    std::unique_ptr<CardTransport> transport_;
+};
+
+TEST_F(CardTransportTest, OpensByInitialisingAndResettingTheBus) {
+    EXPECT_EQ(card_.ComputerAddress(), 21);
+    EXPECT_EQ(recording_->transmitted, std::vector<std::string>{"IFC UNT UNL REN"});
+}
+
+TEST_F(CardTransportTest, AddressesCounterEightInBothTexts) {
+    EXPECT_EQ(transport_->ListenText(), "UNL UNT MTA LISTEN 08 DATA '");
+    EXPECT_EQ(transport_->ListenText().size(), 28u);
+    EXPECT_EQ(transport_->TalkText(), "UNT UNL MLA TALK 08");
+    EXPECT_EQ(transport_->TalkText().size(), 19u);
+}
+
+TEST_F(CardTransportTest, SendsThePieceAsDataInTheListenText) {
+    EXPECT_EQ(transport_->Send("NP100\r"), LinkResult::Ok);
+    ASSERT_EQ(recording_->transmitted.size(), 2u);
+    EXPECT_EQ(recording_->transmitted[1], "UNL UNT MTA LISTEN 08 DATA 'NP100\r'");
+    EXPECT_EQ(recording_->transmitted[1].size(), 35u);
+    EXPECT_EQ(device_->heard, std::vector<std::string>{"NP100\r"});
+}
+
+TEST_F(CardTransportTest, ReceivesTheTalkersReplyAfterFortyBlanks) {
+    device_->says = "250\r";
+    EXPECT_EQ(transport_->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(recording_->transmitted.back(), "UNT UNL MLA TALK 08");
+    EXPECT_EQ(Reply(0, 41), "250\r" + std::string(36, ' ') + "x");
+}
+
+TEST_F(CardTransportTest, ANonZeroCardStatusIsALostLink) {
+    device_->accepts = false;
+    EXPECT_EQ(transport_->Send("CM\r"), LinkResult::Lost);
+    // A silent talker times out on the card.
+    EXPECT_EQ(transport_->Receive(p_.reply), LinkResult::Lost);
+}
+
+TEST_F(GpibTest, ABusResetTheCardRefusesIsALostLink) {
+    SimulatedCard card;  // no device anywhere, so LISTEN 08 would fail; IFC still works
+    struct RefusingCard : CardRoutines {
+        void Initialise(int, int) override {}
+        int Transmit(std::string_view) override { return kCardTimeout; }
+        CardReceived Receive(int) override { return {"", 0, kCardTimeout}; }
+    };
+    const ProgramEnd end = EndOf([&] { CardOpen(p_, std::make_unique<RefusingCard>()); });
+    EXPECT_EQ(end.reason, EndReason::LinkLost);
+}
+
+TEST_F(GpibTest, AListenAddressTheTextsCannotCarryEndsStartUp) {
+    for (int16_t listenAddress : {int16_t{0}, int16_t{31}, int16_t{65}}) {
+        p_.link.counterListenAddress = listenAddress;
+        const ProgramEnd end = EndOf([&] { CardOpen(p_, std::make_unique<SimulatedCard>()); });
+        EXPECT_EQ(end.reason, EndReason::LinkUnavailable) << listenAddress;
+    }
+    EXPECT_EQ(CardAddressDigits(32), "00");
+    EXPECT_EQ(CardAddressDigits(64), "32");
+}
+
+struct CardTextCase {
+    std::string text;
+    int status;
+};
+
+TEST(SimulatedCard, AnswersANonZeroStatusForTextsItCannotExecute) {
+    const std::vector<CardTextCase> cases{
+        {"IFC UNT UNL REN", 0},
+        {"UNL UNT MTA LISTEN 08 DATA 'CM\r'", 0},
+        {"UNT UNL MLA TALK 08", 0},
+        {"IFC XYZ", kCardSyntaxError},
+        {"UNL UNT MTA LISTEN 8x DATA 'CM\r'", kCardSyntaxError},
+        {"UNL UNT MTA LISTEN 08 DATA 'CM\r", kCardSyntaxError},
+        {"UNL UNT MTA LISTEN 09 DATA 'CM\r'", kCardNoDevice},
+        {"UNT UNL MLA TALK 12", kCardNoDevice},
+        {"UNL UNT LISTEN 08 DATA 'CM\r'", kCardNotAddressed},
+        {"UNL UNT MTA DATA 'CM\r'", kCardNotAddressed},
+    };
+    for (const CardTextCase& c : cases) {
+        SimulatedCard card;
+        card.Attach(8, std::make_unique<RecordingDevice>());
+        card.Initialise(0, 0);
+        EXPECT_EQ(card.Transmit(c.text), c.status) << c.text;
+    }
+}
+
+TEST(SimulatedCard, DeliversDataOnlyToTheAddressedListener) {
+    SimulatedCard card;
+    auto& eight =
+        static_cast<RecordingDevice&>(card.Attach(8, std::make_unique<RecordingDevice>()));
+    auto& nine = static_cast<RecordingDevice&>(card.Attach(9, std::make_unique<RecordingDevice>()));
+    card.Initialise(0, 0);
+    ASSERT_EQ(card.Transmit("UNL UNT MTA LISTEN 09 DATA 'CM   3\r'"), 0);
+    EXPECT_TRUE(eight.heard.empty());
+    EXPECT_EQ(nine.heard, std::vector<std::string>{"CM   3\r"});
+    // Without MLA the computer is not a listener, so nothing can be received.
+    nine.says = "3\r";
+    ASSERT_EQ(card.Transmit("UNT UNL TALK 09"), 0);
+    EXPECT_EQ(card.Receive(50).status, kCardNotAddressed);
+}
+
+// The links that open_link builds with the counter in-process answer like the counter does.
+TEST_F(GpibTest, InProcessCountersAnswerOverBothGpibLinks) {
+    for (int16_t kind : {kLinkNationalInstruments, kLinkCardTms9914, kLinkCardNec7210}) {
+        p_.link.linkKind = kind;
+        OpenLink(p_, LinkOptions{std::nullopt, GpibCounter::InProcess, 1});
+        ASSERT_NE(p_.transport, nullptr) << kind;
+        for (const std::string piece : {"CI1", ",   2\r", "CI1", "\r"}) {
+            EXPECT_EQ(p_.transport->Send(piece), LinkResult::Ok) << kind;
+        }
+        EXPECT_EQ(p_.transport->Receive(p_.reply), LinkResult::Ok) << kind;
+        EXPECT_EQ(ReplyInteger16(p_.reply, 6), 2) << kind;
+    }
+}
+
+TEST_F(GpibTest, DemonstrationOpensNothing) {
+    p_.link.linkKind = kLinkDemonstration;
+    OpenLink(p_, LinkOptions{});
+    EXPECT_EQ(p_.transport, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "program_run.h"
+
+#include <unistd.h>
+
+#include <regex>
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir(const std::string& name) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("ql785-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() { std::filesystem::remove_all(path_); }
+
+void ScratchDir::WriteConfig(int linkKind, ColourScheme scheme) const {
+    LinkConfig link;
+    link.linkKind = static_cast<int16_t>(linkKind);
+    link.dataDrive = 'C';
+    link.cardSegment = 49152;
+    link.cardReserved = 696;
+    Write("QL785.CFG", ConfigurationText(link, DefaultColours(scheme)));
+}
+
+void ScratchDir::Write(const std::string& file, const std::string& text) const {
+    std::ofstream out(path_ / file, std::ios::binary);
+    out << text;
+}
+
+std::vector<LoggedText> ProgramRun::Texts() const {
+    static const std::regex pattern(R"re(^(\d+) text (-?\d+) (-?\d+) (\d+) "(.*)"$)re");
+    std::vector<LoggedText> texts;
+    for (const std::string& line : log) {
+        std::smatch m;
+        if (std::regex_match(line, m, pattern)) {
+            texts.push_back(LoggedText{std::stol(m[1]), std::stoi(m[2]), std::stoi(m[3]),
+                                       std::stoi(m[4]), m[5]});
+        }
+    }
+    return texts;
+}
+
+bool ProgramRun::Logged(const std::string& wanted) const {
+    for (const std::string& line : log) {
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {
+    dir.Write("keys.txt", script);
+    std::filesystem::remove(dir.Path() / "events.log");
+    const std::string command = "cd '" + dir.Path().string() + "' && timeout 120 '" QL785_BINARY
+                                "' --headless --keys keys.txt --events events.log "
+                                "--screenshot end.png " +
+                                extra + " > stdout.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.output = Slurp(dir.Path() / "stdout.txt");
+    run.log = Lines(Slurp(dir.Path() / "events.log"));
+    run.dir = dir.Path();
+    return run;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Runs the ql785 program headless in a scratch directory of its own, for screen tests.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+
+struct LoggedText {
+    long tick;
+    int x;
+    int y;
+    int pen;
+    std::string text;
+};
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;             // standard output: the program-end lines
+    std::vector<std::string> log;   // the event log, one entry a line
+    std::filesystem::path dir;
+
+    std::vector<LoggedText> Texts() const;
+    bool Logged(const std::string& line) const;  // a line whose text after the tick is `line`
+};
+
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name);
+    ~ScratchDir();
+    const std::filesystem::path& Path() const { return path_; }
+    void WriteConfig(int linkKind, ColourScheme scheme = ColourScheme::Colour) const;
+    void Write(const std::string& file, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs ql785 --headless with `script` as its key script and the event log and a final
+// screenshot in the directory; `extra` options are appended.
+ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra = "");

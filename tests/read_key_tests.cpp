@@ -1,0 +1,248 @@
+// The key reader: which keys it keeps for itself, macro recording and replay, and the settings
+// summary on the second graphics page.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/gfx.h"
+#include "fake_host.h"
+#include "frame/key_decision.h"
+#include "frame/keys.h"
+#include "frame/read_key.h"
+#include "frame/screen.h"
+
+namespace {
+
+constexpr uint8_t kF8 = 66;
+
+uint8_t CtrlF(int n) {
+    return static_cast<uint8_t>(kScanCtrlF1 + n - 1);
+}
+uint8_t ShiftF(int n) {
+    return static_cast<uint8_t>(kScanShiftF1 + n - 1);
+}
+
+// ---- the decision table, apart from its effects ----
+
+struct DecideCase {
+    const char* name;
+    uint8_t charCode;
+    uint8_t scanCode;
+    bool recording;
+    SecondPage secondPage;
+    KeyDecision expected;
+};
+
+class DecideKeyTable : public testing::TestWithParam<DecideCase> {};
+
+TEST_P(DecideKeyTable, Decides) {
+    const DecideCase& c = GetParam();
+    MacroRecorder recorder;
+    recorder.recording = c.recording;
+    recorder.slot = 3;
+    const KeyDecision got = DecideKey(GfxEvent{c.charCode, c.scanCode, 0}, recorder, c.secondPage);
+    EXPECT_EQ(got.action, c.expected.action);
+    EXPECT_EQ(got.slot, c.expected.slot);
+}
+
+constexpr auto kNo = SecondPage::Absent;
+constexpr auto kYes = SecondPage::Present;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DecideKeyTable,
+    testing::Values(
+        DecideCase{"CtrlF1Starts", 0, 94, false, kNo, {KeyAction::StartRecording, 1}},
+        DecideCase{"CtrlF5Starts", 0, 98, false, kNo, {KeyAction::StartRecording, 5}},
+        DecideCase{"CtrlF1Stops", 0, 94, true, kNo, {KeyAction::StopRecording, 0}},
+        DecideCase{"CtrlF5Stops", 0, 98, true, kNo, {KeyAction::StopRecording, 0}},
+        DecideCase{"CtrlF6Ordinary", 0, 99, false, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"CtrlF10Ordinary", 0, 103, true, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"ShiftF1Replays", 0, 84, false, kNo, {KeyAction::Replay, 1}},
+        DecideCase{"ShiftF5Replays", 0, 88, false, kNo, {KeyAction::Replay, 5}},
+        DecideCase{"ShiftF6Swallowed", 0, 89, false, kNo, {KeyAction::Swallow, 0}},
+        DecideCase{"ShiftF10Swallowed", 0, 93, false, kNo, {KeyAction::Swallow, 0}},
+        DecideCase{"ReplayWhileRecording", 0, 85, true, kNo, {KeyAction::Swallow, 0}},
+        DecideCase{"AltSWithSecondPage", 0, 31, false, kYes, {KeyAction::ShowSummary, 0}},
+        DecideCase{"AltSWhileRecording", 0, 31, true, kYes, {KeyAction::ShowSummary, 0}},
+        DecideCase{"AltSWithoutSecondPage", 0, 31, false, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"PlainS", 's', 31, false, kYes, {KeyAction::Deliver, 0}},
+        DecideCase{"Del", 0, 83, false, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"AltF1", 0, 104, false, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"F8", 0, kF8, true, kYes, {KeyAction::Deliver, 0}}),
+    [](const testing::TestParamInfo<DecideCase>& info) { return std::string(info.param.name); });
+
+// ---- the reader on a screen ----
+
+class ReadKeyTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        SetUpScreen(p);
+        GfxSetEventCapture(gfx, 1);
+        DrawMenuBar(p);
+    }
+
+    GfxEvent Read() {
+        GfxEvent event;
+        EXPECT_TRUE(ReadKey(p, kWait, event));
+        return event;
+    }
+    bool NothingLeft() {
+        GfxEvent event;
+        return !ReadKey(p, kNoWait, event) && gfx.queue.empty();
+    }
+    std::vector<uint8_t> StripPixels() {
+        const Surface& page = gfx.pages[0];
+        return {page.pixels.begin(), page.pixels.begin() + page.width * (kMenuStrip.y1 + 1)};
+    }
+    bool Drew(const std::string& text) {
+        for (const auto& s : host.strings) {
+            if (s.text == text && s.x == 5 && s.y == 13) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    FakeHost host;
+    Gfx gfx{DisplayKind::Colour720x348, host};
+    Program p{gfx, host};
+};
+
+TEST_F(ReadKeyTest, RecordsTwoKeysAndReplaysThem) {
+    host.PushKey(0, CtrlF(2));
+    host.PushKey(0, kF8);
+    host.PushKey(0, kF8);
+    host.PushKey(0, CtrlF(5));
+    EXPECT_EQ(Read().scanCode, kF8);
+    EXPECT_EQ(Read().scanCode, kF8);
+    EXPECT_TRUE(NothingLeft());  // the closing Ctrl+F5 is the reader's own
+    EXPECT_FALSE(p.recorder.recording);
+    EXPECT_EQ(p.recorder.slot, 2);
+    EXPECT_EQ(p.macros.lengths[1], 2);
+    EXPECT_EQ(p.macros.lengths[4], 0);
+    EXPECT_EQ(p.macros.keyWords[200], kF8 << 8);
+    EXPECT_EQ(p.macros.keyWords[201], kF8 << 8);
+    EXPECT_EQ(host.beeps, 2);
+
+    host.PushKey(0, ShiftF(2));
+    EXPECT_EQ(Read().scanCode, kF8);
+    EXPECT_EQ(Read().scanCode, kF8);
+    EXPECT_TRUE(NothingLeft());
+}
+
+TEST_F(ReadKeyTest, TwoHundredKeysEndTheRecordingAndReplayForty) {
+    host.PushKey(0, CtrlF(4));
+    std::vector<uint8_t> typed;
+    for (int i = 0; i < kMacroKeys; ++i) {
+        typed.push_back(static_cast<uint8_t>('a' + i % 26));
+        host.PushKey(typed.back());
+    }
+    for (int i = 0; i < kMacroKeys; ++i) {
+        EXPECT_EQ(Read().charCode, typed[static_cast<size_t>(i)]);
+        EXPECT_EQ(host.beeps, i + 1 < kMacroKeys ? 1 : 2) << "after key " << i + 1;
+    }
+    EXPECT_FALSE(p.recorder.recording);
+    EXPECT_EQ(p.macros.lengths[3], 40);
+    EXPECT_TRUE(Drew(" Recording Macro"));
+    EXPECT_FALSE(Drew(" Terminating Macro Recording"));
+
+    host.PushKey('z');  // after the overflow nothing more is recorded
+    EXPECT_EQ(Read().charCode, 'z');
+    EXPECT_EQ(p.macros.keyWords[3 * kMacroKeys + kMacroKeys - 1], typed.back());
+
+    host.PushKey(0, ShiftF(4));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(Read().charCode, typed[static_cast<size_t>(i)]);
+    }
+    EXPECT_TRUE(NothingLeft());
+}
+
+TEST_F(ReadKeyTest, ReplayKeyWhileRecordingIsIgnoredAndNotRecorded) {
+    p.macros.keyWords[2 * kMacroKeys] = 'x';
+    p.macros.lengths[2] = 1;
+    host.PushKey(0, CtrlF(1));
+    host.PushKey(0, ShiftF(3));
+    host.PushKey('a');
+    host.PushKey(0, CtrlF(1));
+    EXPECT_EQ(Read().charCode, 'a');
+    EXPECT_TRUE(NothingLeft());
+    EXPECT_EQ(p.macros.lengths[0], 1);
+    EXPECT_EQ(p.macros.keyWords[0], 'a');
+}
+
+TEST_F(ReadKeyTest, ShiftF6ToF10ReplayNothing) {
+    for (int slot = 0; slot < kMacroSlots; ++slot) {
+        p.macros.keyWords[static_cast<size_t>(slot * kMacroKeys)] = 'x';
+        p.macros.lengths[static_cast<size_t>(slot)] = 1;
+    }
+    for (int n = 6; n <= 10; ++n) {
+        host.PushKey(0, ShiftF(n));
+        EXPECT_TRUE(NothingLeft()) << "Shift+F" << n;
+    }
+}
+
+TEST_F(ReadKeyTest, RecordingMessagesBorrowTheMenuStrip) {
+    const std::vector<uint8_t> before = StripPixels();
+    host.PushKey(0, CtrlF(1));
+    host.PushKey('a');
+    const uint32_t start = host.Ticks();
+    EXPECT_EQ(Read().charCode, 'a');
+    EXPECT_TRUE(Drew(" Recording Macro"));
+    EXPECT_GE(host.Ticks() - start, 8u);  // the message stays for 0.4 s
+    EXPECT_EQ(StripPixels(), before);
+
+    host.PushKey(0, CtrlF(3));
+    EXPECT_TRUE(NothingLeft());
+    EXPECT_TRUE(Drew(" Terminating Macro Recording"));
+    EXPECT_EQ(StripPixels(), before);
+    EXPECT_EQ(p.recorder.slot, 1);  // the slot recorded is kept, whichever key ended it
+    EXPECT_EQ(p.macros.lengths[0], 1);
+    EXPECT_EQ(p.macros.lengths[2], 0);
+}
+
+TEST_F(ReadKeyTest, AltSShowsTheSummaryOnTheSecondPage) {
+    ASSERT_TRUE(p.frame.secondPageAvailable);
+    const std::vector<uint8_t> page0 = gfx.pages[0].pixels;
+    host.displayPages.clear();
+    host.drawPages.clear();
+    host.PushKey(0, kScanS);
+    host.PushKey('x');  // taken by the summary
+    host.PushKey('y');
+    EXPECT_EQ(Read().charCode, 'y');
+    EXPECT_EQ(host.displayPages, (std::vector<int>{257, 256}));
+    EXPECT_EQ(host.drawPages, (std::vector<int>{257, 256}));
+    EXPECT_EQ(gfx.pages[0].pixels, page0);
+}
+
+TEST_F(ReadKeyTest, AltSWithoutSecondPageIsDelivered) {
+    p.frame.secondPageAvailable = false;
+    host.displayPages.clear();
+    host.PushKey(0, kScanS);
+    const GfxEvent key = Read();
+    EXPECT_EQ(key.charCode, 0);
+    EXPECT_EQ(key.scanCode, kScanS);
+    EXPECT_TRUE(host.displayPages.empty());
+}
+
+TEST_F(ReadKeyTest, ReplayedKeysKeepTheirRecordedStamps) {
+    host.PushKey(0, CtrlF(5));
+    host.PushKey('a', 0, 20);  // well after the recording message
+    host.PushKey('b', 0, 5);
+    host.PushKey(0, CtrlF(5));
+    const GfxEvent a = Read();
+    const GfxEvent b = Read();
+    EXPECT_TRUE(NothingLeft());
+    ASSERT_NE(a.stamp, b.stamp);
+
+    host.AdvanceTicks(100);
+    host.PushKey(0, ShiftF(5));
+    const GfxEvent replayedA = Read();
+    const GfxEvent replayedB = Read();
+    EXPECT_EQ(replayedA.KeyWord(), a.KeyWord());
+    EXPECT_EQ(replayedA.stamp, a.stamp);
+    EXPECT_EQ(replayedB.KeyWord(), b.KeyWord());
+    EXPECT_EQ(replayedB.stamp, b.stamp);
+}
+
+}  // namespace

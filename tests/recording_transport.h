@@ -1,0 +1,91 @@
+#pragma once
+// A Transport for tests: records every piece sent, in order, and answers each Receive from a
+// scripted list of replies or from a function of the command text sent since the last reply.
+// Either direction can be made to report a lost link.
+//
+//   auto transport = std::make_unique<RecordingTransport>();
+//   transport->replies = {"123\r"};
+//   transport->answer = [](std::string_view command) { return command == "SS0\r" ? "1\r" : "0\r";
+//   };
+//
+// A Receive with no scripted reply and no answer function throws, so a test that reads more
+// replies than it expects fails instead of reading stale text.
+//
+// LinkedProgram is a Program on a FakeHost with a RecordingTransport for its link.
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/gfx.h"
+#include "frame/program.h"
+#include "link/transport.h"
+#include "tests/fake_host.h"
+
+class RecordingTransport : public Transport {
+  public:
+    LinkResult Send(std::string_view piece) override {
+        sent.emplace_back(piece);
+        pending += piece;
+        return sendLost ? LinkResult::Lost : LinkResult::Ok;
+    }
+
+    LinkResult Receive(ReplyBuffer& reply) override {
+        ++receives;
+        if (receiveLost) {
+            return LinkResult::Lost;
+        }
+        const std::string text = NextReply();
+        pending.clear();
+        // Like the real links, only the positions of this reply are written.
+        std::copy_n(text.begin(), std::min(text.size(), reply.text.size()), reply.text.begin());
+        return LinkResult::Ok;
+    }
+
+    std::vector<std::string> sent;  // every piece, in order
+    std::string pending;            // pieces sent since the last Receive, joined
+    int receives = 0;
+
+    std::deque<std::string> replies;                      // taken first, in order
+    std::function<std::string(std::string_view)> answer;  // then this, given `pending`
+    bool sendLost = false;
+    bool receiveLost = false;
+
+  private:
+    std::string NextReply() {
+        if (!replies.empty()) {
+            std::string text = replies.front();
+            replies.pop_front();
+            return text;
+        }
+        if (answer) {
+            return answer(pending);
+        }
+        throw std::logic_error("the program reads a reply and the test has none left");
+    }
+};
+
+struct LinkedProgram {
+    explicit LinkedProgram(int16_t linkKind = kLinkNationalInstruments) : link(Attach(p)) {
+        p.link.linkKind = linkKind;
+    }
+
+    FakeHost host;
+    Gfx gfx{DisplayKind::Colour720x348, host};
+    Program p{gfx, host};
+    // Attached in demonstration mode too, to show that nothing reaches it there.
+    RecordingTransport& link;
+
+  private:
+    static RecordingTransport& Attach(Program& program) {
+        auto transport = std::make_unique<RecordingTransport>();
+        RecordingTransport& attached = *transport;
+        program.transport = std::move(transport);
+        return attached;
+    }
+};

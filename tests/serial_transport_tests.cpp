@@ -1,0 +1,245 @@
+// The serial transport over a pseudo-terminal pair: the test plays the counter on the master side.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/program_end.h"
+#include "link/serial_ports.h"
+#include "link/serial_transport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// Long enough for a pty to pass a few characters on a loaded machine, short enough that the
+// time-out cases stay quick.
+constexpr milliseconds kTestBudget{200};
+constexpr int kWaitMillis = 2000;
+
+ProgramEnd EndOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return {};
+}
+
+class SerialTransportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int slave = -1;
+        ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+        const std::string path = ttyname(slave);
+        transport_ = SerialOpen(path, kTestBudget);
+        close(slave);
+        reply_.text.fill('x');
+    }
+    void TearDown() override { CloseMaster(); }
+
+    void CloseMaster() {
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
+    }
+
+    void CounterWrites(const std::string& text) {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Everything on the line until `count` characters arrived or nothing more comes.
+    std::string CounterReads(size_t count) {
+        std::string text;
+        while (text.size() < count) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, kWaitMillis) != 1) {
+                break;
+            }
+            char buffer[64];
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        return text;
+    }
+
+    std::string Reply(size_t from, size_t count) const {
+        return std::string(reply_.text.data() + from, count);
+    }
+
+    int master_ = -1;
+    std::unique_ptr<SerialTransport> transport_;
+    ReplyBuffer reply_;
+};
+
+struct SendCase {
+    std::vector<std::string> pieces;
+    std::string onTheLine;
+};
+
+TEST_F(SerialTransportTest, SendsThePiecesWithoutTheirBlanks) {
+    const std::vector<SendCase> cases{
+        {{"QA", "   5\r"}, "QA5\r"},
+        {{"NE0;CS\r"}, "NE0;CS\r"},
+        {{"CI1", ",   2\r", "CI1", "\r"}, "CI1,2\rCI1\r"},
+        {{"    ", "CM\r"}, "CM\r"},
+    };
+    for (const SendCase& c : cases) {
+        for (const std::string& piece : c.pieces) {
+            EXPECT_EQ(transport_->Send(piece), LinkResult::Ok);
+        }
+        EXPECT_EQ(CounterReads(c.onTheLine.size()), c.onTheLine) << c.pieces.front();
+    }
+}
+
+TEST_F(SerialTransportTest, AReplyFillsFifteenPositionsAndLeavesTheRest) {
+    CounterWrites("123456789012\r");
+    ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 15), "123456789012   ");
+    EXPECT_EQ(Reply(15, 112), std::string(112, 'x'));
+}
+
+TEST_F(SerialTransportTest, AShortReplyIsFollowedByBlanks) {
+    CounterWrites("-1\r");
+    ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 16), "-1             x");
+}
+
+TEST_F(SerialTransportTest, AnOverlongReplyIsCutAndItsExcessDropped) {
+    CounterWrites("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r7\r");
+    ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 15), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(Reply(15, 112), std::string(112, 'x'));
+    // The excess went with its reply; the next read is the next reply.
+    ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 16), "7              x");
+}
+
+TEST_F(SerialTransportTest, AReplyThatDoesNotEndInTimeIsALostLink) {
+    for (const std::string counterSays : {"", "12"}) {
+        CounterWrites(counterSays);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(transport_->Receive(reply_), LinkResult::Lost) << counterSays;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, kTestBudget) << counterSays;
+    }
+}
+
+TEST_F(SerialTransportTest, AHungUpLineIsALostLink) {
+    CloseMaster();
+    EXPECT_EQ(transport_->Receive(reply_), LinkResult::Lost);
+    EXPECT_EQ(transport_->Send("CM\r"), LinkResult::Lost);
+}
+
+TEST(SerialOpen, ADeviceThatCannotServeEndsStartUpNamingItAndTheError) {
+    struct Case {
+        std::string device;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"/dev/ql785-no-such-port", "No such file or directory"},
+        {"/dev/null", "Inappropriate ioctl for device"},
+    };
+    for (const Case& c : cases) {
+        const ProgramEnd end = EndOf([&] { SerialOpen(c.device); });
+        EXPECT_EQ(end.reason, EndReason::LinkUnavailable);
+        ASSERT_EQ(end.lines.size(), 2u);
+        EXPECT_EQ(end.lines[0], "Cannot open the serial port " + c.device + ": " + c.error);
+        EXPECT_EQ(end.lines[1], SerialPortsLine(ListSerialPorts()));
+    }
+}
+
+TEST(SerialDevice, TheLinkKindPicksThePortAndTheCommandLineItsDevice) {
+    struct Case {
+        int16_t linkKind;
+        std::optional<std::string> chosen;
+        std::string device;
+    };
+    const std::vector<Case> cases{
+        {kLinkSerial1, std::nullopt, "/dev/ttyS0"},
+        {kLinkSerial2, std::nullopt, "/dev/ttyS1"},
+        {0, std::nullopt, "/dev/ttyS1"},
+        {7, std::nullopt, "/dev/ttyS1"},
+        {kLinkSerial1, "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {kLinkSerial2, "/dev/serial/by-id/usb-x", "/dev/serial/by-id/usb-x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SerialDevice(c.linkKind, c.chosen), c.device) << c.linkKind;
+    }
+}
+
+// A small copy of the kernel's tty class and device links.
+class SerialPortsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::path(testing::TempDir()) / "ql785_serial_ports";
+        fs::remove_all(root_);
+        roots_ = {root_ / "class", root_ / "by-id", root_ / "dev"};
+        fs::create_directories(roots_.byId);
+        fs::create_directories(roots_.dev);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void Tty(const std::string& name, const std::string& uartType = "") {
+        fs::create_directories(roots_.ttyClass / name / "device");
+        if (!uartType.empty()) {
+            std::ofstream(roots_.ttyClass / name / "type") << uartType << '\n';
+        }
+        std::ofstream(roots_.dev / name).put('\n');
+    }
+    // A USB adapter: the tty's device is a port two levels below the USB device.
+    void UsbTty(const std::string& name, const std::string& product, const std::string& byId) {
+        const fs::path usb = root_ / "devices" / "1-1";
+        const fs::path port = usb / "1-1:1.0" / name;
+        fs::create_directories(port);
+        std::ofstream(usb / "product") << product << '\n';
+        fs::create_directories(roots_.ttyClass / name);
+        fs::create_directory_symlink(port, roots_.ttyClass / name / "device");
+        std::ofstream(roots_.dev / name).put('\n');
+        fs::create_symlink(roots_.dev / name, roots_.byId / byId);
+    }
+
+    fs::path root_;
+    SerialPortRoots roots_;
+};
+
+TEST_F(SerialPortsTest, ListsPortsWithHardwareAndDescribesUsbAdapters) {
+    Tty("ttyS0", "4");
+    Tty("ttyS1", "0");                                 // registered, but no UART answered
+    fs::create_directories(roots_.ttyClass / "tty1");  // a console, no device
+    UsbTty("ttyUSB0", "FT232R USB UART", "usb-FTDI_FT232R_A1-if00-port0");
+
+    const std::vector<SerialPortInfo> ports = ListSerialPorts(roots_);
+
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].device, (roots_.dev / "ttyS0").string());
+    EXPECT_EQ(ports[0].description, "");
+    EXPECT_EQ(ports[1].device, (roots_.dev / "ttyUSB0").string());
+    EXPECT_EQ(ports[1].description,
+              "FT232R USB UART, " + (roots_.byId / "usb-FTDI_FT232R_A1-if00-port0").string());
+}
+
+TEST(SerialPortsLine, NamesEachPortWithItsDescriptionOrSaysThereAreNone) {
+    EXPECT_EQ(SerialPortsLine({}), "No serial ports were found on this computer.");
+    EXPECT_EQ(SerialPortsLine({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "FT232R USB UART"}}),
+              "Serial ports here (choose one with --serial-port DEVICE): /dev/ttyS0, "
+              "/dev/ttyUSB0 (FT232R USB UART)");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sim/sim_options.h"
+#include "sim/wire_pacer.h"
+
+namespace {
+
+TEST(SimWirePacerTest, WithoutWireTimingRepliesLeaveAtOnce) {
+    WirePacer pacer(WireTiming::Instant);
+    EXPECT_EQ(pacer.Arrive(100, 5), 100);
+    pacer.Queue("0\r", 100);
+    EXPECT_EQ(pacer.NextDue(), 100);
+    EXPECT_EQ(pacer.TakeDue(100), "0\r");
+    EXPECT_EQ(pacer.NextDue(), std::nullopt);
+}
+
+TEST(SimWirePacerTest, CharactersTakeElevenBitsAt19200Baud) {
+    WirePacer pacer(WireTiming::Baud19200);
+    // "CM\r" written at once: its carriage return arrives three character times later.
+    int64_t arrived = pacer.Arrive(0, 3);
+    EXPECT_EQ(arrived, 1719);  // 3 x 572.92 us
+    pacer.Queue("0\r", arrived);
+    EXPECT_EQ(pacer.NextDue(), 2292);
+    EXPECT_EQ(pacer.TakeDue(2291), "");
+    EXPECT_EQ(pacer.TakeDue(2292), "0");
+    EXPECT_EQ(pacer.NextDue(), 2865);
+    EXPECT_EQ(pacer.TakeDue(1'000'000), "\r");
+}
+
+TEST(SimWirePacerTest, BytesQueueBehindTheOnesStillOnTheLine) {
+    WirePacer pacer(WireTiming::Baud19200);
+    EXPECT_EQ(pacer.Arrive(0, 2), 1146);
+    EXPECT_EQ(pacer.Arrive(100, 1), 1719);       // the line was still busy
+    EXPECT_EQ(pacer.Arrive(10'000, 1), 10'573);  // idle again
+    pacer.Queue("12", 0);
+    pacer.Queue("3", 0);
+    EXPECT_EQ(pacer.TakeDue(1146), "12");
+    EXPECT_EQ(pacer.NextDue(), 1719);
+}
+
+struct OptionsCase {
+    std::vector<std::string> args;
+    const char* error;  // nullptr: accepted
+};
+
+TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
+    auto parsed = ParseSimOptions({"--device", "/dev/ttyUSB0", "--seed", "42", "--wire-timing",
+                                   "--log", "sim.log", "--front-panel-every", "2.5"});
+    ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed));
+    const SimOptions& options = std::get<SimOptions>(parsed);
+    EXPECT_EQ(options.device, "/dev/ttyUSB0");
+    EXPECT_EQ(options.seed, 42u);
+    EXPECT_EQ(options.wireTiming, WireTiming::Baud19200);
+    EXPECT_EQ(options.logPath, "sim.log");
+    EXPECT_EQ(options.frontPanelEverySeconds, 2.5);
+
+    const SimOptions defaults = std::get<SimOptions>(ParseSimOptions({}));
+    EXPECT_FALSE(defaults.device || defaults.seed || defaults.logPath ||
+                 defaults.frontPanelEverySeconds);
+    EXPECT_EQ(defaults.wireTiming, WireTiming::Instant);
+
+    const OptionsCase bad[] = {
+        {{"--speed"}, "unknown option --speed"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-3"}, "bad value for --seed: -3"},
+        {{"--seed", "12x"}, "bad value for --seed: 12x"},
+        {{"--front-panel-every", "0"}, "bad value for --front-panel-every: 0"},
+    };
+    for (const OptionsCase& c : bad) {
+        auto result = ParseSimOptions(c.args);
+        ASSERT_TRUE(std::holds_alternative<SimUsageError>(result)) << c.error;
+        EXPECT_EQ(std::get<SimUsageError>(result).message, c.error);
+    }
+}
+
+}  // namespace
