@@ -40,7 +40,8 @@ struct LabelSet {
     int decimals = 0;
 };
 
-// Steps 4 to 6: the label values, their shared power of ten and the decimals left to show.
+// The label values, two steps apart from the first step above the lower end, their shared
+// power of ten and the decimals left to show.
 LabelSet ChooseLabels(float lower, float span, float step) {
     const float upper = lower + span;
     float first = std::trunc(lower / step) * step;
@@ -86,12 +87,15 @@ std::string OriginText(float origin) {
     if (origin == 0) {
         return std::string(kOriginBlanks, ' ');
     }
-    return FormatValues("(a,1p,e12.4)", {std::string_view("Origin ="), static_cast<double>(origin)});
+    return FormatValues("(a,1p,e12.4)",
+                        {std::string_view("Origin ="), static_cast<double>(origin)});
 }
 
 }  // namespace
 
-const AxisConstants& AxisConstantsOf(int axis) { return kAxes[std::clamp(axis, 1, 3) - 1]; }
+const AxisConstants& AxisConstantsOf(int axis) {
+    return kAxes[std::clamp(axis, 1, 3) - 1];
+}
 
 int Exponent(float x) {
     if (x == 0 || !std::isfinite(x)) {
@@ -183,8 +187,8 @@ AxisLabels ComputeAxisLabels(int axis, float lower, float span) {
     out.power = set.power;
     out.decimals = set.decimals;
     const float upper = lower + span;
-    const int pixelStep = static_cast<int>(
-        std::lround(static_cast<float>(c.valueLength) * out.step / span));
+    const int pixelStep =
+        static_cast<int>(std::lround(static_cast<float>(c.valueLength) * out.step / span));
     const double divisor = std::pow(10.0, out.power);
     for (float v : set.values) {
         AxisLabel label;
@@ -202,8 +206,8 @@ AxisLabels ComputeAxisLabels(int axis, float lower, float span) {
     }
     if (out.power != 0) {
         out.powerText = PowerOfTenText(out.power);
-        out.powerTextAt = GfxPoint{static_cast<int16_t>(c.powerAt.x + 22),
-                                   static_cast<int16_t>(c.powerAt.y - 7)};
+        out.powerTextAt =
+            GfxPoint{static_cast<int16_t>(c.powerAt.x + 22), static_cast<int16_t>(c.powerAt.y - 7)};
     }
     out.originText = OriginText(out.origin);
     return out;

@@ -10,10 +10,10 @@
 
 // Where each axis draws, in layout coordinates.
 struct AxisConstants {
-    int tickLine;     // x of the left and right axes' ticks, y of the x axis' ticks
-    int valueOrigin;  // pixel of the lower end of the range
-    int valueLength;  // pixels from the lower to the upper end, signed
-    int labelXBase;   // left and right axes only; x labels are centred on their tick
+    int tickLine;       // x of the left and right axes' ticks, y of the x axis' ticks
+    int valueOrigin;    // pixel of the lower end of the range
+    int valueLength;    // pixels from the lower to the upper end, signed
+    int labelXBase;     // left and right axes only; x labels are centred on their tick
     GfxPoint powerAt;   // the "x10" annotation
     GfxPoint originAt;  // the "Origin =" text
 };
@@ -55,8 +55,8 @@ struct AxisLabels {
     int decimals = 0;
     std::vector<int> ticks;  // pixels along the axis
     std::vector<AxisLabel> labels;
-    int power = 0;           // labels are shown divided by 10^power
-    std::string powerText;   // empty when power is 0
+    int power = 0;          // labels are shown divided by 10^power
+    std::string powerText;  // empty when power is 0
     GfxPoint powerTextAt;
     float origin = 0;        // offset taken off every label
     std::string originText;  // "Origin =" and the offset, or blanks over an earlier one

@@ -42,7 +42,9 @@ float Calibrated(const ScanState& s, int point) {
 
 }  // namespace
 
-int AxisChannel(const ScanState& s, int axis) { return s.axisChannel[axis - 1]; }
+int AxisChannel(const ScanState& s, int axis) {
+    return s.axisChannel[axis - 1];
+}
 
 // Points 1 .. currentPoint - 1 are complete while a scan runs or before one has finished. After
 // the last point of the last pass currentPoint stays at N (data files carry it that way), yet

@@ -17,10 +17,14 @@ constexpr int kBoxY = 56;
 constexpr int kBoxWidthChars = 8;
 
 // The vertical axes cannot show "Cal", which is an x calibration.
-int LastChannelOf(int axis) { return axis == 3 ? kLastXChannel : kLastVerticalChannel; }
+int LastChannelOf(int axis) {
+    return axis == 3 ? kLastXChannel : kLastVerticalChannel;
+}
 
 // The box grows out of the label of F1, F3 or F5 for axis 1, 2 or 3.
-int OriginKeyOf(int axis) { return 2 * axis - 1; }
+int OriginKeyOf(int axis) {
+    return 2 * axis - 1;
+}
 
 // Lets the user pick a channel for the axis in an open box. False when the list was left with
 // Esc. "Cal" is refused until both calibration points exist; the list then goes on from it.

@@ -11,10 +11,14 @@ namespace {
 
 constexpr const char kTimesTen[] = "x10";
 
-bool ShowsTrace(const Program& p, int axis) { return AxisChannel(p.scan, axis) != kChannelNull; }
+bool ShowsTrace(const Program& p, int axis) {
+    return AxisChannel(p.scan, axis) != kChannelNull;
+}
 
 // Erasing and dots work in device pixels; the layout space returns only where one is in use.
-void BeginDevicePixels(Program& p) { GfxUseDeviceCoords(p.gfx); }
+void BeginDevicePixels(Program& p) {
+    GfxUseDeviceCoords(p.gfx);
+}
 void EndDevicePixels(Program& p) {
     if (p.frame.layoutScaled) {
         GfxUseLayoutCoords(p.gfx);
@@ -60,8 +64,8 @@ GfxPoint DotPosition(const Program& p, int point, int axis) {
     const ScanState& s = p.scan;
     const GfxRect& r = p.screen.plotInterior;
     const float tx = RangeFraction(p.traces.values[3][point], s.axisMin[2], s.axisSpan[2]);
-    const float ty = RangeFraction(p.traces.values[axis][point], s.axisMin[axis - 1],
-                              s.axisSpan[axis - 1]);
+    const float ty =
+        RangeFraction(p.traces.values[axis][point], s.axisMin[axis - 1], s.axisSpan[axis - 1]);
     const float x = static_cast<float>(r.x0) + tx * static_cast<float>(r.x1 - r.x0);
     const float y = static_cast<float>(r.y1) - ty * static_cast<float>(r.y1 - r.y0);
     return GfxPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};

@@ -53,10 +53,14 @@ bool EnterRangeEnd(Program& p, const char* prompt, float& value) {
     return NumberField(p, value) != NumberStatus::Cancelled;
 }
 
-size_t AxisIndex(int axis) { return static_cast<size_t>(axis - 1); }
+size_t AxisIndex(int axis) {
+    return static_cast<size_t>(axis - 1);
+}
 
 // The zoom cursor sits in device pixels; the layout space returns only where one is in use.
-void BeginDevicePixels(Program& p) { GfxUseDeviceCoords(p.gfx); }
+void BeginDevicePixels(Program& p) {
+    GfxUseDeviceCoords(p.gfx);
+}
 void EndDevicePixels(Program& p) {
     if (p.frame.layoutScaled) {
         GfxUseLayoutCoords(p.gfx);

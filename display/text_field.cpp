@@ -120,6 +120,7 @@ void TextField(Program& p, std::span<char> buffer, FieldKeys keys) {
         const bool got = PollKey(p, keys, key);
         Blink(p, cursor, key.stamp);
         if (!got) {
+            // Nothing typed: give the machine back a moment rather than spin on the poll.
             p.host.Idle(kIdleMilliseconds);
             continue;
         }

@@ -27,7 +27,7 @@ KeyDecision ReplayKey(int scan, const MacroRecorder& recorder) {
 
 }  // namespace
 
-KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, SecondPage secondPage) {
+KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, const FrameState& frame) {
     const int scan = key.scanCode;
     if (InRange(scan, kScanCtrlF1, kScanCtrlF1 + kSlotKeys - 1)) {
         return RecordingKey(scan, recorder);
@@ -35,7 +35,7 @@ KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, Second
     if (InRange(scan, kScanShiftF1, kScanShiftF10)) {
         return ReplayKey(scan, recorder);
     }
-    if (scan == kScanS && key.charCode == kCharExtended && secondPage == SecondPage::Present) {
+    if (scan == kScanS && key.charCode == kCharExtended && frame.secondPageAvailable) {
         return {KeyAction::ShowSummary, 0};
     }
     return {KeyAction::Deliver, 0};

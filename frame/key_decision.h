@@ -1,10 +1,11 @@
 #pragma once
-// What the key reader does with a key, decided from the key and the macro recorder alone, so the
-// rules can be read (and checked) apart from the drawing and queueing they lead to.
+// What the key reader does with a key, decided from the key, the macro recorder and the frame, so
+// the rules can be read (and checked) apart from the drawing and queueing they lead to.
 
 #include <cstddef>  // macro_store.h uses size_t
 
 #include "display/gfx_types.h"
+#include "frame/frame_state.h"
 #include "frame/macro_store.h"
 
 enum class KeyAction {
@@ -16,8 +17,6 @@ enum class KeyAction {
     Deliver,         // everything else: recorded when recording, then handed to the caller
 };
 
-enum class SecondPage { Absent, Present };
-
 struct KeyDecision {
     KeyAction action = KeyAction::Deliver;
     int slot = 0;  // 1..5 for StartRecording and Replay, else 0
@@ -25,4 +24,5 @@ struct KeyDecision {
     bool operator==(const KeyDecision&) const = default;
 };
 
-KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, SecondPage secondPage);
+// Of the frame only `secondPageAvailable` matters.
+KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, const FrameState& frame);

@@ -3,6 +3,7 @@
 // block) and the state of the recorder.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kMacroSlots = 5;

@@ -76,10 +76,6 @@ void Record(Program& p, const GfxEvent& key) {
     }
 }
 
-SecondPage SecondPageOf(const Program& p) {
-    return p.frame.secondPageAvailable ? SecondPage::Present : SecondPage::Absent;
-}
-
 }  // namespace
 
 bool ReadKey(Program& p, int wait, GfxEvent& event) {
@@ -87,7 +83,7 @@ bool ReadKey(Program& p, int wait, GfxEvent& event) {
         if (GfxReadEvent(p.gfx, wait, event) == 0) {
             return false;
         }
-        const KeyDecision decision = DecideKey(event, p.recorder, SecondPageOf(p));
+        const KeyDecision decision = DecideKey(event, p.recorder, p.frame);
         switch (decision.action) {
             case KeyAction::StartRecording:
                 StartRecording(p, decision.slot);

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/link_config.h"
 #include "frame/program_end.h"
 #include "link/serial_ports.h"
 
@@ -45,7 +44,9 @@ void SetLineSettings(termios& settings) {
     settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
     settings.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
+    // With VMIN 0 a read of an empty line answers 0 instead of EAGAIN, which could not be told
+    // apart from the end of a hung-up line.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
 }
 

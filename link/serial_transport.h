@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/link_config.h"
 #include "link/transport.h"
 
 // How long one whole reply may take, from the start of the read to its carriage return: the

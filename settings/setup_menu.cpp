@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr char kSetupPrompt[] =
-    "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
+constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
 
 enum class SetupEntry { Screens, Display, Directory, Save, Get, Summary, Back };
 

@@ -11,6 +11,8 @@ struct AutoScaleTest : ::testing::Test {
     Gfx gfx{DisplayKind::Colour720x348, host};
     Program p{gfx, host};
 
+    AutoScaleTest() { p.scan.axisChannel = {kChannelA, kChannelB, kChannelA}; }
+
     // A running scan with `values` as the complete points of `axis`, x values 1, 2, 3 ... inside
     // an x range of 0 to 1000.
     void Complete(int axis, std::initializer_list<float> values) {
@@ -74,10 +76,10 @@ TEST_F(AutoScaleTest, IndexSpansThePointNumbers) {
         float upper;
     };
     const Case cases[] = {
-        {true, 51, 100, 51},    // during a scan
-        {false, 1, 100, 100},   // before any scan: the whole scan
-        {true, 2, 100, 100},    // one point in: still the whole scan
-        {false, 100, 100, 100}, // a finished scan
+        {true, 51, 100, 51},     // during a scan
+        {false, 1, 100, 100},    // before any scan: the whole scan
+        {true, 2, 100, 100},     // one point in: still the whole scan
+        {false, 100, 100, 100},  // a finished scan
     };
     for (const Case& c : cases) {
         p.scan.axisChannel[0] = kChannelIndex;
@@ -92,7 +94,6 @@ TEST_F(AutoScaleTest, IndexSpansThePointNumbers) {
 }
 
 TEST_F(AutoScaleTest, NoCompletePointGivesTheDefaultRange) {
-    p.scan.axisChannel[0] = kChannelA;
     p.scan.pointsPerScan = 100;
     p.traces.values[1].fill(55.0f);
     AutoScale(p, 1);

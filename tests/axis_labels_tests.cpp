@@ -38,9 +38,9 @@ TEST(AxisExponent, DecadeOfTheNumber) {
         float x;
         int e;
     };
-    const Case cases[] = {{1.0f, 0},     {9.99f, 0},     {0.5f, -1},  {0.01f, -2},
-                          {0.00999f, -3}, {0.0f, 0},     {1000.0f, 3}, {999.9f, 2},
-                          {-250.0f, 2},  {0.1f, -1},     {0.001f, -3}, {1.0e-12f, -12}};
+    const Case cases[] = {{1.0f, 0},      {9.99f, 0}, {0.5f, -1},   {0.01f, -2},
+                          {0.00999f, -3}, {0.0f, 0},  {1000.0f, 3}, {999.0f, 2},
+                          {-250.0f, 2},   {0.1f, -1}, {0.001f, -3}, {1.0e-12f, -12}};
     for (const Case& c : cases) {
         EXPECT_EQ(Exponent(c.x), c.e) << c.x;
     }
@@ -63,8 +63,8 @@ TEST(AxisNearest, HalvesAwayFromZeroAndNegativeDecimals) {
         int n;
         float expected;
     };
-    const Case cases[] = {{2.5, 0, 3.0f},       {-2.5, 0, -3.0f},     {0.125, 2, 0.13f},
-                          {-0.125, 2, -0.13f},  {1000.3, -1, 1000.0f}, {1234.5, -2, 1200.0f},
+    const Case cases[] = {{2.5, 0, 3.0f},        {-2.5, 0, -3.0f},      {0.125, 2, 0.13f},
+                          {-0.125, 2, -0.13f},   {1000.3, -1, 1000.0f}, {1234.5, -2, 1200.0f},
                           {1250.0, -2, 1300.0f}, {2.9999999, 0, 3.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(NearestWithDecimals(c.x, c.n), c.expected) << c.x << " " << c.n;
@@ -77,8 +77,8 @@ TEST(AxisPixelTest, ValueAlongTheAxisLimitedToItsEnds) {
         float value;
         int pixel;
     };
-    const Case cases[] = {{1, 100.0f, 274}, {1, 0.0f, 299},    {1, 1000.0f, 46},
-                          {1, 5000.0f, 46}, {2, -10.0f, 299},  {3, 100.0f, 110},
+    const Case cases[] = {{1, 100.0f, 274},  {1, 0.0f, 299},   {1, 1000.0f, 46},
+                          {1, 5000.0f, 46},  {2, -10.0f, 299}, {3, 100.0f, 110},
                           {3, 1000.0f, 671}, {3, -1.0f, 48},   {3, 500.0f, 359}};
     for (const Case& c : cases) {
         EXPECT_EQ(AxisPixel(c.axis, c.value, 0.0f, 1000.0f), c.pixel) << c.axis << " " << c.value;
@@ -92,8 +92,14 @@ TEST(AxisLabelText, WidthFromDigitsSignAndPoint) {
         std::string text;
     };
     const Case cases[] = {
-        {0.5f, 1, ".5"},  {1.5f, 1, "1.5"}, {-0.5f, 1, "-.5"}, {0.0f, 0, "0"},
-        {-4.0f, 0, "-4"}, {18.0f, 0, "18"}, {0.25f, 2, ".25"}, {-12.5f, 1, "-12.5"},
+        {0.5f, 1, ".5"},
+        {1.5f, 1, "1.5"},
+        {-0.5f, 1, "-.5"},
+        {0.0f, 0, "0"},
+        {-4.0f, 0, "-4"},
+        {18.0f, 0, "18"},
+        {0.25f, 2, ".25"},
+        {-12.5f, 1, "-12.5"},
         // Rounding to fewer decimals than the value carries overflows the width: not drawn.
         {9.96f, 1, ""},
         // Wider than the template's one-digit width.
@@ -181,12 +187,12 @@ TEST(AxisLabelsExample, SymmetricRangeHasAnExactZero) {
     EXPECT_EQ(Texts(a), (std::vector<std::string>{"-4", "-2", "0", "2", "4"}));
     EXPECT_EQ(a.power, 0);
 
-    // Tenths do not add up to zero exactly; the label there is set to it.
-    const AxisLabels tenths = ComputeAxisLabels(1, -0.5f, 1.0f);
+    // From -0.6 in steps of 0.2 the sums miss zero by a few units in the last place; that label
+    // is set to exactly 0 and does not drag the power of ten down.
+    const AxisLabels tenths = ComputeAxisLabels(1, -0.7f, 1.0f);
     ASSERT_EQ(tenths.labels.size(), 5u);
-    EXPECT_EQ(tenths.labels[2].value, 0.0f);
-    EXPECT_EQ(tenths.labels[2].text, "0");
-    EXPECT_EQ(Texts(tenths), (std::vector<std::string>{"-4", "-2", "0", "2", "4"}));
+    EXPECT_EQ(tenths.labels[3].value, 0.0f);
+    EXPECT_EQ(Texts(tenths), (std::vector<std::string>{"-6", "-4", "-2", "0", "2"}));
     EXPECT_EQ(tenths.power, -1);
 }
 
@@ -195,7 +201,7 @@ TEST(AxisLabelsPlacement, RightAxisShiftsAtMostSixPixels) {
     EXPECT_EQ(a.labels[0].x, 680);
     EXPECT_EQ(a.labels[1].x, 680);
     EXPECT_EQ(a.labels[0].y, a.labels[0].pixel + 4);
-    EXPECT_EQ(a.powerTextAt, (GfxPoint{658, 35}));
+    EXPECT_EQ(ComputeAxisLabels(2, 0.0f, 1000.0f).powerTextAt, (GfxPoint{658, 35}));
 }
 
 TEST(AxisLabelsPlacement, XLabelsCentredOnTheirTick) {

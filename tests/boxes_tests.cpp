@@ -110,8 +110,9 @@ TEST_F(BoxesTest, NestedBoxesRestoreWhatTheyCovered) {
 }
 
 TEST_F(BoxesTest, FullBufferAsksToQuitAndOpensWithoutSavingWhenDeclined) {
-    const GfxRect big = BoxRect(10, 30, 70, 18);  // about 30,000 bytes at four bits a pixel
+    const GfxRect big = BoxRect(10, 30, 31, 9);  // about 23,000 bytes at four bits a pixel
     ASSERT_GT(GfxImageSize(gfx, big) + 32, 20000);
+    ASSERT_LT(GfxImageSize(gfx, big) + 32, 40000);
     SaveArea(p, big);
     const int32_t usedAfterFirst = p.boxes.stack.nextByte;
 
@@ -133,7 +134,7 @@ TEST_F(BoxesTest, FullBufferAsksToQuitAndOpensWithoutSavingWhenDeclined) {
 }
 
 TEST_F(BoxesTest, FullBufferEndsTheProgramWhenQuitIsConfirmed) {
-    const GfxRect big = BoxRect(10, 30, 70, 18);
+    const GfxRect big = BoxRect(10, 30, 31, 9);
     SaveArea(p, big);
     PushScan(FunctionKeyScan(1));
     try {

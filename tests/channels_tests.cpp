@@ -12,7 +12,9 @@ struct ChannelFixture : ::testing::Test {
     Gfx gfx{DisplayKind::Colour720x348, host};
     Program p{gfx, host};
 
-    void Show(int axis, int channel) { p.scan.axisChannel[axis - 1] = static_cast<int16_t>(channel); }
+    void Show(int axis, int channel) {
+        p.scan.axisChannel[axis - 1] = static_cast<int16_t>(channel);
+    }
     // A running scan whose points 1 .. complete are in.
     void RunningAt(int complete, int points) {
         p.scan.scanRunning = true;
@@ -55,8 +57,8 @@ TEST_F(ChannelValueTest, IndexNullAndUnknownChannelsGiveThePointNumber) {
     struct Case {
         int axis, channel;
     };
-    const Case cases[] = {{3, kChannelNull}, {3, kChannelIndex}, {1, kChannelIndex},
-                          {1, 14},           {2, -1},            {3, 200}};
+    const Case cases[] = {
+        {3, kChannelNull}, {3, kChannelIndex}, {1, kChannelIndex}, {1, 14}, {2, -1}, {3, 200}};
     for (const Case& c : cases) {
         Show(c.axis, c.channel);
         EXPECT_EQ(ChannelValue(p, c.axis, 17), 17.0f) << "axis " << c.axis << " ch " << c.channel;
@@ -108,7 +110,7 @@ TEST_F(ChannelValueTest, CalibrationOnOnePointIsFinite) {
 }
 
 TEST(ChannelNames, FourteenNamesInListSlots) {
-    const char* expected[kChannelCount] = {"Null",   "Index",  "A",      "B",     "A-B",
+    const char* expected[kChannelCount] = {"Null",   "Index",  "A",      "B",      "A-B",
                                            "A/B",    "Disc A", "Disc B", "Disc T", "Gate A",
                                            "Gate B", "Port 1", "Port 2", "Cal"};
     for (int i = 0; i < kChannelCount; ++i) {
@@ -126,10 +128,10 @@ TEST_F(CompletePointsTest, DuringAndAfterAScan) {
         int currentPoint, points, expected;
     };
     const Case cases[] = {
-        {false, 1, 100, 0},   // before any scan
-        {true, 1, 100, 0},    // first point not in yet
-        {true, 51, 100, 50},  // points before the one being collected
-        {true, 100, 100, 99}, // the last point still being collected
+        {false, 1, 100, 0},      // before any scan
+        {true, 1, 100, 0},       // first point not in yet
+        {true, 51, 100, 50},     // points before the one being collected
+        {true, 100, 100, 99},    // the last point still being collected
         {false, 100, 100, 100},  // finished: the last point was acquired too
         {false, 40, 100, 39},    // stopped part-way (a loaded file)
         {false, 1, 0, 0},

@@ -9,6 +9,7 @@
 
 #include "fake_host.h"
 #include "frame/program_end.h"
+#include "frame/screen.h"
 #include "link/card_transport.h"
 #include "link/command_channel.h"
 #include "link/ni_transport.h"
@@ -199,7 +200,6 @@ TEST_F(CardTransportTest, ANonZeroCardStatusIsALostLink) {
 }
 
 TEST_F(GpibTest, ABusResetTheCardRefusesIsALostLink) {
-    SimulatedCard card;  // no device anywhere, so LISTEN 08 would fail; IFC still works
     struct RefusingCard : CardRoutines {
         void Initialise(int, int) override {}
         int Transmit(std::string_view) override { return kCardTimeout; }

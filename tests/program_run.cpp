@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <regex>
 
 namespace {
 
@@ -47,15 +46,22 @@ void ScratchDir::Write(const std::string& file, const std::string& text) const {
     out << text;
 }
 
+// Lines of the form: TICK text X Y PEN "TEXT"
 std::vector<LoggedText> ProgramRun::Texts() const {
-    static const std::regex pattern(R"re(^(\d+) text (-?\d+) (-?\d+) (\d+) "(.*)"$)re");
     std::vector<LoggedText> texts;
     for (const std::string& line : log) {
-        std::smatch m;
-        if (std::regex_match(line, m, pattern)) {
-            texts.push_back(LoggedText{std::stol(m[1]), std::stoi(m[2]), std::stoi(m[3]),
-                                       std::stoi(m[4]), m[5]});
+        std::istringstream in(line);
+        LoggedText t{};
+        std::string kind;
+        if (!(in >> t.tick >> kind >> t.x >> t.y >> t.pen) || kind != "text") {
+            continue;
         }
+        const auto open = line.find('"');
+        if (open == std::string::npos || line.size() < open + 2 || line.back() != '"') {
+            continue;
+        }
+        t.text = line.substr(open + 1, line.size() - open - 2);
+        texts.push_back(t);
     }
     return texts;
 }

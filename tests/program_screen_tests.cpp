@@ -117,7 +117,8 @@ TEST_F(ProgramScreen, TheMappedDisplayKeepsLayoutPositions) {
     dir.WriteConfig(4);
     const ProgramRun run = RunProgram(dir, "F8\n", "--display 640x480");
     EXPECT_EQ(Bars(run), (std::vector<std::string>{kPage1Bar, kPage2Bar}));
-    const LoggedText* title = FindText(run.Texts(), "Q L 7 8 5");
+    const auto texts = run.Texts();
+    const LoggedText* title = FindText(texts, "Q L 7 8 5");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->x, 320);
     EXPECT_EQ(title->y, 120);

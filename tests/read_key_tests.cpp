@@ -30,7 +30,7 @@ struct DecideCase {
     uint8_t charCode;
     uint8_t scanCode;
     bool recording;
-    SecondPage secondPage;
+    bool secondPage;
     KeyDecision expected;
 };
 
@@ -41,13 +41,15 @@ TEST_P(DecideKeyTable, Decides) {
     MacroRecorder recorder;
     recorder.recording = c.recording;
     recorder.slot = 3;
-    const KeyDecision got = DecideKey(GfxEvent{c.charCode, c.scanCode, 0}, recorder, c.secondPage);
+    FrameState frame;
+    frame.secondPageAvailable = c.secondPage;
+    const KeyDecision got = DecideKey(GfxEvent{c.charCode, c.scanCode, 0}, recorder, frame);
     EXPECT_EQ(got.action, c.expected.action);
     EXPECT_EQ(got.slot, c.expected.slot);
 }
 
-constexpr auto kNo = SecondPage::Absent;
-constexpr auto kYes = SecondPage::Present;
+constexpr bool kNo = false;  // second graphics page
+constexpr bool kYes = true;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecideKeyTable,

@@ -133,7 +133,7 @@ TEST(SettingsExchangeChoose, MapsTheSourceListsToTheWireAndBack) {
     }
 }
 
-TEST(SettingsExchangeChoose, CounterBToInputTwoSendsTheSpecifiedPieces) {
+TEST(SettingsExchangeChoose, CounterBToInputTwoSendsCommaBlanksAndTheWireCode) {
     LinkedProgram t;
     t.link.replies = {"2\r"};
     ChooseSetting(t.p, kSourceBCommand, 1);

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "display/channels.h"
+#include "display/plot.h"
+#include "frame/screen.h"
+#include "tests/fake_host.h"
+
+namespace {
+
+struct PlotFixture {
+    explicit PlotFixture(DisplayKind kind = DisplayKind::Colour720x348) : gfx(kind, host) {
+        SetUpScreen(p);
+    }
+
+    Surface& Page() { return gfx.pages[0]; }
+    int Pen(int role) const { return p.colours.pens[role]; }
+    // Points 1 .. n complete, x values 1 .. n in an x range of 0 to 10, left axis A and right
+    // axis B each in a range of 0 to 100.
+    void Points(int n) {
+        p.scan.axisChannel = {kChannelA, kChannelB, kChannelIndex};
+        p.scan.scanRunning = true;
+        p.scan.pointsPerScan = 50;
+        p.scan.currentPoint = static_cast<int16_t>(n + 1);
+        p.scan.axisMin = {0.0f, 0.0f, 0.0f};
+        p.scan.axisSpan = {100.0f, 100.0f, 10.0f};
+        for (int i = 1; i <= n; ++i) {
+            p.data.countsA[i] = 10 * i;
+            p.data.countsB[i] = 90 - 10 * i;
+            StorePointValues(p, i);
+        }
+    }
+    int CountInInterior(int colour) {
+        const GfxRect& r = p.screen.plotInterior;
+        int n = 0;
+        for (int y = r.y0; y <= r.y1; ++y) {
+            for (int x = r.x0; x <= r.x1; ++x) {
+                n += Page().At(x, y) == colour;
+            }
+        }
+        return n;
+    }
+    uint8_t At(GfxPoint d) { return Page().At(d.x, d.y); }
+    // Drawing routines hand back pen 0, replace mode, the whole screen and layout coordinates.
+    void ExpectRestored() {
+        EXPECT_EQ(gfx.state.penColor, Pen(0));
+        EXPECT_EQ(gfx.state.penMode, kModeReplace);
+        EXPECT_EQ(gfx.state.clip, p.screen.screen);
+        EXPECT_EQ(gfx.state.layoutActive, p.frame.layoutScaled);
+    }
+
+    FakeHost host;
+    Gfx gfx;
+    Program p{gfx, host};
+};
+
+TEST(PlotDots, ValuesOutsideTheRangesLandOnTheEdges) {
+    PlotFixture f;
+    f.Points(1);
+    const GfxRect r = f.p.screen.plotInterior;
+    ASSERT_EQ(r, (GfxRect{48, 46, 671, 299}));
+    struct Case {
+        float x, y;
+        GfxPoint dot;
+    };
+    const Case cases[] = {
+        {5.0f, 1000.0f, {359, 46}},  // above the range: the top edge
+        {5.0f, -3.0f, {359, 299}},   // below it: the bottom edge
+        {50.0f, 50.0f, {671, 172}},  // right of the x range
+        {-1.0f, 100.0f, {48, 46}},
+    };
+    for (const Case& c : cases) {
+        f.p.traces.values[3][1] = c.x;
+        f.p.traces.values[1][1] = c.y;
+        EXPECT_EQ(DotPosition(f.p, 1, 1), c.dot) << c.x << " " << c.y;
+    }
+    f.p.traces.values[3][1] = 5.0f;
+    f.p.traces.values[1][1] = 1000.0f;
+    RedrawTraces(f.p);
+    EXPECT_EQ(f.Page().At(359, 46), f.Pen(1));
+}
+
+TEST(PlotDots, RedrawTracesDrawsOneDotPerPointPerShownAxis) {
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        PlotFixture f(kind);
+        f.Points(7);
+        std::fill(f.Page().pixels.begin(), f.Page().pixels.end(), 5);  // old picture
+        RedrawTraces(f.p);
+        EXPECT_EQ(f.CountInInterior(f.Pen(1)), 7);
+        EXPECT_EQ(f.CountInInterior(f.Pen(2)), 7);
+        EXPECT_EQ(f.CountInInterior(5), 0);  // the interior was erased
+        for (int i = 1; i <= 7; ++i) {
+            EXPECT_EQ(f.At(DotPosition(f.p, i, 1)), f.Pen(1)) << i;
+            EXPECT_EQ(f.At(DotPosition(f.p, i, 2)), f.Pen(2)) << i;
+        }
+        // The frame around the interior is left alone.
+        const GfxRect r = f.p.screen.plotInterior;
+        EXPECT_EQ(f.Page().At(r.x0 - 1, r.y0 - 1), 5);
+        f.ExpectRestored();
+
+        f.p.scan.axisChannel[1] = kChannelNull;
+        RedrawTraces(f.p);
+        EXPECT_EQ(f.CountInInterior(f.Pen(1)), 7);
+        EXPECT_EQ(f.CountInInterior(f.Pen(2)), 0);
+    }
+}
+
+TEST(PlotLive, LaterPassesReplaceTheEarlierDot) {
+    struct Case {
+        int scan;
+        bool oldDotRemains;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+        PlotFixture f(DisplayKind::Colour640x480);
+        f.Points(3);
+        RedrawTraces(f.p);
+        const GfxPoint before = DotPosition(f.p, 2, 1);
+        ASSERT_EQ(f.At(before), f.Pen(1));
+
+        f.p.scan.currentScan = static_cast<int16_t>(c.scan);
+        BeginLivePoint(f.p, 2);
+        f.p.data.countsA[2] += 40;
+        f.p.data.countsB[2] += 40;
+        StorePointValues(f.p, 2);
+        FinishLivePoint(f.p, 2);
+
+        const GfxPoint after = DotPosition(f.p, 2, 1);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(f.At(after), f.Pen(1)) << c.scan;
+        EXPECT_EQ(f.At(DotPosition(f.p, 2, 2)), f.Pen(2)) << c.scan;
+        EXPECT_EQ(f.At(before) == f.Pen(1), c.oldDotRemains) << c.scan;
+        EXPECT_EQ(f.CountInInterior(f.Pen(1)), c.oldDotRemains ? 4 : 3) << c.scan;
+        f.ExpectRestored();
+    }
+}
+
+TEST(PlotAxis, LabelsTicksAndAnnotationsInTheAxisColour) {
+    PlotFixture f;
+    f.p.scan.axisMin[0] = 0.0f;
+    f.p.scan.axisSpan[0] = 1000.0f;
+    DrawAxis(f.p, 1);
+    auto drawn = [&](int x, int y, const std::string& text) {
+        return std::any_of(f.host.strings.begin(), f.host.strings.end(), [&](const auto& s) {
+            return s.x == x && s.y == y && s.text == text && s.colour == f.Pen(1);
+        });
+    };
+    EXPECT_TRUE(drawn(32, 278, "1"));
+    EXPECT_TRUE(drawn(32, 76, "9"));
+    EXPECT_TRUE(drawn(22, 35, " 2"));
+    EXPECT_TRUE(drawn(0, 42, "x10"));
+    EXPECT_TRUE(drawn(1, 343, std::string(29, ' ')));
+    for (int x = 42; x <= 47; ++x) {
+        EXPECT_EQ(f.Page().At(x, 274), f.Pen(1)) << x;
+    }
+    EXPECT_NE(f.Page().At(44, 299), f.Pen(1));  // no tick at the lower end
+    f.ExpectRestored();
+}
+
+TEST(PlotAxis, AxisWithoutChannelIsErasedAndGetsNoTicks) {
+    PlotFixture f;
+    f.p.scan.axisSpan[0] = 1000.0f;
+    DrawAxis(f.p, 1);
+    ASSERT_EQ(f.Page().At(44, 274), f.Pen(1));
+    const size_t stringsBefore = f.host.strings.size();
+
+    f.p.scan.axisChannel[0] = kChannelNull;
+    DrawAxis(f.p, 1);
+    EXPECT_EQ(f.host.strings.size(), stringsBefore);
+    // Region 1: everything left of the plot frame below the menu strip.
+    for (int y = 21; y < f.Page().height; ++y) {
+        for (int x = 0; x <= 46; ++x) {
+            ASSERT_EQ(f.Page().At(x, y), f.p.colours.background) << x << "," << y;
+        }
+    }
+    f.ExpectRestored();
+}
+
+TEST(PlotAxis, RedrawPlotFramesAndScalesTheXAxis) {
+    PlotFixture f;
+    f.p.scan.pointsPerScan = 100;  // before any scan: the x axis shows points 1 to 100
+    RedrawPlot(f.p);
+    EXPECT_EQ(f.p.scan.axisMin[2], 1.0f);
+    EXPECT_EQ(f.p.scan.axisSpan[2], 99.0f);
+    EXPECT_EQ(f.Page().At(47, 45), f.Pen(0));
+    EXPECT_EQ(f.Page().At(672, 300), f.Pen(0));
+    const bool xLabels = std::any_of(f.host.strings.begin(), f.host.strings.end(),
+                                     [&](auto& s) { return s.y == 317 && s.colour == f.Pen(3); });
+    EXPECT_TRUE(xLabels);
+    f.ExpectRestored();
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The Setup submenu: its entries, the summary and leaving it.
+
+#include "settings/setup_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "frame/keys.h"
+#include "frame/menu_bar_text.h"
+#include "frame/screen.h"
+
+namespace {
+
+constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
+constexpr char kDisplayPrompt[] = "F1: Left Axis       F2: Right Axis      F3: X Axis";
+
+class SetupMenuTest : public testing::Test {
+  protected:
+    SetupMenuTest() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
+        SetUpScreen(p);
+        GfxSetEventCapture(gfx, 1);
+    }
+
+    void PushFunctionKey(int n) { host.PushKey(0, FunctionKeyScan(n)); }
+    void PushEsc() { host.PushKey(kCharEsc, kScanEsc); }
+
+    // The texts drawn that are one of `wanted`, in order.
+    std::vector<std::string> DrawnOf(const std::vector<std::string>& wanted) const {
+        std::vector<std::string> drawn;
+        for (const auto& s : host.strings) {
+            if (std::ranges::find(wanted, s.text) != wanted.end()) {
+                drawn.push_back(s.text);
+            }
+        }
+        return drawn;
+    }
+
+    FakeHost host;
+    Gfx gfx;
+    Program p;
+};
+
+TEST_F(SetupMenuTest, SummaryRedrawsThePlotScreenAndTheSubmenuComesBack) {
+    MenuText page1 = InitialPage1Text();
+    const std::string menuBar = MenuBarText(1, p.scan, page1);
+    PushFunctionKey(6);
+    host.PushKey(' ', kScanSpace);  // leaves the summary
+    PushEsc();
+    SetupMenu(p);
+    EXPECT_EQ(DrawnOf({kSetupPrompt, menuBar}),
+              (std::vector<std::string>{kSetupPrompt, menuBar, kSetupPrompt}));
+    EXPECT_TRUE(host.keys.empty());
+    EXPECT_TRUE(gfx.queue.empty());
+}
+
+TEST_F(SetupMenuTest, EntriesToComeRedrawTheSubmenuAndOtherKeysAreIgnored) {
+    PushFunctionKey(1);
+    host.PushKey('x', 45);
+    PushFunctionKey(3);
+    PushFunctionKey(4);
+    PushFunctionKey(7);
+    PushFunctionKey(5);
+    host.PushKey(kCharEnter, kScanEnter);
+    PushEsc();
+    SetupMenu(p);
+    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>(5, kSetupPrompt));
+    EXPECT_TRUE(host.keys.empty());
+}
+
+TEST_F(SetupMenuTest, F2OpensTheDisplaySetup) {
+    PushFunctionKey(2);
+    PushEsc();  // leaves the display setup
+    PushEsc();  // leaves the submenu
+    SetupMenu(p);
+    EXPECT_EQ(DrawnOf({kSetupPrompt, kDisplayPrompt}),
+              (std::vector<std::string>{kSetupPrompt, kDisplayPrompt, kSetupPrompt}));
+}
+
+TEST_F(SetupMenuTest, EscLeavesAtOnce) {
+    PushEsc();
+    SetupMenu(p);
+    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>{kSetupPrompt});
+    EXPECT_TRUE(host.keys.empty());
+}
+
+}  // namespace
