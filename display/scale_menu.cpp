@@ -76,10 +76,20 @@ float CursorFraction(int axis, int position, int extent) {
 
 enum class ZoomKey { Move, Leave, ZoomIn, ZoomOut, Other };
 
+// The arrow keys that move the cursor towards the larger and the smaller pixel numbers.
+struct ArrowKeys {
+    uint8_t increase;
+    uint8_t decrease;
+};
+
+ArrowKeys ArrowKeysOf(int axis) {
+    return axis == 3 ? ArrowKeys{kScanRight, kScanLeft} : ArrowKeys{kScanDown, kScanUp};
+}
+
 ZoomKey ClassifyZoomKey(int axis, uint8_t scan) {
-    const uint8_t increase = axis == 3 ? kScanRight : kScanDown;
-    const uint8_t decrease = axis == 3 ? kScanLeft : kScanUp;
-    if (scan == increase || scan == decrease || scan == kScanHome || scan == kScanPgUp) {
+    const ArrowKeys arrows = ArrowKeysOf(axis);
+    if (scan == arrows.increase || scan == arrows.decrease || scan == kScanHome ||
+        scan == kScanPgUp) {
         return ZoomKey::Move;
     }
     if (scan == kScanEsc) {
@@ -99,8 +109,8 @@ int MovedPosition(int axis, uint8_t scan, int position, int step, int extent) {
     if (scan == kScanPgUp) {
         return extent;
     }
-    const uint8_t increase = axis == 3 ? kScanRight : kScanDown;
-    return scan == increase ? std::min(position + step, extent) : std::max(position - step, 0);
+    return scan == ArrowKeysOf(axis).increase ? std::min(position + step, extent)
+                                              : std::max(position - step, 0);
 }
 
 struct ZoomCursor {

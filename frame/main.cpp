@@ -72,6 +72,12 @@ int Run(const ProgramOptions& options) {
         StartUp(*program, options.link);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        // Every end writes its lines on the text screen, also those raised before the ending
+        // code could leave graphics itself.
+        if (gfx.displayPage >= 0) {
+            GfxEndGraphics(gfx);
+            GfxSetDisplayPage(gfx, kTextScreenPage);
+        }
         return Finish(end, headless);
     }
 }

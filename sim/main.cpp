@@ -33,6 +33,10 @@ int Run(const SimOptions& options) {
     }
     SteadySimClock clock;
     SimulatedCounter counter(clock, options.seed);
+    if (options.setupCommands) {
+        counter.Feed(*options.setupCommands + "\r");
+        counter.TakeOutput();
+    }
     ServeSetup setup{options.wireTiming, options.frontPanelEverySeconds,
                      options.seed ? *options.seed + 1 : std::random_device()()};
     std::cout << endpoint.Path() << std::endl;

@@ -4,7 +4,7 @@
 
 const char* const kSimUsage =
     "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
-    "                 [--front-panel-every SECONDS]\n";
+    "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n";
 
 namespace {
 
@@ -27,6 +27,8 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
     } else if (name == "--seed") {
         options.seed = ParseNumber<uint64_t>(value);
         return options.seed.has_value();
+    } else if (name == "--setup") {
+        options.setupCommands = value;
     } else {
         options.frontPanelEverySeconds = ParseNumber<double>(value);
         return options.frontPanelEverySeconds && *options.frontPanelEverySeconds > 0;
@@ -36,7 +38,7 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
 
 bool TakesValue(const std::string& name) {
     return name == "--device" || name == "--log" || name == "--seed" ||
-           name == "--front-panel-every";
+           name == "--front-panel-every" || name == "--setup";
 }
 
 }  // namespace

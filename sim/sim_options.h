@@ -1,7 +1,7 @@
 #pragma once
 // The command line of ql530-sim:
 //   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
-//             [--front-panel-every SECONDS]
+//             [--front-panel-every SECONDS] [--setup COMMANDS]
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,9 @@ struct SimOptions {
     WireTiming wireTiming = WireTiming::Instant;
     std::optional<std::string> logPath;
     std::optional<double> frontPanelEverySeconds;
+    // Commands the counter carries out at power-on, as if a computer had sent them
+    // (e.g. "NP5;CP2,1E4;DT0"); their replies are dropped.
+    std::optional<std::string> setupCommands;
 };
 
 struct SimUsageError {
