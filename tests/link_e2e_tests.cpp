@@ -4,12 +4,7 @@
 
 #ifdef QL530_SIM_BINARY
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,65 +13,18 @@
 #include "link/command_channel.h"
 #include "link/open_link.h"
 #include "link/serial_transport.h"
-
-extern char** environ;
+#include "sim_process.h"
 
 namespace {
 
-constexpr int kStartMillis = 5000;
 constexpr std::chrono::milliseconds kShortBudget{200};
 
 class LinkE2eTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string program = QL530_SIM_BINARY;
-        std::string seedOption = "--seed";
-        std::string seed = "1";
-        char* argv[] = {program.data(), seedOption.data(), seed.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        output_ = out[0];
-        path_ = FirstLine();
-        ASSERT_FALSE(path_.empty());
-    }
+    void SetUp() override { ASSERT_FALSE(sim_.Path().empty()); }
 
-    void TearDown() override {
-        if (pid_ > 0) {
-            Kill(SIGKILL);
-        }
-        close(output_);
-    }
-
-    std::string FirstLine() {
-        std::string line;
-        for (char c = 0; c != '\n';) {
-            pollfd ready{output_, POLLIN, 0};
-            if (poll(&ready, 1, kStartMillis) != 1 || read(output_, &c, 1) != 1) {
-                return {};
-            }
-            line += c;
-        }
-        line.pop_back();
-        return line;
-    }
-
-    void Kill(int signal) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string path_;
+    SimProcess sim_;
+    const std::string& path_ = sim_.Path();
 };
 
 TEST_F(LinkE2eTest, TheCounterAnswersAQueryOverTheSerialTransport) {
@@ -116,11 +64,11 @@ TEST_F(LinkE2eTest, SettingsSentThroughTheChannelAreReadBack) {
 
 TEST_F(LinkE2eTest, ACounterThatStopsAnsweringIsALostLink) {
     std::unique_ptr<SerialTransport> line = SerialOpen(path_, kShortBudget);
-    kill(pid_, SIGSTOP);
+    sim_.Signal(SIGSTOP);
     ReplyBuffer reply;
     ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
     EXPECT_EQ(line->Receive(reply), LinkResult::Lost);
-    kill(pid_, SIGCONT);
+    sim_.Signal(SIGCONT);
 }
 
 TEST_F(LinkE2eTest, AKilledCounterProgramIsALostLink) {
@@ -128,7 +76,7 @@ TEST_F(LinkE2eTest, AKilledCounterProgramIsALostLink) {
     ReplyBuffer reply;
     ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
     ASSERT_EQ(line->Receive(reply), LinkResult::Ok);
-    Kill(SIGKILL);
+    sim_.Stop(SIGKILL);
     EXPECT_EQ(line->Receive(reply), LinkResult::Lost);
     EXPECT_EQ(line->Send("CM\r"), LinkResult::Lost);
 }

@@ -1,0 +1,113 @@
+// Scans as a user runs them: the program headless, in demonstration mode and against the
+// simulated counter on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "program_run.h"
+#include "sim_process.h"
+
+namespace {
+
+// The six characters after "F1:" of each page-1 menu bar drawn, in order.
+std::vector<std::string> ScanLabels(const ProgramRun& run) {
+    std::vector<std::string> labels;
+    for (const auto& t : run.Texts()) {
+        if (t.x == 2 && t.y == 13 && t.text.rfind("F1:", 0) == 0 && t.text.size() > 9 &&
+            t.text.find("F2:Setup") != std::string::npos) {
+            labels.push_back(t.text.substr(3, 6));
+        }
+    }
+    return labels;
+}
+
+int Beeps(const ProgramRun& run) {
+    int beeps = 0;
+    for (const auto& line : run.log) {
+        beeps += line.size() > 5 && line.substr(line.size() - 5) == " beep";
+    }
+    return beeps;
+}
+
+bool DrewText(const ProgramRun& run, const std::string& text) {
+    for (const auto& t : run.Texts()) {
+        if (t.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ProgramScan : public testing::Test {
+protected:
+    ScratchDir dir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(ProgramScan, DemonstrationScanRunsToTheEndAndMustBeResetBeforeTheNext) {
+    dir.WriteConfig(4);
+    const ProgramRun run = RunProgram(dir, "F1\nEnter\nwait 20\nF1\nEnter\nF6\nF6\nF1\nEsc\n");
+    EXPECT_EQ(run.status, 7);
+    EXPECT_TRUE(DrewText(run, "Number of Scans: "));
+    EXPECT_TRUE(DrewText(run, " Must Reset Before Starting Scan "));
+    EXPECT_TRUE(DrewText(run, "F6 to Reset; anything else to return"));
+    // Start-up bar, the running scan, its end, after the message box, after the reset, after Esc.
+    EXPECT_EQ(ScanLabels(run),
+              (std::vector<std::string>{" Scan ", " Pause", " Scan ", " Scan ", " Scan ", " Scan "}));
+    EXPECT_EQ(Beeps(run), 2) << "one at the start, one at the end";
+}
+
+TEST_F(ProgramScan, PauseAndResumeFollowF1) {
+    dir.WriteConfig(4);
+    const ProgramRun run = RunProgram(dir, "F1\nEnter\nF1\nwait 5\nF1\nwait 20\n");
+    EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Pause", "Resume", " Pause",
+                                                         " Scan "}));
+}
+
+TEST_F(ProgramScan, EscAtTheNumberOfScansLeavesTheProgramIdle) {
+    dir.WriteConfig(4);
+    const ProgramRun run = RunProgram(dir, "F1\nEsc\nwait 20\n");
+    EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Scan "}));
+    EXPECT_EQ(Beeps(run), 0);
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(ProgramScan, AScanOverThePseudoTerminalAgainstTheSimulatedCounter) {
+    const std::string simLog = (dir.Path() / "sim.log").string();
+    // Five points of one millisecond each.
+    SimProcess sim({"--seed", "3", "--log", simLog, "--setup", "NP5;CP2,1E4;DT0"});
+    ASSERT_FALSE(sim.Path().empty());
+    dir.WriteConfig(1);
+    const ProgramRun run = RunProgram(dir, "F1\nEnter\nwait 30\nscreenshot scan.png\nF7\nF1\n",
+                                      "--real-time --serial-port " + sim.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Pause", " Scan "}));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / "scan.png"));
+
+    // What reached the counter, blanks dropped by the serial line: the start-up exchange in its
+    // order, then the scan.
+    std::vector<std::string> received;
+    for (const std::string& line : Lines(simLog)) {
+        const auto mark = line.find(" < ");
+        if (mark != std::string::npos) {
+            received.push_back(line.substr(mark + 3));
+        }
+    }
+    ASSERT_GE(received.size(), 8u);
+    EXPECT_EQ((std::vector<std::string>(received.begin(), received.begin() + 5)),
+              (std::vector<std::string>{"", "", "sw0;se13", "cr;ss", "CM"}));
+    const auto start = std::find(received.begin(), received.end(), "NE0;CS");
+    ASSERT_NE(start, received.end());
+    EXPECT_EQ(*(start + 1), "QA1");
+    EXPECT_NE(std::find(start, received.end(), "QB5"), received.end());
+}
+
+}  // namespace
