@@ -21,7 +21,7 @@ int PageIndex(const Gfx& g, int16_t page) {
 }
 
 void ResetPages(Gfx& g) {
-    g.pages.assign(static_cast<size_t>(g.spec.graphicsPages), Surface(g.spec.width, g.spec.height));
+    g.pages.assign(static_cast<size_t>(g.model.graphicsPages), Surface(g.model.width, g.model.height));
     ++g.generation;
 }
 
@@ -41,7 +41,7 @@ DisplaySpec SpecOf(DisplayKind kind) {
 
 Gfx::Gfx(DisplayKind kind, Host& host)
     : kind(kind),
-      spec(SpecOf(kind)),
+      model(SpecOf(kind)),
       host(host),
       palette(kind == DisplayKind::Mono720x348 ? MonochromePalette() : ClassicPalette()) {
     ResetPages(*this);
@@ -53,7 +53,7 @@ int16_t GfxDriverPresent(Gfx&) {
 }
 
 int16_t GfxDetectDisplay(Gfx& g) {
-    return g.spec.deviceCode;
+    return g.model.deviceCode;
 }
 
 void GfxInitGraphics(Gfx& g, int16_t) {
@@ -63,16 +63,16 @@ void GfxInitGraphics(Gfx& g, int16_t) {
     g.graphicsStarted = true;
     g.layoutDefined = false;
     g.state = GfxState{};
-    g.state.penColor = g.spec.maxColor;
+    g.state.penColor = g.model.maxColor;
     g.state.clip = FullScreen(g);
 }
 
 uint16_t GfxQueryCapabilities(Gfx& g) {
-    return g.spec.capabilities;
+    return g.model.capabilities;
 }
 
 int16_t GfxMaxColor(Gfx& g) {
-    return g.spec.maxColor;
+    return g.model.maxColor;
 }
 
 void GfxSetDisplayPage(Gfx& g, int16_t page) {

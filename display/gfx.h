@@ -57,7 +57,7 @@ struct Gfx {
     Gfx(DisplayKind kind, Host& host);
 
     DisplayKind kind;
-    DisplaySpec spec;
+    DisplaySpec model;
     Host& host;
     Palette palette;
 

@@ -32,21 +32,21 @@ int LayoutHeight(const Gfx& g) {
 }  // namespace
 
 int ToDeviceX(const Gfx& g, int x) {
-    return g.state.layoutActive ? LayoutToDevice(x, g.layoutRect.x0, LayoutWidth(g), g.spec.width)
+    return g.state.layoutActive ? LayoutToDevice(x, g.layoutRect.x0, LayoutWidth(g), g.model.width)
                                 : x;
 }
 
 int ToDeviceY(const Gfx& g, int y) {
-    return g.state.layoutActive ? LayoutToDevice(y, g.layoutRect.y0, LayoutHeight(g), g.spec.height)
+    return g.state.layoutActive ? LayoutToDevice(y, g.layoutRect.y0, LayoutHeight(g), g.model.height)
                                 : y;
 }
 
 int LayoutOfDeviceX(const Gfx& g, int x) {
-    return g.layoutDefined ? DeviceToLayout(x, g.layoutRect.x0, LayoutWidth(g), g.spec.width) : x;
+    return g.layoutDefined ? DeviceToLayout(x, g.layoutRect.x0, LayoutWidth(g), g.model.width) : x;
 }
 
 int LayoutOfDeviceY(const Gfx& g, int y) {
-    return g.layoutDefined ? DeviceToLayout(y, g.layoutRect.y0, LayoutHeight(g), g.spec.height) : y;
+    return g.layoutDefined ? DeviceToLayout(y, g.layoutRect.y0, LayoutHeight(g), g.model.height) : y;
 }
 
 int FromDeviceX(const Gfx& g, int x) {
@@ -58,11 +58,11 @@ int FromDeviceY(const Gfx& g, int y) {
 }
 
 int LengthFromDeviceX(const Gfx& g, int length) {
-    return g.state.layoutActive ? DeviceToLayout(length, 0, LayoutWidth(g), g.spec.width) : length;
+    return g.state.layoutActive ? DeviceToLayout(length, 0, LayoutWidth(g), g.model.width) : length;
 }
 
 int LengthFromDeviceY(const Gfx& g, int length) {
-    return g.state.layoutActive ? DeviceToLayout(length, 0, LayoutHeight(g), g.spec.height)
+    return g.state.layoutActive ? DeviceToLayout(length, 0, LayoutHeight(g), g.model.height)
                                 : length;
 }
 
@@ -81,7 +81,7 @@ GfxRect DeviceRect(const Gfx& g, const GfxRect& r) {
 
 GfxRect FullScreen(const Gfx& g) {
     GfxRect r;
-    GfxSetRect(r, 0, 0, g.spec.width - 1, g.spec.height - 1);
+    GfxSetRect(r, 0, 0, g.model.width - 1, g.model.height - 1);
     return r;
 }
 

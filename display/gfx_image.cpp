@@ -23,7 +23,7 @@ struct ImageShape {
 };
 
 int BitsPerPixel(const Gfx& g) {
-    return g.spec.maxColor > 1 ? 4 : 1;
+    return g.model.maxColor > 1 ? 4 : 1;
 }
 
 ImageShape ShapeOf(const Gfx& g, const GfxRect& device) {

@@ -45,7 +45,7 @@ void Store(Gfx& g, int x, int y, uint8_t value) {
 
 void Blend(Gfx& g, int x, int y, int colour, int mode) {
     if (InClip(g, x, y)) {
-        Store(g, x, y, Combine(g.Target().At(x, y), colour, mode, g.spec.maxColor));
+        Store(g, x, y, Combine(g.Target().At(x, y), colour, mode, g.model.maxColor));
     }
 }
 
@@ -53,7 +53,7 @@ void BlendRect(Gfx& g, const GfxRect& r, int colour, int mode) {
     const GfxRect& c = g.state.clip;
     for (int y = std::max(r.y0, c.y0); y <= std::min(r.y1, c.y1); ++y) {
         for (int x = std::max(r.x0, c.x0); x <= std::min(r.x1, c.x1); ++x) {
-            Store(g, x, y, Combine(g.Target().At(x, y), colour, mode, g.spec.maxColor));
+            Store(g, x, y, Combine(g.Target().At(x, y), colour, mode, g.model.maxColor));
         }
     }
 }
@@ -196,7 +196,7 @@ void GfxEraseRect(Gfx& g, const GfxRect& r) {
 
 // Inverting is an exclusive-or with every colour bit.
 void GfxInvertRect(Gfx& g, const GfxRect& r) {
-    BlendRect(g, DeviceRect(g, r), g.spec.maxColor, kModeXor);
+    BlendRect(g, DeviceRect(g, r), g.model.maxColor, kModeXor);
 }
 
 void GfxFrameOval(Gfx& g, const GfxRect& r) {

@@ -47,7 +47,7 @@ void DrawGlyph(Gfx& g, uint8_t code, int penX, int penY) {
     if (code == 0) {
         return;
     }
-    const int cell = g.spec.cellWidth;
+    const int cell = g.model.cellWidth;
     const bool reversed = Reversed(g);
     for (int row = 0; row < kGlyphHeight; ++row) {
         for (int column = 0; column < cell; ++column) {
@@ -61,7 +61,7 @@ void DrawGlyph(Gfx& g, uint8_t code, int penX, int penY) {
 
 // Draws `count` characters from the pen (or centred on it) and leaves the pen after them.
 void DrawCharacters(Gfx& g, const char* text, int count) {
-    const int step = Reversed(g) ? -g.spec.cellWidth : g.spec.cellWidth;
+    const int step = Reversed(g) ? -g.model.cellWidth : g.model.cellWidth;
     int x = g.state.penX;
     if (g.state.alignH == kCentred) {
         x -= step * count / 2;
@@ -94,13 +94,13 @@ void GfxDrawChar(Gfx& g, char c) {
 
 int16_t GfxStringWidth(Gfx& g, const char* text) {
     const int length = static_cast<int>(strnlen(text, kMaxStringLength));
-    return static_cast<int16_t>(LengthFromDeviceX(g, length * g.spec.cellWidth));
+    return static_cast<int16_t>(LengthFromDeviceX(g, length * g.model.cellWidth));
 }
 
 int16_t GfxCharMetric(Gfx& g, int code) {
     switch (code) {
         case kMetricCellWidth:
-            return static_cast<int16_t>(LengthFromDeviceX(g, g.spec.cellWidth));
+            return static_cast<int16_t>(LengthFromDeviceX(g, g.model.cellWidth));
         case kMetricLineHeight:
             return static_cast<int16_t>(LengthFromDeviceY(g, kGlyphHeight));
         default:

@@ -15,16 +15,6 @@ bool ShowsTrace(const Program& p, int axis) {
     return AxisChannel(p.scan, axis) != kChannelNull;
 }
 
-// Erasing and dots work in device pixels; the layout space returns only where one is in use.
-void BeginDevicePixels(Program& p) {
-    GfxUseDeviceCoords(p.gfx);
-}
-void EndDevicePixels(Program& p) {
-    if (p.frame.layoutScaled) {
-        GfxUseLayoutCoords(p.gfx);
-    }
-}
-
 void PlotDots(Program& p, int point) {
     for (int axis = 1; axis <= 2; ++axis) {
         if (ShowsTrace(p, axis)) {

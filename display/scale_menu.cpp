@@ -57,16 +57,6 @@ size_t AxisIndex(int axis) {
     return static_cast<size_t>(axis - 1);
 }
 
-// The zoom cursor sits in device pixels; the layout space returns only where one is in use.
-void BeginDevicePixels(Program& p) {
-    GfxUseDeviceCoords(p.gfx);
-}
-void EndDevicePixels(Program& p) {
-    if (p.frame.layoutScaled) {
-        GfxUseLayoutCoords(p.gfx);
-    }
-}
-
 // Where the cursor lies as a fraction of the range from its lower end; the vertical axes count
 // their pixels from the top, where the upper end is.
 float CursorFraction(int axis, int position, int extent) {

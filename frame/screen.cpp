@@ -63,14 +63,6 @@ void ComputeAnnotationRegions(ScreenLayout& s, const GfxRect& menu, const GfxRec
     s.xRegion = GfxRect{0, static_cast<int16_t>(plot.y1 + 1), scr.x1, scr.y1};
 }
 
-// Erasing always works on device rectangles; the layout space comes back only where one is used.
-void BeginDeviceErase(Program& p) { GfxUseDeviceCoords(p.gfx); }
-void EndDeviceErase(Program& p) {
-    if (p.frame.layoutScaled) {
-        GfxUseLayoutCoords(p.gfx);
-    }
-}
-
 }  // namespace
 
 void SetUpScreen(Program& p, const std::function<void(ColourTable&)>& readColours) {
@@ -114,33 +106,33 @@ void DrawMenuBar(Program& p) {
 }
 
 void ClearPromptLine(Program& p) {
-    BeginDeviceErase(p);
+    BeginDevicePixels(p);
     GfxEraseRect(p.gfx, p.screen.menuInterior);
-    EndDeviceErase(p);
+    EndDevicePixels(p);
     GfxMoveTo(p.gfx, 5, 13);
 }
 
 void ClearScreen(Program& p) {
-    BeginDeviceErase(p);
+    BeginDevicePixels(p);
     GfxEraseRect(p.gfx, p.screen.screen);
-    EndDeviceErase(p);
+    EndDevicePixels(p);
 }
 
 void ErasePlotInterior(Program& p) {
-    BeginDeviceErase(p);
+    BeginDevicePixels(p);
     GfxEraseRect(p.gfx, p.screen.plotInterior);
-    EndDeviceErase(p);
+    EndDevicePixels(p);
 }
 
 void EraseAxisRegion(Program& p, int region) {
-    BeginDeviceErase(p);
+    BeginDevicePixels(p);
     if (region == 3) {
         GfxEraseRect(p.gfx, p.screen.xRegion);
     } else {
         const int index = region == 2 ? 1 : 0;
         GfxErasePolygon(p.gfx, 1, &p.screen.regionHeaders[index], p.screen.regionPoints.data());
     }
-    EndDeviceErase(p);
+    EndDevicePixels(p);
 }
 
 void DrawTextAt(Program& p, int x, int y, int count, const char* text) {
@@ -216,6 +208,14 @@ void MessageBox(Program& p, const char* text) {
 void LeaveGraphics(Program& p) {
     GfxEndGraphics(p.gfx);
     GfxSetDisplayPage(p.gfx, kTextScreenPage);
+}
+
+void BeginDevicePixels(Program& p) { GfxUseDeviceCoords(p.gfx); }
+
+void EndDevicePixels(Program& p) {
+    if (p.frame.layoutScaled) {
+        GfxUseLayoutCoords(p.gfx);
+    }
 }
 
 void Beep(Program& p) { p.host.Beep(); }

@@ -23,6 +23,11 @@ GfxRect MessageBoxRect(Program& p, const char* text);
 void LeaveGraphics(Program& p);
 void Beep(Program& p);
 
+// Erasing, dots and cursors work in device pixels. The layout space comes back afterwards only
+// where one is in use, so the native display never switches into it.
+void BeginDevicePixels(Program& p);
+void EndDevicePixels(Program& p);
+
 // Sets the pen colour to pen `role` (0..7) of the colour table.
 void SetPen(Program& p, int role);
 // Sets the text background to the configured background colour.

@@ -73,10 +73,10 @@ void SimulatedCounter::Advance() {
 void SimulatedCounter::FrontPanelChange(std::string_view command) {
     Advance();
     std::optional<ParsedCommand> parsed = ParseCommand(command);
-    const SettingSpec* spec = parsed ? FindSetting(parsed->mnemonic) : nullptr;
-    std::optional<double> value = spec && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
+    const SettingSpec* entry = parsed ? FindSetting(parsed->mnemonic) : nullptr;
+    std::optional<double> value = entry && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
     if (value) {
-        Apply(*spec, *value);
+        Apply(*entry, *value);
         frontPanelChanged_ = true;
     }
 }
@@ -106,8 +106,8 @@ void SimulatedCounter::Execute(std::string_view command) {
         frontPanelChanged_ = false;
     } else if (mnemonic == "SW" || mnemonic == "SE") {
         StatusWord(mnemonic, parsed->value);
-    } else if (const SettingSpec* spec = FindSetting(mnemonic)) {
-        SettingCommand(*spec, parsed->value);
+    } else if (const SettingSpec* entry = FindSetting(mnemonic)) {
+        SettingCommand(*entry, parsed->value);
     }
 }
 
@@ -128,11 +128,11 @@ void SimulatedCounter::StatusWord(const std::string& mnemonic,
     }
 }
 
-void SimulatedCounter::SettingCommand(const SettingSpec& spec,
+void SimulatedCounter::SettingCommand(const SettingSpec& entry,
                                       const std::optional<std::string>& value) {
     if (!value) {
-        double held = settings_.Value(spec.mnemonic);
-        Reply(spec.kind == SettingKind::Integer ? IntegerReply(std::llround(held))
+        double held = settings_.Value(entry.mnemonic);
+        Reply(entry.kind == SettingKind::Integer ? IntegerReply(std::llround(held))
                                                 : RealReply(held));
         return;
     }
@@ -140,14 +140,14 @@ void SimulatedCounter::SettingCommand(const SettingSpec& spec,
     if (!number) {
         return;  // refused ("****" or not a number): the old value stays
     }
-    Apply(spec, *number);
+    Apply(entry, *number);
 }
 
-void SimulatedCounter::Apply(const SettingSpec& spec, double value) {
-    double before = settings_.Value(spec.mnemonic);
-    settings_.Set(spec.mnemonic, value);
+void SimulatedCounter::Apply(const SettingSpec& entry, double value) {
+    double before = settings_.Value(entry.mnemonic);
+    settings_.Set(entry.mnemonic, value);
     // A new number of points changes the shape of the scan memory, which starts over empty.
-    if (spec.mnemonic == "NP" && settings_.Value("NP") != before) {
+    if (entry.mnemonic == "NP" && settings_.Value("NP") != before) {
         scan_.Clear();
     }
 }

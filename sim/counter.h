@@ -57,8 +57,8 @@ class SimulatedCounter {
     void Execute(std::string_view command);
     void QueryPoint(CounterChannel channel, const std::optional<std::string>& value);
     void StatusWord(const std::string& mnemonic, const std::optional<std::string>& value);
-    void SettingCommand(const SettingSpec& spec, const std::optional<std::string>& value);
-    void Apply(const SettingSpec& spec, double value);
+    void SettingCommand(const SettingSpec& entry, const std::optional<std::string>& value);
+    void Apply(const SettingSpec& entry, double value);
     void Reply(std::string_view text);
 
     std::unique_ptr<SimClock> ownClock_;

@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 4> kHarmlessSettings = {"SD", "AS", "AM",
 
 std::string RandomFrontPanelCommand(std::mt19937_64& random) {
     std::uniform_int_distribution<size_t> pick(0, kHarmlessSettings.size() - 1);
-    const SettingSpec& spec = *FindSetting(kHarmlessSettings[pick(random)]);
-    std::uniform_int_distribution<int> value(static_cast<int>(spec.minimum),
-                                             static_cast<int>(spec.maximum));
-    return std::string(spec.mnemonic) + std::to_string(value(random));
+    const SettingSpec& entry = *FindSetting(kHarmlessSettings[pick(random)]);
+    std::uniform_int_distribution<int> value(static_cast<int>(entry.minimum),
+                                             static_cast<int>(entry.maximum));
+    return std::string(entry.mnemonic) + std::to_string(value(random));
 }

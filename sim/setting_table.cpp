@@ -94,21 +94,21 @@ std::span<const SettingSpec> AllSettings() {
 }
 
 const SettingSpec* FindSetting(std::string_view mnemonic) {
-    for (const SettingSpec& spec : kSettings) {
-        if (spec.mnemonic == mnemonic) {
-            return &spec;
+    for (const SettingSpec& entry : kSettings) {
+        if (entry.mnemonic == mnemonic) {
+            return &entry;
         }
     }
     return nullptr;
 }
 
-double ConstrainSetting(const SettingSpec& spec, double value) {
+double ConstrainSetting(const SettingSpec& entry, double value) {
     if (std::isnan(value)) {
-        return spec.initial;
+        return entry.initial;
     }
-    double held = spec.kind == SettingKind::Real ? RoundToSignificant(value, 3) : std::round(value);
-    if (!spec.allowed.empty()) {
-        return NearestAllowed(spec.allowed, held);
+    double held = entry.kind == SettingKind::Real ? RoundToSignificant(value, 3) : std::round(value);
+    if (!entry.allowed.empty()) {
+        return NearestAllowed(entry.allowed, held);
     }
-    return std::clamp(held, spec.minimum, spec.maximum);
+    return std::clamp(held, entry.minimum, entry.maximum);
 }

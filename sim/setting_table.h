@@ -24,4 +24,4 @@ const SettingSpec* FindSetting(std::string_view mnemonic);
 
 // The value the counter holds when asked to take `value`: reals rounded to 3 significant digits,
 // integers to the nearest integer, then the nearest valid value (ties go to the lower one).
-double ConstrainSetting(const SettingSpec& spec, double value);
+double ConstrainSetting(const SettingSpec& entry, double value);

@@ -3,17 +3,17 @@
 #include "sim/setting_table.h"
 
 SettingsStore::SettingsStore() {
-    for (const SettingSpec& spec : AllSettings()) {
-        values_.emplace(spec.mnemonic, spec.initial);
+    for (const SettingSpec& entry : AllSettings()) {
+        values_.emplace(entry.mnemonic, entry.initial);
     }
 }
 
 bool SettingsStore::Set(std::string_view mnemonic, double value) {
-    const SettingSpec* spec = FindSetting(mnemonic);
-    if (spec == nullptr) {
+    const SettingSpec* entry = FindSetting(mnemonic);
+    if (entry == nullptr) {
         return false;
     }
-    values_.find(mnemonic)->second = ConstrainSetting(*spec, value);
+    values_.find(mnemonic)->second = ConstrainSetting(*entry, value);
     return true;
 }
 

@@ -39,8 +39,8 @@ double ScannedValue(const SettingsStore& settings, const std::string& start,
     if (settings.IntValue(mode) != scanningMode) {
         return value;
     }
-    const SettingSpec* spec = FindSetting(start);
-    return std::clamp(value + (point - 1) * settings.Value(step), spec->minimum, spec->maximum);
+    const SettingSpec* entry = FindSetting(start);
+    return std::clamp(value + (point - 1) * settings.Value(step), entry->minimum, entry->maximum);
 }
 
 struct Gate {

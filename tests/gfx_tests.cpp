@@ -72,7 +72,7 @@ TEST(GfxDisplays, SpecsAndCapabilities) {
         ASSERT_EQ(static_cast<int>(g.pages.size()), c.pages);
         EXPECT_EQ(g.pages[0].width, c.width);
         EXPECT_EQ(g.pages[0].height, c.height);
-        EXPECT_EQ(g.spec.cellWidth, c.cell);
+        EXPECT_EQ(g.model.cellWidth, c.cell);
         GfxRect screen;
         GfxScreenRect(g, screen);
         EXPECT_EQ(screen, (GfxRect{0, 0, static_cast<int16_t>(c.width - 1),
@@ -611,7 +611,7 @@ TEST(GfxImages, SavedAreaComesBackWhereItIsRestored) {
         GfxFixture f(kind);
         f.FillNoise();
         for (uint8_t& p : f.Page().pixels) {
-            p &= static_cast<uint8_t>(f.gfx.spec.maxColor);
+            p &= static_cast<uint8_t>(f.gfx.model.maxColor);
         }
         const Surface before = f.Page();
         const GfxRect area{13, 7, 61, 30};

@@ -107,8 +107,8 @@ TEST(SimValueTextTest, WritesRealRepliesTheProgramReads) {
 }
 
 TEST(SimSettingTableTest, PowerOnValuesAreValidValues) {
-    for (const SettingSpec& spec : AllSettings()) {
-        EXPECT_EQ(ConstrainSetting(spec, spec.initial), spec.initial) << spec.mnemonic;
+    for (const SettingSpec& entry : AllSettings()) {
+        EXPECT_EQ(ConstrainSetting(entry, entry.initial), entry.initial) << entry.mnemonic;
     }
 }
 
