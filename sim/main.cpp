@@ -38,7 +38,8 @@ int Run(const SimOptions& options) {
         counter.TakeOutput();
     }
     ServeSetup setup{options.wireTiming, options.frontPanelEverySeconds,
-                     options.seed ? *options.seed + 1 : std::random_device()()};
+                     options.seed ? *options.seed + 1 : std::random_device()(),
+                     options.hangUpAfterLines};
     std::cout << endpoint.Path() << std::endl;
     return Serve(endpoint.Descriptor(), counter, clock, log, setup, waitMask);
 }

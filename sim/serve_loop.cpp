@@ -24,7 +24,8 @@ class Server {
           clock_(clock),
           log_(log),
           pacer_(setup.wireTiming),
-          random_(setup.frontPanelSeed) {
+          random_(setup.frontPanelSeed),
+          linesLeft_(setup.hangUpAfterLines) {
         if (setup.frontPanelEverySeconds) {
             frontPanelPeriod_ = static_cast<int64_t>(*setup.frontPanelEverySeconds * 1e6);
             nextFrontPanel_ = clock_.NowMicros() + frontPanelPeriod_;
@@ -51,10 +52,12 @@ class Server {
     int64_t frontPanelPeriod_ = 0;
     std::optional<int64_t> nextFrontPanel_;
     std::string unwritten_;  // due bytes the line has not taken yet
+    std::optional<long> linesLeft_;
+    bool hungUp_ = false;
 };
 
 int Server::Run(const sigset_t& waitMask) {
-    while (!StopRequested()) {
+    while (!StopRequested() && !hungUp_) {
         int64_t now = clock_.NowMicros();
         Tick(now);
         if (!WritePending() || !Wait(now, waitMask)) {
@@ -118,8 +121,12 @@ bool Server::ReadInput() {
 // Each command line's replies may leave once its carriage return would have arrived.
 void Server::Handle(int64_t now, std::string_view bytes) {
     log_.Received(now, bytes);
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !hungUp_) {
         size_t end = std::min(bytes.find('\r'), bytes.size() - 1) + 1;
+        if (linesLeft_ && bytes[end - 1] == '\r' && --*linesLeft_ <= 0) {
+            hungUp_ = true;
+            return;
+        }
         int64_t arrived = pacer_.Arrive(now, end);
         counter_.Feed(bytes.substr(0, end));
         pacer_.Queue(counter_.TakeOutput(), arrived);

@@ -18,6 +18,9 @@ struct ServeSetup {
     WireTiming wireTiming = WireTiming::Instant;
     std::optional<double> frontPanelEverySeconds;
     uint64_t frontPanelSeed = 0;
+    // Leave the line as an unplugged cable would, on receiving this many command lines, without
+    // answering the last one.
+    std::optional<long> hangUpAfterLines;
 };
 
 // Serves until a stop signal (returns 0) or a failure of the line (message on stderr, returns 1).

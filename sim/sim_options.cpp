@@ -4,7 +4,8 @@
 
 const char* const kSimUsage =
     "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
-    "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n";
+    "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n"
+    "                 [--hang-up-after LINES]\n";
 
 namespace {
 
@@ -29,6 +30,9 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
         return options.seed.has_value();
     } else if (name == "--setup") {
         options.setupCommands = value;
+    } else if (name == "--hang-up-after") {
+        options.hangUpAfterLines = ParseNumber<long>(value);
+        return options.hangUpAfterLines && *options.hangUpAfterLines > 0;
     } else {
         options.frontPanelEverySeconds = ParseNumber<double>(value);
         return options.frontPanelEverySeconds && *options.frontPanelEverySeconds > 0;
@@ -38,7 +42,8 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
 
 bool TakesValue(const std::string& name) {
     return name == "--device" || name == "--log" || name == "--seed" ||
-           name == "--front-panel-every" || name == "--setup";
+           name == "--front-panel-every" || name == "--setup" ||
+           name == "--hang-up-after";
 }
 
 }  // namespace

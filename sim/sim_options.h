@@ -1,7 +1,7 @@
 #pragma once
 // The command line of ql530-sim:
 //   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
-//             [--front-panel-every SECONDS] [--setup COMMANDS]
+//             [--front-panel-every SECONDS] [--setup COMMANDS] [--hang-up-after LINES]
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,7 @@ struct SimOptions {
     // Commands the counter carries out at power-on, as if a computer had sent them
     // (e.g. "NP5;CP2,1E4;DT0"); their replies are dropped.
     std::optional<std::string> setupCommands;
+    std::optional<long> hangUpAfterLines;  // then leave the line, as an unplugged cable would
 };
 
 struct SimUsageError {

@@ -41,6 +41,17 @@ void ScratchDir::WriteConfig(int linkKind, ColourScheme scheme) const {
     Write("QL785.CFG", ConfigurationText(link, DefaultColours(scheme)));
 }
 
+void ScratchDir::WriteGpibConfig(int linkKind, int counterAddress) const {
+    LinkConfig link;
+    link.linkKind = static_cast<int16_t>(linkKind);
+    link.counterTalkAddress = static_cast<int16_t>(counterAddress + 64);
+    link.counterListenAddress = static_cast<int16_t>(counterAddress + 32);
+    link.dataDrive = 'C';
+    link.cardSegment = 49152;
+    link.cardReserved = 696;
+    Write("QL785.CFG", ConfigurationText(link, DefaultColours(ColourScheme::Colour)));
+}
+
 void ScratchDir::Write(const std::string& file, const std::string& text) const {
     std::ofstream out(path_ / file, std::ios::binary);
     out << text;
@@ -70,6 +81,15 @@ bool ProgramRun::Logged(const std::string& wanted) const {
     for (const std::string& line : log) {
         const auto space = line.find(' ');
         if (space != std::string::npos && line.substr(space + 1) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProgramRun::Drew(const std::string& text) const {
+    for (const LoggedText& t : Texts()) {
+        if (t.text == text) {
             return true;
         }
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "config/config_file.h"
 
 struct LoggedText {
@@ -28,6 +30,7 @@ struct ProgramRun {
 
     std::vector<LoggedText> Texts() const;
     bool Logged(const std::string& line) const;  // a line whose text after the tick is `line`
+    bool Drew(const std::string& text) const;    // the text was drawn somewhere
 };
 
 class ScratchDir {
@@ -36,10 +39,18 @@ public:
     ~ScratchDir();
     const std::filesystem::path& Path() const { return path_; }
     void WriteConfig(int linkKind, ColourScheme scheme = ColourScheme::Colour) const;
+    // A GPIB configuration: the counter at `counterAddress`, the computer at 0.
+    void WriteGpibConfig(int linkKind, int counterAddress) const;
     void Write(const std::string& file, const std::string& text) const;
 
 private:
     std::filesystem::path path_;
+};
+
+// A test with a scratch directory named after it.
+class ProgramTest : public testing::Test {
+protected:
+    ScratchDir dir{testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 // Runs ql785 --headless with `script` as its key script and the event log and a final

@@ -30,27 +30,15 @@ int Beeps(const ProgramRun& run) {
     return beeps;
 }
 
-bool DrewText(const ProgramRun& run, const std::string& text) {
-    for (const auto& t : run.Texts()) {
-        if (t.text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-class ProgramScan : public testing::Test {
-protected:
-    ScratchDir dir{testing::UnitTest::GetInstance()->current_test_info()->name()};
-};
+using ProgramScan = ProgramTest;
 
 TEST_F(ProgramScan, DemonstrationScanRunsToTheEndAndMustBeResetBeforeTheNext) {
     dir.WriteConfig(4);
     const ProgramRun run = RunProgram(dir, "F1\nEnter\nwait 20\nF1\nEnter\nF6\nF6\nF1\nEsc\n");
     EXPECT_EQ(run.status, 7);
-    EXPECT_TRUE(DrewText(run, "Number of Scans: "));
-    EXPECT_TRUE(DrewText(run, " Must Reset Before Starting Scan "));
-    EXPECT_TRUE(DrewText(run, "F6 to Reset; anything else to return"));
+    EXPECT_TRUE(run.Drew("Number of Scans: "));
+    EXPECT_TRUE(run.Drew(" Must Reset Before Starting Scan "));
+    EXPECT_TRUE(run.Drew("F6 to Reset; anything else to return"));
     // Start-up bar, the running scan, its end, after the message box, after the reset, after Esc.
     EXPECT_EQ(ScanLabels(run),
               (std::vector<std::string>{" Scan ", " Pause", " Scan ", " Scan ", " Scan ", " Scan "}));

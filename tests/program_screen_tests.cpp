@@ -29,10 +29,7 @@ const LoggedText* FindText(const std::vector<LoggedText>& texts, const std::stri
     return it == texts.end() ? nullptr : &*it;
 }
 
-class ProgramScreen : public testing::Test {
-protected:
-    ScratchDir dir{testing::UnitTest::GetInstance()->current_test_info()->name()};
-};
+using ProgramScreen = ProgramTest;
 
 TEST_F(ProgramScreen, StartsWithTheTitleThenThePlotAndPageOne) {
     dir.WriteConfig(4);

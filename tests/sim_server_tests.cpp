@@ -49,7 +49,8 @@ struct OptionsCase {
 
 TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
     auto parsed = ParseSimOptions({"--device", "/dev/ttyUSB0", "--seed", "42", "--wire-timing",
-                                   "--log", "sim.log", "--front-panel-every", "2.5"});
+                                   "--log", "sim.log", "--front-panel-every", "2.5", "--setup",
+                                   "NP5;DT0", "--hang-up-after", "70"});
     ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed));
     const SimOptions& options = std::get<SimOptions>(parsed);
     EXPECT_EQ(options.device, "/dev/ttyUSB0");
@@ -57,6 +58,8 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(options.wireTiming, WireTiming::Baud19200);
     EXPECT_EQ(options.logPath, "sim.log");
     EXPECT_EQ(options.frontPanelEverySeconds, 2.5);
+    EXPECT_EQ(options.setupCommands, "NP5;DT0");
+    EXPECT_EQ(options.hangUpAfterLines, 70);
 
     const SimOptions defaults = std::get<SimOptions>(ParseSimOptions({}));
     EXPECT_FALSE(defaults.device || defaults.seed || defaults.logPath ||
@@ -69,6 +72,7 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
         {{"--seed", "-3"}, "bad value for --seed: -3"},
         {{"--seed", "12x"}, "bad value for --seed: 12x"},
         {{"--front-panel-every", "0"}, "bad value for --front-panel-every: 0"},
+        {{"--hang-up-after", "0"}, "bad value for --hang-up-after: 0"},
     };
     for (const OptionsCase& c : bad) {
         auto result = ParseSimOptions(c.args);

@@ -1,0 +1,78 @@
+#include "bench/bench_host.h"
+
+#include <stdexcept>
+
+#include "display/key_script.h"
+#include "frame/program_end.h"
+
+namespace {
+
+std::unique_ptr<TickClock> MakeClock(HostClock kind) {
+    if (kind == HostClock::Real) {
+        return std::make_unique<RealTickClock>();
+    }
+    return std::make_unique<VirtualTickClock>();
+}
+
+}  // namespace
+
+BenchHost::BenchHost(HostClock clock, PictureUse pictures)
+    : clock_(MakeClock(clock)), pictures_(pictures) {}
+
+void BenchHost::Type(std::string_view script) {
+    for (const ScriptStep& step : ParseKeyScript(script)) {
+        if (step.kind != StepKind::Key) {
+            throw std::logic_error("benchmark key scripts hold keys only");
+        }
+        keys_.push_back(GfxEvent{step.key.charCode, step.key.scanCode, 0});
+    }
+}
+
+void BenchHost::AwaitText(std::string text) {
+    awaited_ = std::move(text);
+    keyTakenAt_.reset();
+    awaitedDrawn_ = false;
+    keyToScreen_.reset();
+}
+
+bool BenchHost::TakeKey(GfxEvent& event) {
+    if (done_ && done_()) {
+        EndProgram(EndReason::ScriptEnded, {});
+    }
+    if (keys_.empty()) {
+        return false;
+    }
+    event = keys_.front();
+    event.stamp = static_cast<uint16_t>(Ticks() & 0xFFFF);
+    keys_.pop_front();
+    if (awaited_ && !keyTakenAt_) {
+        keyTakenAt_ = Clock::now();
+    }
+    return true;
+}
+
+void BenchHost::Idle(int milliseconds) {
+    // Queued keys are typed already: a host wakes up for a key.
+    if (keys_.empty()) {
+        clock_->SleepFor(int64_t{milliseconds} * 1000);
+    }
+}
+
+void BenchHost::NoteString(int x, int y, int colour, std::string_view text) {
+    (void)x, (void)y, (void)colour;
+    if (awaited_ && keyTakenAt_ && text == *awaited_) {
+        awaitedDrawn_ = true;
+    }
+}
+
+void BenchHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
+    if (pictures_ == PictureUse::Convert && convertedGeneration_ != generation) {
+        ConvertToArgb32(shown, palette, frame_);
+        convertedGeneration_ = generation;
+    }
+    if (awaitedDrawn_ && !keyToScreen_) {
+        keyToScreen_ =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *keyTakenAt_)
+                .count();
+    }
+}

@@ -1,0 +1,88 @@
+#include "bench/bench_program.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "config/config_file.h"
+#include "frame/menus.h"
+#include "frame/program_end.h"
+#include "frame/startup.h"
+
+namespace {
+
+std::filesystem::path MakeScratchDirectory() {
+    static int made = 0;
+    auto path = std::filesystem::temp_directory_path() /
+                ("ql785-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+void WriteConfiguration(const std::filesystem::path& directory, int16_t linkKind) {
+    LinkConfig link;
+    link.linkKind = linkKind;
+    link.dataDrive = 'C';
+    link.cardSegment = 49152;
+    link.cardReserved = 696;
+    std::ofstream out(directory / kConfigFileName, std::ios::binary);
+    out << ConfigurationText(link, DefaultColours(ColourScheme::Colour));
+}
+
+}  // namespace
+
+ScratchProgram::ScratchProgram(int16_t linkKind, HostClock clock, PictureUse pictures)
+    : host(clock, pictures),
+      gfx(DisplayKind::Colour720x348, host),
+      program(std::make_unique<Program>(gfx, host)),
+      previousDirectory_(std::filesystem::current_path()),
+      directory_(MakeScratchDirectory()) {
+    WriteConfiguration(directory_, linkKind);
+    std::filesystem::current_path(directory_);
+}
+
+ScratchProgram::~ScratchProgram() {
+    std::error_code ignored;
+    std::filesystem::current_path(previousDirectory_, ignored);
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::optional<std::string> ScratchProgram::Start(const LinkOptions& link) {
+    try {
+        StartUp(*program, link);
+    } catch (const ProgramEnd& end) {
+        return "start-up ended the program: " + EndText(end);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScratchProgram::RunUntil(const std::function<bool()>& done,
+                                                    std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool timedOut = false;
+    host.EndWhen([&] {
+        timedOut = std::chrono::steady_clock::now() > deadline;
+        return timedOut || done();
+    });
+    try {
+        MainLoop(*program);
+    } catch (const ProgramEnd& end) {
+        host.EndWhen({});
+        if (end.reason != EndReason::ScriptEnded) {
+            return "the program ended: " + EndText(end);
+        }
+    }
+    if (timedOut) {
+        return "the program did not get there within " + std::to_string(limit.count()) + " s";
+    }
+    return std::nullopt;
+}
+
+std::string EndText(const ProgramEnd& end) {
+    std::string text = "exit status " + std::to_string(ExitStatus(end.reason));
+    for (const std::string& line : end.lines) {
+        text += "; " + line;
+    }
+    return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A whole program to benchmark, set up as the program entry sets it up: a scratch directory
+// with a configuration file for the chosen link (the working directory while the program
+// exists), the bench host, the graphics layer and the program state.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench/bench_host.h"
+#include "display/gfx.h"
+#include "frame/program.h"
+#include "link/open_link.h"
+
+class ScratchProgram {
+  public:
+    ScratchProgram(int16_t linkKind, HostClock clock, PictureUse pictures);
+    // Back to the earlier working directory; the scratch directory is removed.
+    ~ScratchProgram();
+    ScratchProgram(const ScratchProgram&) = delete;
+    ScratchProgram& operator=(const ScratchProgram&) = delete;
+
+    // The start-up sequence up to the empty plot; a message when it ended the program.
+    std::optional<std::string> Start(const LinkOptions& link = {});
+
+    // Runs the real main loop until `done` holds; a message when the program ended otherwise or
+    // `limit` of real time passed first.
+    std::optional<std::string> RunUntil(const std::function<bool()>& done,
+                                        std::chrono::seconds limit);
+
+    BenchHost host;
+    Gfx gfx;
+    std::unique_ptr<Program> program;
+
+  private:
+    std::filesystem::path previousDirectory_;
+    std::filesystem::path directory_;
+};
+
+// The text of a program end, for a benchmark's error message.
+std::string EndText(const ProgramEnd& end);

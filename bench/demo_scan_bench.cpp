@@ -1,0 +1,66 @@
+// A 2000-point scan in demonstration mode through the real main loop on a virtual clock: what it
+// costs the processor, at most 50 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "bench/bench_program.h"
+#include "bench/targets.h"
+#include "scan/scan_control.h"
+#include "settings/settings_exchange.h"
+
+namespace {
+
+constexpr int kScanPoints = 2000;
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void DemoScanCpuTime(benchmark::State& state) {
+    ScratchProgram run(kLinkDemonstration, HostClock::Virtual, PictureUse::Ignore);
+    if (auto error = run.Start()) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    Program& p = *run.program;
+    // The demonstration echo is no number, so the program keeps the number of points it set.
+    SetScanPoints(p, static_cast<float>(kScanPoints));
+    if (p.scan.pointsPerScan != kScanPoints) {
+        state.SkipWithError("the program did not take 2000 scan points");
+        return;
+    }
+    double worst = 0;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetScan(p);
+        run.host.Type("F1\n\"1\"\nEnter\n");
+        state.ResumeTiming();
+        const double before = ProcessCpuSeconds();
+        const auto error = run.RunUntil(
+            [&] { return !p.scan.scanRunning && p.scan.currentPoint == kScanPoints; },
+            std::chrono::seconds(60));
+        const double cpu = ProcessCpuSeconds() - before;
+        if (error) {
+            state.SkipWithError(error->c_str());
+            return;
+        }
+        worst = std::max(worst, cpu);
+        total += cpu;
+    }
+    state.counters["mean_cpu_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
+    ReportAgainstTarget(state, {"demonstration 2000-point scan, CPU (worst)", "cpu_ms",
+                                Bound::AtMost, 50},
+                        worst * 1e3);
+}
+
+}  // namespace
+
+BENCHMARK(DemoScanCpuTime)->Iterations(20)->Unit(benchmark::kMillisecond);

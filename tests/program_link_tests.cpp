@@ -1,0 +1,85 @@
+// The program on each kind of link, and the end of the program when the counter goes away.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+
+
+#include "program_run.h"
+#include "sim_process.h"
+
+namespace {
+
+using ProgramLink = ProgramTest;
+
+constexpr char kLostLines[] =
+    "Communication with the QL530 has been lost!\n\n Please check the connection and try again\n";
+
+TEST_F(ProgramLink, StartsAndQuitsOnTheSimulatedGpibLinks) {
+    struct Case {
+        int kind;
+        const char* options;
+    };
+    for (const Case c : {Case{2, "--simulated-gpib --seed 4"}, Case{3, ""}, Case{5, "--seed 5"}}) {
+        SCOPED_TRACE(c.kind);
+        dir.WriteGpibConfig(c.kind, 8);
+        const ProgramRun run = RunProgram(dir, "F7\nF1\n", c.options);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "End of QL785 program\n");
+    }
+}
+
+TEST_F(ProgramLink, AnUnknownCounterNameOnTheBoardEnds) {
+    // Without a GPIB library the board cannot be reached at all; either way one clear line.
+    dir.WriteGpibConfig(2, 8);
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n");
+    EXPECT_TRUE(run.status == 5 || run.status == 6) << run.status;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+TEST_F(ProgramLink, AMissingSerialDeviceIsNamed) {
+    dir.WriteConfig(1);
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--serial-port /dev/ql785-no-such-port");
+    EXPECT_EQ(run.status, 6);
+    EXPECT_NE(run.output.find("/dev/ql785-no-such-port"), std::string::npos) << run.output;
+}
+
+// The counter stops answering while the program polls it: five beeps, then the text screen and
+// the three lines, within the reply time-out.
+void ExpectLinkLost(const ProgramRun& run) {
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.output, kLostLines);
+    int beepsBeforeText = 0;
+    for (const std::string& line : run.log) {
+        if (line.find(" screen text") != std::string::npos) {
+            break;
+        }
+        beepsBeforeText += line.find(" beep") != std::string::npos;
+    }
+    EXPECT_GE(beepsBeforeText, 5);
+}
+
+TEST_F(ProgramLink, ASilentCounterIsALostLink) {
+    SimProcess sim({"--seed", "6"});
+    ASSERT_FALSE(sim.Path().empty());
+    sim.Signal(SIGSTOP);  // the counter is switched on but does not answer
+    dir.WriteConfig(1);
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--real-time --serial-port " + sim.Path());
+    ExpectLinkLost(run);
+    EXPECT_FALSE(run.Drew("Q L 7 8 5")) << "start-up ends before the title screen";
+}
+
+TEST_F(ProgramLink, AHungUpLineIsALostLink) {
+    // Start-up takes about 45 command lines; the line goes dead during the scan that follows.
+    SimProcess sim({"--seed", "7", "--setup", "NP2000;CP2,1E5;DT0", "--hang-up-after", "70"});
+    ASSERT_FALSE(sim.Path().empty());
+    dir.WriteConfig(1);
+    const ProgramRun run =
+        RunProgram(dir, "F1\nEnter\nwait 1000\n", "--real-time --serial-port " + sim.Path());
+    ExpectLinkLost(run);
+    EXPECT_TRUE(run.Drew("Number of Scans: "));
+}
+
+}  // namespace
