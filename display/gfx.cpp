@@ -21,7 +21,8 @@ int PageIndex(const Gfx& g, int16_t page) {
 }
 
 void ResetPages(Gfx& g) {
-    g.pages.assign(static_cast<size_t>(g.model.graphicsPages), Surface(g.model.width, g.model.height));
+    g.pages.assign(static_cast<size_t>(g.model.graphicsPages),
+                   Surface(g.model.width, g.model.height));
     ++g.generation;
 }
 

@@ -84,8 +84,8 @@ struct Gfx {
 };
 
 // Start and end.
-int16_t GfxDriverPresent(Gfx& g);       // negative when no driver is present
-int16_t GfxDetectDisplay(Gfx& g);       // the device code of the display found
+int16_t GfxDriverPresent(Gfx& g);  // negative when no driver is present
+int16_t GfxDetectDisplay(Gfx& g);  // the device code of the display found
 void GfxInitGraphics(Gfx& g, int16_t negatedDeviceCode);
 uint16_t GfxQueryCapabilities(Gfx& g);  // bit 3, or bits 9, 7 and 6 together: a second page
 int16_t GfxMaxColor(Gfx& g);

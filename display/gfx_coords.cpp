@@ -37,8 +37,9 @@ int ToDeviceX(const Gfx& g, int x) {
 }
 
 int ToDeviceY(const Gfx& g, int y) {
-    return g.state.layoutActive ? LayoutToDevice(y, g.layoutRect.y0, LayoutHeight(g), g.model.height)
-                                : y;
+    return g.state.layoutActive
+               ? LayoutToDevice(y, g.layoutRect.y0, LayoutHeight(g), g.model.height)
+               : y;
 }
 
 int LayoutOfDeviceX(const Gfx& g, int x) {
@@ -46,7 +47,8 @@ int LayoutOfDeviceX(const Gfx& g, int x) {
 }
 
 int LayoutOfDeviceY(const Gfx& g, int y) {
-    return g.layoutDefined ? DeviceToLayout(y, g.layoutRect.y0, LayoutHeight(g), g.model.height) : y;
+    return g.layoutDefined ? DeviceToLayout(y, g.layoutRect.y0, LayoutHeight(g), g.model.height)
+                           : y;
 }
 
 int FromDeviceX(const Gfx& g, int x) {

@@ -15,7 +15,7 @@ constexpr int64_t kMicrosecondsPerTick = 54925;
 enum class PageRole { Display, Draw };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Clock ticks since the host started.

@@ -41,4 +41,6 @@ enum CharCode : uint8_t {
     kCharEsc = 27,
 };
 
-constexpr uint8_t FunctionKeyScan(int n) { return static_cast<uint8_t>(kScanF1 + n - 1); }
+constexpr uint8_t FunctionKeyScan(int n) {
+    return static_cast<uint8_t>(kScanF1 + n - 1);
+}

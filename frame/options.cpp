@@ -100,7 +100,8 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
         return std::string("--headless needs --keys FILE");
     }
     if (options.host == HostKind::Window &&
-        !(options.keysPath.empty() && options.screenshotPath.empty() && options.eventsPath.empty())) {
+        !(options.keysPath.empty() && options.screenshotPath.empty() &&
+          options.eventsPath.empty())) {
         return std::string("--keys, --screenshot and --events need --headless");
     }
     return options;

@@ -210,7 +210,9 @@ void LeaveGraphics(Program& p) {
     GfxSetDisplayPage(p.gfx, kTextScreenPage);
 }
 
-void BeginDevicePixels(Program& p) { GfxUseDeviceCoords(p.gfx); }
+void BeginDevicePixels(Program& p) {
+    GfxUseDeviceCoords(p.gfx);
+}
 
 void EndDevicePixels(Program& p) {
     if (p.frame.layoutScaled) {
@@ -218,13 +220,21 @@ void EndDevicePixels(Program& p) {
     }
 }
 
-void Beep(Program& p) { p.host.Beep(); }
+void Beep(Program& p) {
+    p.host.Beep();
+}
 
-void SetPen(Program& p, int role) { GfxSetPenColor(p.gfx, p.colours.pens[role & 7]); }
+void SetPen(Program& p, int role) {
+    GfxSetPenColor(p.gfx, p.colours.pens[role & 7]);
+}
 
-void SetNormalBackground(Program& p) { GfxSetBackColor(p.gfx, p.colours.background); }
+void SetNormalBackground(Program& p) {
+    GfxSetBackColor(p.gfx, p.colours.background);
+}
 
-int DelayTicks(float seconds) { return static_cast<int>(seconds / 0.0549f); }
+int DelayTicks(float seconds) {
+    return static_cast<int>(seconds / 0.0549f);
+}
 
 void Delay(Program& p, float seconds) {
     const int ticks = DelayTicks(seconds);

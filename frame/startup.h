@@ -4,7 +4,6 @@
 #include "frame/program.h"
 #include "link/open_link.h"
 
-
 // Steps up to the title screen and the empty plot, ending with live keys switched on.
 void StartUp(Program& p, const LinkOptions& link);
 // The title screen for 1.5 s, then the empty plot and the menu bar.

@@ -9,7 +9,7 @@
 enum class LinkResult { Ok, Lost };
 
 class Transport {
-public:
+  public:
     virtual ~Transport() = default;
     // Sends the characters of one piece (already cut at its NUL). Each transport applies its own
     // rules (the serial line drops blanks, GPIB sends them).

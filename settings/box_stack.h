@@ -11,7 +11,7 @@ constexpr int kSaveSlots = 4;
 constexpr int32_t kSaveBufferSize = 40000;
 
 struct SaveStack {
-    int16_t nextSlot = 1;                       // 1..5
+    int16_t nextSlot = 1;                         // 1..5
     std::array<int32_t, kSaveSlots + 1> start{};  // byte position from 1, per slot (index 1..4)
     std::array<int32_t, kSaveSlots + 1> size{};   // 0: the area was not saved, redraw on restore
     int32_t nextByte = 1;

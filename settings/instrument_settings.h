@@ -12,7 +12,7 @@ enum Discriminator { kDiscA = 0, kDiscB = 1, kDiscT = 2 };
 enum GateIndex { kGateA = 0, kGateB = 1 };
 
 struct InstrumentSettings {
-    int16_t setupScreen = 0;   // 1 Mode, 2 Lvls, 3 Gates
+    int16_t setupScreen = 0;  // 1 Mode, 2 Lvls, 3 Gates
     int16_t setupRow = 0;
     int16_t listSelector = 0;  // 1 first option list of a row, 2 the second
     int16_t countMode = 0;
@@ -46,4 +46,5 @@ struct InstrumentSettings {
 };
 
 std::array<uint8_t, kInstrumentSettingsSize> EncodeInstrumentSettings(const InstrumentSettings& s);
-InstrumentSettings DecodeInstrumentSettings(std::span<const uint8_t, kInstrumentSettingsSize> bytes);
+InstrumentSettings DecodeInstrumentSettings(
+    std::span<const uint8_t, kInstrumentSettingsSize> bytes);

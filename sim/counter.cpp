@@ -74,7 +74,8 @@ void SimulatedCounter::FrontPanelChange(std::string_view command) {
     Advance();
     std::optional<ParsedCommand> parsed = ParseCommand(command);
     const SettingSpec* entry = parsed ? FindSetting(parsed->mnemonic) : nullptr;
-    std::optional<double> value = entry && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
+    std::optional<double> value =
+        entry && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
     if (value) {
         Apply(*entry, *value);
         frontPanelChanged_ = true;
@@ -133,7 +134,7 @@ void SimulatedCounter::SettingCommand(const SettingSpec& entry,
     if (!value) {
         double held = settings_.Value(entry.mnemonic);
         Reply(entry.kind == SettingKind::Integer ? IntegerReply(std::llround(held))
-                                                : RealReply(held));
+                                                 : RealReply(held));
         return;
     }
     std::optional<double> number = ParseValue(*value);

@@ -106,7 +106,8 @@ double ConstrainSetting(const SettingSpec& entry, double value) {
     if (std::isnan(value)) {
         return entry.initial;
     }
-    double held = entry.kind == SettingKind::Real ? RoundToSignificant(value, 3) : std::round(value);
+    double held =
+        entry.kind == SettingKind::Real ? RoundToSignificant(value, 3) : std::round(value);
     if (!entry.allowed.empty()) {
         return NearestAllowed(entry.allowed, held);
     }

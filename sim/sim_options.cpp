@@ -42,8 +42,7 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
 
 bool TakesValue(const std::string& name) {
     return name == "--device" || name == "--log" || name == "--seed" ||
-           name == "--front-panel-every" || name == "--setup" ||
-           name == "--hang-up-after";
+           name == "--front-panel-every" || name == "--setup" || name == "--hang-up-after";
 }
 
 }  // namespace

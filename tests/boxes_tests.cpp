@@ -12,7 +12,7 @@
 namespace {
 
 class BoxesTest : public testing::Test {
-protected:
+  protected:
     BoxesTest() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
         SetUpScreen(p);
         GfxSetEventCapture(gfx, 1);

@@ -6,8 +6,12 @@
 
 namespace {
 
-GfxEvent Key(uint8_t charCode, uint8_t scanCode) { return GfxEvent{charCode, scanCode, 0}; }
-GfxEvent FKey(int n) { return Key(0, FunctionKeyScan(n)); }
+GfxEvent Key(uint8_t charCode, uint8_t scanCode) {
+    return GfxEvent{charCode, scanCode, 0};
+}
+GfxEvent FKey(int n) {
+    return Key(0, FunctionKeyScan(n));
+}
 
 struct MenuCase {
     int page;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 #include "program_run.h"
 #include "sim_process.h"
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 std::string Slurp(const std::filesystem::path& path) {
@@ -30,7 +29,9 @@ ScratchDir::ScratchDir(const std::string& name) {
     std::filesystem::create_directories(path_);
 }
 
-ScratchDir::~ScratchDir() { std::filesystem::remove_all(path_); }
+ScratchDir::~ScratchDir() {
+    std::filesystem::remove_all(path_);
+}
 
 void ScratchDir::WriteConfig(int linkKind, ColourScheme scheme) const {
     LinkConfig link;
@@ -99,7 +100,8 @@ bool ProgramRun::Drew(const std::string& text) const {
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {
     dir.Write("keys.txt", script);
     std::filesystem::remove(dir.Path() / "events.log");
-    const std::string command = "cd '" + dir.Path().string() + "' && timeout 120 '" QL785_BINARY
+    const std::string command = "cd '" + dir.Path().string() +
+                                "' && timeout 120 '" QL785_BINARY
                                 "' --headless --keys keys.txt --events events.log "
                                 "--screenshot end.png " +
                                 extra + " > stdout.txt 2>&1";

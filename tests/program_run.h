@@ -24,8 +24,8 @@ struct LoggedText {
 
 struct ProgramRun {
     int status = -1;
-    std::string output;             // standard output: the program-end lines
-    std::vector<std::string> log;   // the event log, one entry a line
+    std::string output;            // standard output: the program-end lines
+    std::vector<std::string> log;  // the event log, one entry a line
     std::filesystem::path dir;
 
     std::vector<LoggedText> Texts() const;
@@ -34,7 +34,7 @@ struct ProgramRun {
 };
 
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::string& name);
     ~ScratchDir();
     const std::filesystem::path& Path() const { return path_; }
@@ -43,16 +43,17 @@ public:
     void WriteGpibConfig(int linkKind, int counterAddress) const;
     void Write(const std::string& file, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // A test with a scratch directory named after it.
 class ProgramTest : public testing::Test {
-protected:
+  protected:
     ScratchDir dir{testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 // Runs ql785 --headless with `script` as its key script and the event log and a final
 // screenshot in the directory; `extra` options are appended.
-ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra = "");
+ProgramRun RunProgram(const ScratchDir& dir, const std::string& script,
+                      const std::string& extra = "");

@@ -40,16 +40,16 @@ TEST_F(ProgramScan, DemonstrationScanRunsToTheEndAndMustBeResetBeforeTheNext) {
     EXPECT_TRUE(run.Drew(" Must Reset Before Starting Scan "));
     EXPECT_TRUE(run.Drew("F6 to Reset; anything else to return"));
     // Start-up bar, the running scan, its end, after the message box, after the reset, after Esc.
-    EXPECT_EQ(ScanLabels(run),
-              (std::vector<std::string>{" Scan ", " Pause", " Scan ", " Scan ", " Scan ", " Scan "}));
+    EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Pause", " Scan ", " Scan ",
+                                                         " Scan ", " Scan "}));
     EXPECT_EQ(Beeps(run), 2) << "one at the start, one at the end";
 }
 
 TEST_F(ProgramScan, PauseAndResumeFollowF1) {
     dir.WriteConfig(4);
     const ProgramRun run = RunProgram(dir, "F1\nEnter\nF1\nwait 5\nF1\nwait 20\n");
-    EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Pause", "Resume", " Pause",
-                                                         " Scan "}));
+    EXPECT_EQ(ScanLabels(run),
+              (std::vector<std::string>{" Scan ", " Pause", "Resume", " Pause", " Scan "}));
 }
 
 TEST_F(ProgramScan, EscAtTheNumberOfScansLeavesTheProgramIdle) {

@@ -25,7 +25,8 @@ std::vector<std::string> Bars(const ProgramRun& run) {
 }
 
 const LoggedText* FindText(const std::vector<LoggedText>& texts, const std::string& text) {
-    auto it = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.text == text; });
+    auto it =
+        std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.text == text; });
     return it == texts.end() ? nullptr : &*it;
 }
 

@@ -27,7 +27,8 @@ struct ScriptedCounter {
         int point = 0;
         char counter = 0;
         if (query == std::string_view::npos ||
-            std::sscanf(std::string(command.substr(query)).c_str(), "Q%c %d", &counter, &point) != 2) {
+            std::sscanf(std::string(command.substr(query)).c_str(), "Q%c %d", &counter, &point) !=
+                2) {
             return "0\r";
         }
         for (auto it = pendingOnce.begin(); it != pendingOnce.end(); ++it) {
@@ -41,7 +42,7 @@ struct ScriptedCounter {
 };
 
 class ScanControlTest : public testing::Test {
-protected:
+  protected:
     explicit ScanControlTest(int16_t linkKind = kLinkNationalInstruments) : lp(linkKind) {
         SetUpScreen(p);
         GfxSetEventCapture(lp.gfx, 1);
@@ -227,7 +228,7 @@ TEST_F(ScanControlTest, TheMenuLabelFollowsTheScanState) {
 }
 
 class DemonstrationScanTest : public ScanControlTest {
-protected:
+  protected:
     DemonstrationScanTest() : ScanControlTest(kLinkDemonstration) {}
 };
 

@@ -105,7 +105,9 @@ TEST(MessageBoxPlacement, AgainstTheRightEdgeAtThePlotTop) {
         EXPECT_EQ(box.y0, 46);
         const int lines = text[0] == '\0' ? 1 : 2;
         EXPECT_NEAR(box.y1 - box.y0, (lines == 1 ? 2 : 4) * h, 1);
-        const int wanted = std::max(GfxStringWidth(f.gfx, text), GfxStringWidth(f.gfx, " Press Any Key to Continue ")) + 20;
+        const int wanted = std::max(GfxStringWidth(f.gfx, text),
+                                    GfxStringWidth(f.gfx, " Press Any Key to Continue ")) +
+                           20;
         EXPECT_NEAR(box.x1 - box.x0, wanted, 1);
     }
 }
@@ -141,8 +143,8 @@ TEST(TickDelay, TicksFollowTheTable) {
         float seconds;
         int ticks;
     };
-    for (const Case c : {Case{1.5f, 27}, Case{0.2f, 3}, Case{0.4f, 7}, Case{0.05f, 0},
-                         Case{1.0f, 18}}) {
+    for (const Case c :
+         {Case{1.5f, 27}, Case{0.2f, 3}, Case{0.4f, 7}, Case{0.05f, 0}, Case{1.0f, 18}}) {
         EXPECT_EQ(DelayTicks(c.seconds), c.ticks) << c.seconds;
         ScreenFixture f(DisplayKind::Colour720x348);
         const uint32_t start = f.host.Ticks();

@@ -29,7 +29,8 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid_, words[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = out[0];
@@ -65,7 +66,9 @@ std::string SimProcess::FirstLine() {
     return line;
 }
 
-void SimProcess::Signal(int signal) const { kill(pid_, signal); }
+void SimProcess::Signal(int signal) const {
+    kill(pid_, signal);
+}
 
 void SimProcess::Stop(int signal) {
     kill(pid_, signal);

@@ -8,7 +8,7 @@
 #include <sys/types.h>
 
 class SimProcess {
-public:
+  public:
     // Starts ql530-sim with `args`; Path() is empty when it did not start.
     explicit SimProcess(const std::vector<std::string>& args = {"--seed", "1"});
     ~SimProcess();
@@ -21,7 +21,7 @@ public:
     // Sends `signal` and waits for the program to end.
     void Stop(int signal);
 
-private:
+  private:
     std::string FirstLine();
 
     pid_t pid_ = -1;
