@@ -5,19 +5,8 @@
 #include "display/key_script.h"
 #include "frame/program_end.h"
 
-namespace {
-
-std::unique_ptr<TickClock> MakeClock(HostClock kind) {
-    if (kind == HostClock::Real) {
-        return std::make_unique<RealTickClock>();
-    }
-    return std::make_unique<VirtualTickClock>();
-}
-
-}  // namespace
-
-BenchHost::BenchHost(HostClock clock, PictureUse pictures)
-    : clock_(MakeClock(clock)), pictures_(pictures) {}
+BenchHost::BenchHost(std::unique_ptr<TickClock> clock, PictureUse pictures)
+    : clock_(std::move(clock)), pictures_(pictures) {}
 
 void BenchHost::Type(std::string_view script) {
     for (const ScriptStep& step : ParseKeyScript(script)) {

@@ -17,8 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/frame_conversion.h"
-#include "display/headless_host.h"
+#include "display/argb_frame.h"
 #include "display/host.h"
 #include "display/tick_clock.h"
 
@@ -29,7 +28,7 @@ enum class PictureUse {
 
 class BenchHost : public Host {
   public:
-    BenchHost(HostClock clock, PictureUse pictures);
+    BenchHost(std::unique_ptr<TickClock> clock, PictureUse pictures);
 
     // Queues the keys of key-script entries (key names and quoted texts only).
     void Type(std::string_view script);

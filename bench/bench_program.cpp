@@ -32,8 +32,9 @@ void WriteConfiguration(const std::filesystem::path& directory, int16_t linkKind
 
 }  // namespace
 
-ScratchProgram::ScratchProgram(int16_t linkKind, HostClock clock, PictureUse pictures)
-    : host(clock, pictures),
+ScratchProgram::ScratchProgram(int16_t linkKind, std::unique_ptr<TickClock> clock,
+                               PictureUse pictures)
+    : host(std::move(clock), pictures),
       gfx(DisplayKind::Colour720x348, host),
       program(std::make_unique<Program>(gfx, host)),
       previousDirectory_(std::filesystem::current_path()),
@@ -77,6 +78,10 @@ std::optional<std::string> ScratchProgram::RunUntil(const std::function<bool()>&
         return "the program did not get there within " + std::to_string(limit.count()) + " s";
     }
     return std::nullopt;
+}
+
+bool ScanComplete(const Program& p, int points) {
+    return !p.scan.scanRunning && p.scan.currentPoint == points;
 }
 
 std::string EndText(const ProgramEnd& end) {

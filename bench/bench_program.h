@@ -14,11 +14,12 @@
 #include "bench/bench_host.h"
 #include "display/gfx.h"
 #include "frame/program.h"
+#include "frame/program_end.h"
 #include "link/open_link.h"
 
 class ScratchProgram {
   public:
-    ScratchProgram(int16_t linkKind, HostClock clock, PictureUse pictures);
+    ScratchProgram(int16_t linkKind, std::unique_ptr<TickClock> clock, PictureUse pictures);
     // Back to the earlier working directory; the scratch directory is removed.
     ~ScratchProgram();
     ScratchProgram(const ScratchProgram&) = delete;
@@ -40,6 +41,12 @@ class ScratchProgram {
     std::filesystem::path previousDirectory_;
     std::filesystem::path directory_;
 };
+
+// Keys that start a scan: F1 (Scan), then one scan typed into the number of scans.
+constexpr char kStartOneScan[] = "F1\n\"1\"\nEnter\n";
+
+// The scan of `points` points has collected its last point and stopped.
+bool ScanComplete(const Program& p, int points);
 
 // The text of a program end, for a benchmark's error message.
 std::string EndText(const ProgramEnd& end);

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "bench/bench_program.h"
 #include "bench/targets.h"
 #include "scan/scan_control.h"
-#include "settings/settings_exchange.h"
 
 namespace {
 
@@ -24,40 +24,43 @@ double ProcessCpuSeconds() {
 }
 
 void DemoScanCpuTime(benchmark::State& state) {
-    ScratchProgram run(kLinkDemonstration, HostClock::Virtual, PictureUse::Ignore);
+    ScratchProgram run(kLinkDemonstration, std::make_unique<VirtualTickClock>(),
+                       PictureUse::Ignore);
     if (auto error = run.Start()) {
         state.SkipWithError(error->c_str());
         return;
     }
     Program& p = *run.program;
-    // The demonstration echo is no number, so the program keeps the number of points it set.
-    SetScanPoints(p, static_cast<float>(kScanPoints));
-    if (p.scan.pointsPerScan != kScanPoints) {
-        state.SkipWithError("the program did not take 2000 scan points");
-        return;
-    }
+    // Without a counter every setting reads back as 0, so the number of points cannot be set
+    // through the counter: it is put into the program's copy of the settings, where the scan
+    // start takes it from.
+    p.settings.scanPoints = kScanPoints;
     double worst = 0;
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ResetScan(p);
-        run.host.Type("F1\n\"1\"\nEnter\n");
+        run.host.Type(kStartOneScan);
         state.ResumeTiming();
         const double before = ProcessCpuSeconds();
-        const auto error = run.RunUntil(
-            [&] { return !p.scan.scanRunning && p.scan.currentPoint == kScanPoints; },
-            std::chrono::seconds(60));
+        const auto error =
+            run.RunUntil([&] { return ScanComplete(p, kScanPoints); }, std::chrono::seconds(60));
         const double cpu = ProcessCpuSeconds() - before;
         if (error) {
             state.SkipWithError(error->c_str());
+            return;
+        }
+        // Without a counter every point reads its own number: the last one shows the scan ran.
+        if (p.data.countsA[kScanPoints] != kScanPoints) {
+            state.SkipWithError("the scan did not collect its last point");
             return;
         }
         worst = std::max(worst, cpu);
         total += cpu;
     }
     state.counters["mean_cpu_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
-    ReportAgainstTarget(state, {"demonstration 2000-point scan, CPU (worst)", "cpu_ms",
-                                Bound::AtMost, 50},
+    ReportAgainstTarget(state,
+                        {"demonstration 2000-point scan, CPU (worst)", "cpu_ms", Bound::AtMost, 50},
                         worst * 1e3);
 }
 

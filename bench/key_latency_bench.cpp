@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "bench/bench_program.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr double kFrameMilliseconds = 1000.0 / 60;
 
 void KeyToScreen(benchmark::State& state) {
-    ScratchProgram run(kLinkDemonstration, HostClock::Real, PictureUse::Convert);
+    ScratchProgram run(kLinkDemonstration, std::make_unique<RealTickClock>(), PictureUse::Convert);
     if (auto error = run.Start()) {
         state.SkipWithError(error->c_str());
         return;
@@ -40,9 +41,10 @@ void KeyToScreen(benchmark::State& state) {
         total += micros;
     }
     state.counters["mean_ms"] = static_cast<double>(total) / state.iterations() * 1e-3;
-    ReportAgainstTarget(state, {"key F8 to menu bar on screen (worst)", "worst_ms",
-                                Bound::AtMost, kFrameMilliseconds},
-                        static_cast<double>(worst) * 1e-3);
+    ReportAgainstTarget(
+        state,
+        {"key F8 to menu bar on screen (worst)", "worst_ms", Bound::AtMost, kFrameMilliseconds},
+        static_cast<double>(worst) * 1e-3);
 }
 
 }  // namespace

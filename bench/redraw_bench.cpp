@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "bench/bench_host.h"
-#include "bench/frame_conversion.h"
 #include "bench/targets.h"
+#include "display/argb_frame.h"
 #include "display/autoscale.h"
 #include "display/channels.h"
 #include "display/plot.h"
@@ -38,7 +38,7 @@ void FillFinishedScan(Program& p) {
 }
 
 void RedrawTracesAxesAndConvert(benchmark::State& state) {
-    BenchHost host(HostClock::Virtual, PictureUse::Ignore);
+    BenchHost host(std::make_unique<VirtualTickClock>(), PictureUse::Ignore);
     Gfx gfx(DisplayKind::Colour720x348, host);
     auto program = std::make_unique<Program>(gfx, host);
     Program& p = *program;
@@ -62,8 +62,8 @@ void RedrawTracesAxesAndConvert(benchmark::State& state) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ReportAgainstTarget(state, {"redraw 2 x 2000 dots + 3 axes + conversion", "ms",
-                                Bound::AtMost, 0.3},
+    ReportAgainstTarget(state,
+                        {"redraw 2 x 2000 dots + 3 axes + conversion", "ms", Bound::AtMost, 0.3},
                         seconds / static_cast<double>(state.iterations()) * 1e3);
 }
 

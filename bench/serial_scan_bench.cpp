@@ -1,5 +1,7 @@
 // A 2000-point scan over the serial line, against ql530-sim emulating the 19200-baud wire. The
-// program may add at most 2 % to the time its bytes need on the wire.
+// program may add at most 2 % to the time its bytes need on the wire. For reference, the same
+// exchanges are also made straight through the serial transport, without the program: what
+// that run adds to the wire time belongs to the line (pseudo-terminal and simulator).
 
 #include <benchmark/benchmark.h>
 
@@ -11,11 +13,13 @@
 
 #include "bench/bench_program.h"
 #include "bench/counting_transport.h"
-#include "bench/sim_process.h"
 #include "bench/targets.h"
+#include "display/number_text.h"
 #include "frame/program_end.h"
 #include "link/command_channel.h"
+#include "link/serial_transport.h"
 #include "settings/settings_exchange.h"
+#include "tests/sim_process.h"
 
 namespace {
 
@@ -46,16 +50,30 @@ std::optional<std::string> SetUpFastPoints(Program& p) {
     return std::nullopt;
 }
 
-bool ScanFinished(const Program& p) {
-    return !p.scan.scanRunning && p.scan.currentPoint == kScanPoints;
+// The figures of a run that exchanged `line`'s bytes in `elapsed` seconds; returns elapsed time
+// over wire time.
+double ReportWireFigures(benchmark::State& state, const CountingTransport& line, double elapsed) {
+    const double bytes = static_cast<double>(line.BytesSent() + line.BytesReceived());
+    const double wire = bytes * kBitsPerByte / kBaud;
+    const double onLine = std::chrono::duration<double>(line.TimeOnLine()).count();
+    state.counters["elapsed_s"] = elapsed;
+    state.counters["wire_s"] = wire;
+    state.counters["bytes_sent"] = static_cast<double>(line.BytesSent());
+    state.counters["bytes_received"] = static_cast<double>(line.BytesReceived());
+    // What the line took beyond the wire time of its bytes, per exchange: the pseudo-terminal's
+    // hand-overs and the simulator's wake-ups.
+    state.counters["line_excess_us_per_reply"] =
+        (onLine - wire) / static_cast<double>(line.Replies()) * 1e6;
+    state.counters["program_s"] = elapsed - onLine;  // everything but waiting on the line
+    return elapsed / wire;
 }
 
 // Starts the program on the simulated counter's line, scans, and reports the figures. A message
 // when the run could not be done.
-std::optional<std::string> ScanOverWire(benchmark::State& state, const SimProcess& sim) {
-    ScratchProgram run(kLinkSerial1, HostClock::Real, PictureUse::Ignore);
+std::optional<std::string> ScanThroughProgram(benchmark::State& state, const SimProcess& sim) {
+    ScratchProgram run(kLinkSerial1, std::make_unique<RealTickClock>(), PictureUse::Ignore);
     LinkOptions link;
-    link.serialDevice = sim.Device();
+    link.serialDevice = sim.Path();
     if (auto error = run.Start(link)) {
         return error;
     }
@@ -71,29 +89,72 @@ std::optional<std::string> ScanOverWire(benchmark::State& state, const SimProces
     const CountingTransport& line = *counting;
     p.transport = std::move(counting);
 
-    run.host.Type("F1\n\"1\"\nEnter\n");  // F1: Scan, then one scan
+    run.host.Type(kStartOneScan);
     const auto start = steady_clock::now();
-    if (auto error = run.RunUntil([&] { return ScanFinished(p); }, std::chrono::seconds(120))) {
+    if (auto error =
+            run.RunUntil([&] { return ScanComplete(p, kScanPoints); }, std::chrono::seconds(120))) {
         return error;
     }
     const double elapsed = std::chrono::duration<double>(steady_clock::now() - start).count();
-    const double bytes = static_cast<double>(line.BytesSent() + line.BytesReceived());
-    const double wire = bytes * kBitsPerByte / kBaud;
-    state.counters["elapsed_s"] = elapsed;
-    state.counters["wire_s"] = wire;
-    state.counters["bytes_sent"] = static_cast<double>(line.BytesSent());
-    state.counters["bytes_received"] = static_cast<double>(line.BytesReceived());
-    ReportAgainstTarget(state, {"serial 2000-point scan, elapsed / wire time", "x_wire",
-                                Bound::AtMost, 1.02},
-                        elapsed / wire);
+    ReportAgainstTarget(
+        state, {"serial 2000-point scan, elapsed / wire time", "x_wire", Bound::AtMost, 1.02},
+        ReportWireFigures(state, line, elapsed));
     return std::nullopt;
 }
 
-void SerialScanAgainstWireTime(benchmark::State& state) {
+void Exchange(Transport& line, std::string_view piece) {
+    if (line.Send(piece) != LinkResult::Ok) {
+        throw std::runtime_error("the simulated counter's line was lost");
+    }
+}
+
+// One point query as the scan makes it: the counter name, the point text, the reply's count.
+int32_t QueryPoint(Transport& line, const char* counter, int point, ReplyBuffer& reply) {
+    Exchange(line, counter);
+    Exchange(line, PointText(point));
+    if (line.Receive(reply) != LinkResult::Ok) {
+        throw std::runtime_error("the simulated counter did not answer");
+    }
+    return ReadIntegerField(ReplyText(reply), 10).value_or(-1);
+}
+
+// The scan's queries made straight through the serial transport; the point is asked again while
+// the counter answers -1, as the scan would.
+std::optional<std::string> ScanThroughLineAlone(benchmark::State& state, const SimProcess& sim) {
+    std::unique_ptr<SerialTransport> serial;
+    try {
+        serial = SerialOpen(sim.Path());
+    } catch (const ProgramEnd& end) {
+        return "the serial line did not open: " + EndText(end);
+    }
+    for (const char* piece : kFastPointSetup) {
+        Exchange(*serial, piece);
+    }
+    CountingTransport line(std::move(serial));
+    ReplyBuffer reply;
+    const auto start = steady_clock::now();
+    Exchange(line, "NE0;CS\r");
+    for (int point = 1; point <= kScanPoints; ++point) {
+        while (QueryPoint(line, "QA", point, reply) == -1) {
+        }
+        QueryPoint(line, "QB", point, reply);
+    }
+    const double elapsed = std::chrono::duration<double>(steady_clock::now() - start).count();
+    state.counters["x_wire"] = ReportWireFigures(state, line, elapsed);
+    return std::nullopt;
+}
+
+// Runs `scan` against a freshly started simulator, once.
+template <typename Scan>
+void AgainstSimulator(benchmark::State& state, Scan scan) {
     for (auto _ : state) {
         try {
-            SimProcess sim(SimBinaryNextToThisProgram(), {"--wire-timing", "--seed", kSeed});
-            if (auto error = ScanOverWire(state, sim)) {
+            SimProcess sim({"--wire-timing", "--seed", kSeed});
+            if (sim.Path().empty()) {
+                state.SkipWithError("ql530-sim did not start");
+                return;
+            }
+            if (auto error = scan(state, sim)) {
                 state.SkipWithError(error->c_str());
                 return;
             }
@@ -104,6 +165,15 @@ void SerialScanAgainstWireTime(benchmark::State& state) {
     }
 }
 
+void SerialScanAgainstWireTime(benchmark::State& state) {
+    AgainstSimulator(state, ScanThroughProgram);
+}
+
+void SerialLineAloneAgainstWireTime(benchmark::State& state) {
+    AgainstSimulator(state, ScanThroughLineAlone);
+}
+
 }  // namespace
 
 BENCHMARK(SerialScanAgainstWireTime)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(SerialLineAloneAgainstWireTime)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

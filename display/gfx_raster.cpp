@@ -51,8 +51,23 @@ void Blend(Gfx& g, int x, int y, int colour, int mode) {
 
 void BlendRect(Gfx& g, const GfxRect& r, int colour, int mode) {
     const GfxRect& c = g.state.clip;
-    for (int y = std::max(r.y0, c.y0); y <= std::min(r.y1, c.y1); ++y) {
-        for (int x = std::max(r.x0, c.x0); x <= std::min(r.x1, c.x1); ++x) {
+    const int x0 = std::max<int>(r.x0, c.x0);
+    const int x1 = std::min<int>(r.x1, c.x1);
+    if (x0 > x1) {
+        return;
+    }
+    if (mode == kModeReplace) {
+        // Erasing and painting fill whole rows: one pass per row, one change of the picture.
+        const uint8_t value = Combine(0, colour, mode, g.model.maxColor);
+        for (int y = std::max<int>(r.y0, c.y0); y <= std::min<int>(r.y1, c.y1); ++y) {
+            uint8_t* row = &g.Target().At(x0, y);
+            std::fill(row, row + (x1 - x0 + 1), value);
+        }
+        ++g.generation;
+        return;
+    }
+    for (int y = std::max<int>(r.y0, c.y0); y <= std::min<int>(r.y1, c.y1); ++y) {
+        for (int x = x0; x <= x1; ++x) {
             Store(g, x, y, Combine(g.Target().At(x, y), colour, mode, g.model.maxColor));
         }
     }

@@ -40,6 +40,30 @@ void TextPixel(Gfx& g, int x, int y, bool ink) {
     }
 }
 
+bool CellInsideClip(const Gfx& g, int penX, int penY) {
+    const GfxRect& c = g.state.clip;
+    return penX >= c.x0 && penX + g.model.cellWidth - 1 <= c.x1 && penY - kCellAscent >= c.y0 &&
+           penY - kCellAscent + kGlyphHeight - 1 <= c.y1;
+}
+
+// The opaque modes in the usual case, an upright cell wholly inside the clip rectangle, write
+// the cell's rows straight into the page.
+void DrawOpaqueCell(Gfx& g, uint8_t code, int penX, int penY) {
+    const GfxState& s = g.state;
+    const bool inverse = s.textMode == kModeInvert;
+    const auto ink = static_cast<uint8_t>((inverse ? s.backColor : s.penColor) & g.model.maxColor);
+    const auto paper =
+        static_cast<uint8_t>((inverse ? s.penColor : s.backColor) & g.model.maxColor);
+    const int cell = g.model.cellWidth;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        uint8_t* pixel = &g.Target().At(penX, penY - kCellAscent + row);
+        for (int column = 0; column < cell; ++column) {
+            pixel[column] = GlyphPixel(code, row, column, cell) ? ink : paper;
+        }
+    }
+    ++g.generation;
+}
+
 // One character cell at the pen, the glyph's baseline row on the pen's y. Reversed text is the
 // upright cell turned half a circle about the pen, which puts it in the cell to the left of the
 // pen, hanging below the baseline.
@@ -47,8 +71,13 @@ void DrawGlyph(Gfx& g, uint8_t code, int penX, int penY) {
     if (code == 0) {
         return;
     }
-    const int cell = g.model.cellWidth;
     const bool reversed = Reversed(g);
+    const bool opaque = g.state.textMode == kModeReplace || g.state.textMode == kModeInvert;
+    if (opaque && !reversed && CellInsideClip(g, penX, penY)) {
+        DrawOpaqueCell(g, code, penX, penY);
+        return;
+    }
+    const int cell = g.model.cellWidth;
     for (int row = 0; row < kGlyphHeight; ++row) {
         for (int column = 0; column < cell; ++column) {
             const int dy = row - kCellAscent;

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "display/argb_frame.h"
 #include "display/pc_keys.h"
 #include "display/tick_clock.h"
 #include "display/window_host.h"
+
 #include "frame/keys.h"
 #include "frame/program_end.h"
 
@@ -405,22 +407,13 @@ void SdlWindowHost::Upload() {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, textureWidth_, textureHeight_);
     }
-    std::array<Uint32, 256> argb{};
-    for (size_t i = 0; i < palette_->size(); ++i) {
-        const Rgb& c = (*palette_)[i];
-        argb[i] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
-    }
     void* pixels = nullptr;
     int pitch = 0;
     if (texture_ == nullptr || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
         return;
     }
-    for (int y = 0; y < picture_->height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < picture_->width; ++x) {
-            row[x] = argb[picture_->At(x, y)];
-        }
-    }
+    ConvertToArgb32(*picture_, *palette_, static_cast<uint32_t*>(pixels),
+                    static_cast<size_t>(pitch));
     SDL_UnlockTexture(texture_);
     uploadedGeneration_ = generation_;
 }

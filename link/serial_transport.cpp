@@ -101,13 +101,22 @@ SerialTransport::~SerialTransport() {
     close(fd_);
 }
 
+// The characters of a command's pieces go out together once its carriage return is there (or a
+// reply is awaited): the same bytes on the wire, one hand-over to the line instead of several.
 LinkResult SerialTransport::Send(std::string_view piece) {
-    std::string characters(piece);
-    characters.erase(std::remove(characters.begin(), characters.end(), ' '), characters.end());
+    for (char c : piece) {
+        if (c != ' ') {
+            unsent_ += c;
+        }
+    }
+    return piece.find('\r') == std::string_view::npos ? LinkResult::Ok : Flush();
+}
+
+LinkResult SerialTransport::Flush() {
     const auto deadline = steady_clock::now() + budget_;
     size_t sent = 0;
-    while (sent < characters.size()) {
-        const ssize_t written = write(fd_, characters.data() + sent, characters.size() - sent);
+    while (sent < unsent_.size()) {
+        const ssize_t written = write(fd_, unsent_.data() + sent, unsent_.size() - sent);
         if (written > 0) {
             sent += static_cast<size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
@@ -118,10 +127,14 @@ LinkResult SerialTransport::Send(std::string_view piece) {
             return LinkResult::Lost;
         }
     }
+    unsent_.clear();
     return LinkResult::Ok;
 }
 
 LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
+    if (Flush() == LinkResult::Lost) {
+        return LinkResult::Lost;
+    }
     const auto deadline = steady_clock::now() + budget_;
     int stored = 0;
     for (char c = 0; c != '\r';) {

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   xvfb xauth
+  time
 )
 
 missing=()

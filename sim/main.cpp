@@ -1,6 +1,8 @@
 // ql530-sim: a simulated QL530 counter on a pseudo-terminal (or a serial device), for running
 // QL785 and its tests without the instrument. The first line of output is the device to open.
 
+#include <sys/prctl.h>
+
 #include <iostream>
 #include <random>
 #include <stdexcept>
@@ -30,6 +32,11 @@ int Run(const SimOptions& options) {
     LineLog log = options.logPath ? LineLog(*options.logPath) : LineLog();
     if (options.logPath && !log.IsOpen()) {
         throw std::runtime_error("Cannot open the log file " + *options.logPath);
+    }
+    if (options.wireTiming == WireTiming::Baud19200) {
+        // Reply bytes are due every 0.57 ms; Linux's default timer slack of 50 us would make
+        // each one late.
+        prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
     }
     SteadySimClock clock;
     SimulatedCounter counter(clock, options.seed);
