@@ -4,25 +4,17 @@
 
 #include <vector>
 
-#include "fake_host.h"
 #include "frame/keys.h"
 #include "frame/program_end.h"
 #include "frame/screen.h"
+#include "screen_program.h"
 
 namespace {
 
-class BoxesTest : public testing::Test {
+class BoxesTest : public testing::Test, protected ScreenProgram {
   protected:
-    BoxesTest() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
-        SetUpScreen(p);
-        GfxSetEventCapture(gfx, 1);
-    }
     void PushScan(uint8_t scan, uint8_t charCode = 0) { host.PushKey(charCode, scan); }
     std::vector<uint8_t> Page() const { return gfx.pages[0].pixels; }
-
-    FakeHost host;
-    Gfx gfx;
-    Program p;
 };
 
 constexpr char kEntries[] = "Alpha\0....Beta\0.....Gamma\0....";  // stride 10

@@ -9,20 +9,18 @@
 #include <string>
 
 #include "display/channels.h"
-#include "fake_host.h"
 #include "frame/keys.h"
 #include "frame/screen.h"
+#include "screen_program.h"
 
 namespace {
 
 constexpr char kAxisPrompt[] = "F1: Left Axis       F2: Right Axis      F3: X Axis";
 constexpr char kNoCalibration[] = " No Calibration Chosen! ";
 
-class DisplaySetupTest : public testing::Test {
+class DisplaySetupTest : public testing::Test, protected ScreenProgram {
   protected:
-    DisplaySetupTest() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
-        SetUpScreen(p);
-        GfxSetEventCapture(gfx, 1);
+    DisplaySetupTest() {
         // Three complete points; the x axis shows their numbers.
         p.scan.pointsPerScan = 10;
         p.scan.currentPoint = 4;
@@ -43,10 +41,6 @@ class DisplaySetupTest : public testing::Test {
         return std::ranges::count(host.strings, text, &FakeHost::DrawnString::text);
     }
     int Channel(int axis) const { return p.scan.axisChannel[axis - 1]; }
-
-    FakeHost host;
-    Gfx gfx;
-    Program p;
 };
 
 TEST_F(DisplaySetupTest, StoresTheChosenChannelAndRescalesTheAxis) {

@@ -6,14 +6,12 @@
 #include "display/channels.h"
 #include "display/plot.h"
 #include "frame/screen.h"
-#include "tests/fake_host.h"
+#include "tests/screen_program.h"
 
 namespace {
 
-struct PlotFixture {
-    explicit PlotFixture(DisplayKind kind = DisplayKind::Colour720x348) : gfx(kind, host) {
-        SetUpScreen(p);
-    }
+struct PlotFixture : ScreenProgram {
+    explicit PlotFixture(DisplayKind kind = DisplayKind::Colour720x348) : ScreenProgram(kind) {}
 
     Surface& Page() { return gfx.pages[0]; }
     int Pen(int role) const { return p.colours.pens[role]; }
@@ -50,10 +48,6 @@ struct PlotFixture {
         EXPECT_EQ(gfx.state.clip, p.screen.screen);
         EXPECT_EQ(gfx.state.layoutActive, p.frame.layoutScaled);
     }
-
-    FakeHost host;
-    Gfx gfx;
-    Program p{gfx, host};
 };
 
 TEST(PlotDots, ValuesOutsideTheRangesLandOnTheEdges) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "display/gfx.h"
-#include "fake_host.h"
 #include "frame/key_decision.h"
 #include "frame/keys.h"
 #include "frame/read_key.h"
 #include "frame/screen.h"
+#include "screen_program.h"
 
 namespace {
 
@@ -76,13 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the reader on a screen ----
 
-class ReadKeyTest : public testing::Test {
+class ReadKeyTest : public testing::Test, protected ScreenProgram {
   protected:
-    void SetUp() override {
-        SetUpScreen(p);
-        GfxSetEventCapture(gfx, 1);
-        DrawMenuBar(p);
-    }
+    void SetUp() override { DrawMenuBar(p); }
 
     GfxEvent Read() {
         GfxEvent event;
@@ -105,10 +101,6 @@ class ReadKeyTest : public testing::Test {
         }
         return false;
     }
-
-    FakeHost host;
-    Gfx gfx{DisplayKind::Colour720x348, host};
-    Program p{gfx, host};
 };
 
 TEST_F(ReadKeyTest, RecordsTwoKeysAndReplaysThem) {

@@ -10,21 +10,18 @@
 #include <vector>
 
 #include "display/channels.h"
-#include "fake_host.h"
 #include "frame/keys.h"
 #include "frame/screen.h"
+#include "screen_program.h"
 
 namespace {
 
 constexpr char kAxisPrompt[] = "F1: Left Channel   F2:Right Channel   F3:X Axis";
 constexpr char kActionPrompt[] = "F1: Enter Values   F2: Zoom   F3: AutoScale";
 
-class ScaleMenuTest : public testing::Test {
+class ScaleMenuTest : public testing::Test, protected ScreenProgram {
   protected:
-    explicit ScaleMenuTest(DisplayKind kind = DisplayKind::Colour720x348)
-        : gfx(kind, host), p(gfx, host) {
-        SetUpScreen(p);
-        GfxSetEventCapture(gfx, 1);
+    explicit ScaleMenuTest(DisplayKind kind = DisplayKind::Colour720x348) : ScreenProgram(kind) {
         SetRange(1, 0, 100);
         SetRange(3, 0, 100);
     }
@@ -54,10 +51,6 @@ class ScaleMenuTest : public testing::Test {
         return colours;
     }
     std::vector<uint8_t> Pixels() const { return gfx.pages[0].pixels; }
-
-    FakeHost host;
-    Gfx gfx;
-    Program p;
 };
 
 TEST(CursorStep, GrowsOnQuickKeysUpToTheLargestAndFallsBackAfterAPause) {

@@ -8,23 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "frame/keys.h"
 #include "frame/menu_bar_text.h"
 #include "frame/screen.h"
+#include "screen_program.h"
 
 namespace {
 
 constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
 constexpr char kDisplayPrompt[] = "F1: Left Axis       F2: Right Axis      F3: X Axis";
 
-class SetupMenuTest : public testing::Test {
+class SetupMenuTest : public testing::Test, protected ScreenProgram {
   protected:
-    SetupMenuTest() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
-        SetUpScreen(p);
-        GfxSetEventCapture(gfx, 1);
-    }
-
     void PushFunctionKey(int n) { host.PushKey(0, FunctionKeyScan(n)); }
     void PushEsc() { host.PushKey(kCharEsc, kScanEsc); }
 
@@ -38,10 +33,6 @@ class SetupMenuTest : public testing::Test {
         }
         return drawn;
     }
-
-    FakeHost host;
-    Gfx gfx;
-    Program p;
 };
 
 TEST_F(SetupMenuTest, SummaryRedrawsThePlotScreenAndTheSubmenuComesBack) {

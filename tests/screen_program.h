@@ -1,0 +1,20 @@
+#pragma once
+// A Program on a FakeHost with the screen laid out and live keys switched on, as start-up leaves
+// it: the base of tests that drive menus, boxes and prompts.
+
+#include "display/gfx.h"
+#include "fake_host.h"
+#include "frame/program.h"
+#include "frame/screen.h"
+
+struct ScreenProgram {
+    explicit ScreenProgram(DisplayKind kind = DisplayKind::Colour720x348)
+        : gfx(kind, host), p(gfx, host) {
+        SetUpScreen(p);
+        GfxSetEventCapture(gfx, 1);
+    }
+
+    FakeHost host;
+    Gfx gfx;
+    Program p;
+};
