@@ -1,6 +1,7 @@
 #include "display/scale_menu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "display/autoscale.h"
 #include "display/display_setup.h"
@@ -159,7 +160,10 @@ int CursorPace::Next(uint16_t stamp) {
 AxisRange ZoomedRange(AxisRange range, float fraction, ZoomDirection direction) {
     const float centre = range.min + range.span * fraction;
     const float span = direction == ZoomDirection::In ? range.span / 2 : range.span * 2;
-    return AxisRange{centre - 0.5f * span, span};
+    const AxisRange zoomed{centre - 0.5f * span, span};
+    // Zooming past what a real can hold (or down to no span at all) keeps the range it had.
+    const bool holds = span > 0 && std::isfinite(zoomed.min) && std::isfinite(zoomed.min + span);
+    return holds ? zoomed : range;
 }
 
 int ZoomExtent(const Program& p, int axis) {
@@ -209,7 +213,8 @@ void EnterRange(Program& p, int axis) {
         if (!EnterRangeEnd(p, kMinPrompt, min) || !EnterRangeEnd(p, kMaxPrompt, max)) {
             return;
         }
-        if (max > min) {
+        // A range wider than a real can hold (say -3E38 to 3E38) is refused like a reversed one.
+        if (max > min && std::isfinite(max - min)) {
             p.scan.axisMin[i] = min;
             p.scan.axisSpan[i] = max - min;
             ApplyRange(p, axis);

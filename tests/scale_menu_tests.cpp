@@ -131,6 +131,19 @@ TEST_F(ScaleMenuTest, ZoomAboutTheCursor) {
     }
 }
 
+TEST(ZoomedRange, ARangeARealCannotHoldIsNotTaken) {
+    const AxisRange wide{-2e38f, 3e38f};
+    const AxisRange out = ZoomedRange(wide, 0.5f, ZoomDirection::Out);
+    EXPECT_EQ(out.min, wide.min);
+    EXPECT_EQ(out.span, wide.span);
+    const AxisRange tiny{1.0f, 1e-45f};
+    const AxisRange in = ZoomedRange(tiny, 0.5f, ZoomDirection::In);
+    EXPECT_EQ(in.span, tiny.span) << "halving the smallest span would leave none";
+    const AxisRange usual = ZoomedRange(AxisRange{0, 100}, 0.5f, ZoomDirection::Out);
+    EXPECT_FLOAT_EQ(usual.min, -50);
+    EXPECT_FLOAT_EQ(usual.span, 200);
+}
+
 TEST_F(ScaleMenuTest, ZoomWorkedExampleAroundTheMiddle) {
     PushFunctionKey(1);
     PushEsc();
@@ -259,8 +272,8 @@ TEST_F(ScaleMenuTest, EnterRangeTakesBothEndsOrKeepsThem) {
     }
 }
 
-TEST_F(ScaleMenuTest, EnterRangeRefusesAMaximumNotAboveTheMinimum) {
-    for (const char* refused : {"30\r20\r", "40\r40\r"}) {
+TEST_F(ScaleMenuTest, EnterRangeRefusesAMaximumNotAboveTheMinimumOrASpanTooWide) {
+    for (const char* refused : {"30\r20\r", "40\r40\r", "-3e38\r3e38\r"}) {
         SCOPED_TRACE(refused);
         host.strings.clear();
         SetRange(1, 0, 100);
