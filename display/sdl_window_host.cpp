@@ -22,6 +22,7 @@
 namespace {
 
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 constexpr int kInitialWindowWidth = 960;  // 4:3
 constexpr int kInitialWindowHeight = 720;
 
@@ -167,6 +168,7 @@ class SdlWindowHost : public Host {
     void Close();
     void WaitEvent(int milliseconds);
     void PumpEvents();
+    void HandleQueued();
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_Keysym& keysym);
     void HandleText(const char* text);
@@ -193,6 +195,7 @@ class SdlWindowHost : public Host {
     std::optional<uint64_t> uploadedGeneration_;
     bool stale_ = true;  // the window does not show the latest picture
     std::chrono::steady_clock::time_point lastPresent_;
+    std::chrono::steady_clock::time_point lastPump_;
 };
 
 SdlWindowHost::SdlWindowHost(const DisplaySpec& display)
@@ -264,7 +267,11 @@ void SdlWindowHost::Beep() {
 }
 
 bool SdlWindowHost::TakeKey(GfxEvent& event) {
-    PumpEvents();
+    // Asking the window system costs several system calls; a wait that has just done so
+    // already took whatever had arrived.
+    if (std::chrono::steady_clock::now() - lastPump_ >= kPumpInterval) {
+        PumpEvents();
+    }
     PresentWhenDue();
     if (keys_.empty()) {
         return false;
@@ -294,13 +301,21 @@ void SdlWindowHost::WaitEvent(int milliseconds) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, milliseconds) != 0) {
         Handle(event);
+        HandleQueued();
     }
-    PumpEvents();
+    lastPump_ = std::chrono::steady_clock::now();
 }
 
 void SdlWindowHost::PumpEvents() {
+    SDL_PumpEvents();
+    HandleQueued();
+    lastPump_ = std::chrono::steady_clock::now();
+}
+
+// Takes the events already queued, without asking the window system again.
+void SdlWindowHost::HandleQueued() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         Handle(event);
     }
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kIdleMilliseconds = 8;
+// An idle main loop sleeps about a frame between passes; a key wakes it at once.
+constexpr int kIdleMilliseconds = 16;
 
 MenuAction Page1Action(uint8_t scan) {
     switch (scan) {
