@@ -283,6 +283,12 @@ bool SdlWindowHost::TakeKey(GfxEvent& event) {
 
 void SdlWindowHost::Idle(int milliseconds) {
     PresentWhenDue();
+    // A picture waiting for its frame is shown when the frame comes, not after the whole wait.
+    if (stale_) {
+        const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
+            lastPresent_ + kFrameInterval - std::chrono::steady_clock::now());
+        milliseconds = std::clamp(static_cast<int>(untilFrame.count()) + 1, 1, milliseconds);
+    }
     WaitEvent(milliseconds);
     PresentWhenDue();
 }

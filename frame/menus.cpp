@@ -13,8 +13,8 @@
 
 namespace {
 
-// An idle main loop sleeps about a frame between passes; a key wakes it at once.
-constexpr int kIdleMilliseconds = 16;
+// An idle main loop sleeps a little between passes; a key wakes it at once.
+constexpr int kIdleMilliseconds = 20;
 
 MenuAction Page1Action(uint8_t scan) {
     switch (scan) {
