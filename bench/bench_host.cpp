@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-#include "display/key_script.h"
-#include "frame/program_end.h"
+#include "display/host/key_script.h"
 
 BenchHost::BenchHost(std::unique_ptr<TickClock> clock, PictureUse pictures)
     : clock_(std::move(clock)), pictures_(pictures) {}
@@ -26,7 +25,7 @@ void BenchHost::AwaitText(std::string text) {
 
 bool BenchHost::TakeKey(GfxEvent& event) {
     if (done_ && done_()) {
-        EndProgram(EndReason::ScriptEnded, {});
+        ReportEnd({HostEndKind::ScriptEnded, {}});
     }
     if (keys_.empty()) {
         return false;

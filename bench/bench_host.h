@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "display/argb_frame.h"
-#include "display/host.h"
-#include "display/tick_clock.h"
+#include "base/tick_clock.h"
+#include "display/gfx/host.h"
+#include "display/host/argb_frame.h"
 
 enum class PictureUse {
     Ignore,   // the picture is only kept, as the headless host does

@@ -6,8 +6,8 @@
 
 #include "config/config_file.h"
 #include "frame/menus.h"
-#include "frame/program_end.h"
 #include "frame/startup.h"
+#include "frame/state/program_end.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "display/gfx.h"
-#include "frame/program.h"
-#include "frame/program_end.h"
+#include "display/gfx/gfx.h"
+#include "frame/state/program.h"
+#include "frame/state/program_end.h"
 #include "link/open_link.h"
 
 class ScratchProgram {

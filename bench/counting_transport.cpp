@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/serial_transport.h"
+#include "link/transport/serial_transport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "link/transport.h"
+#include "link/transport/transport.h"
 
 class CountingTransport : public Transport {
   public:

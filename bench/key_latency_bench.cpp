@@ -10,7 +10,7 @@
 
 #include "bench/bench_program.h"
 #include "bench/targets.h"
-#include "frame/menu_bar_text.h"
+#include "frame/screen/menu_bar_text.h"
 
 namespace {
 

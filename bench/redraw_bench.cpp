@@ -9,11 +9,11 @@
 
 #include "bench/bench_host.h"
 #include "bench/targets.h"
-#include "display/argb_frame.h"
 #include "display/autoscale.h"
 #include "display/channels.h"
+#include "display/host/argb_frame.h"
 #include "display/plot.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 
 namespace {
 

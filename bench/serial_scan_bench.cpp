@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/number_text.h"
 #include "bench/bench_program.h"
 #include "bench/counting_transport.h"
 #include "bench/targets.h"
-#include "display/number_text.h"
-#include "frame/program_end.h"
+#include "frame/state/program_end.h"
 #include "link/command_channel.h"
-#include "link/serial_transport.h"
+#include "link/transport/serial_transport.h"
 #include "settings/settings_exchange.h"
 #include "tests/sim_process.h"
 
@@ -123,7 +123,7 @@ int32_t QueryPoint(Transport& line, const char* counter, int point, ReplyBuffer&
 std::optional<std::string> ScanThroughLineAlone(benchmark::State& state, const SimProcess& sim) {
     std::unique_ptr<SerialTransport> serial;
     try {
-        serial = SerialOpen(sim.Path());
+        serial = SerialOpen(sim.Path()).opened;
     } catch (const ProgramEnd& end) {
         return "the serial line did not open: " + EndText(end);
     }

@@ -5,8 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/number_text.h"
-#include "frame/program_end.h"
+#include "base/number_text.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ struct ConfigLine {
 };
 
 [[noreturn]] void Malformed(const std::string& message) {
-    EndProgram(EndReason::ConfigMalformed, {message});
+    throw ConfigError{message};
 }
 
 std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {

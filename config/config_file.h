@@ -4,8 +4,8 @@
 // letter in column 21. QL785 reads it at start-up in two steps (the colour record is read later,
 // while the screen is set up); the configuration program writes it.
 //
-// A file without this layout ends the program (EndReason::ConfigMalformed) with one line naming
-// the file, the line and the field.
+// A file without this layout is reported by a ConfigError whose message names the file, the line
+// and the field.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,10 @@ constexpr std::string_view kConfigFileName = "QL785.CFG";
 constexpr int32_t kCardSegment = 49152;  // C000 hexadecimal
 constexpr int32_t kCardReserved = 696;
 
+struct ConfigError {
+    std::string message;
+};
+
 // The configuration file once opened: its whole text and how far it has been read.
 struct ConfigReader {
     std::string fileName;  // as named in messages
@@ -27,7 +31,7 @@ struct ConfigReader {
     int linesRead = 0;
 };
 
-// Opens the file and takes its text; a file that cannot be read ends the program.
+// Opens the file and takes its text; a file that cannot be read is a ConfigError.
 ConfigReader OpenConfiguration(const std::string& path);
 
 // Lines 1 and 2: the link and card fields.
@@ -46,6 +50,6 @@ ColourTable DefaultColours(ColourScheme scheme);
 // record always holds kCardSegment and kCardReserved, whatever `link` holds there. A value that
 // does not fit its 5 columns is written as asterisks.
 std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours);
-// Creates or replaces the file; a file that cannot be written ends the program.
+// Creates or replaces the file; a file that cannot be written is a ConfigError.
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours);

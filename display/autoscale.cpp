@@ -4,7 +4,7 @@
 
 #include "display/channels.h"
 #include "display/plot.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 
 namespace {
 

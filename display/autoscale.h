@@ -1,7 +1,7 @@
 #pragma once
 // Axis ranges from the data, and redrawing an axis after its range changed.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // Sets the axis' range from the complete points' values; draws nothing.
 void AutoScale(Program& p, int axis);

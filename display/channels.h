@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 enum DisplayChannel : int16_t {
     kChannelNull = 0,

@@ -1,11 +1,12 @@
 #include "display/display_setup.h"
 
+#include "base/keys.h"
 #include "display/autoscale.h"
 #include "display/channels.h"
-#include "frame/keys.h"
-#include "frame/read_key.h"
-#include "frame/screen.h"
-#include "settings/boxes.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/keyboard/read_key.h"
+#include "frame/screen/screen.h"
+#include "settings/lists/list_select.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Display setup: which channel the left axis, the right axis and the x axis show.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // Until Esc: a function key picks an axis, a list over the channel names picks its channel, and
 // the axis is recomputed and rescaled for it.

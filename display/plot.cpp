@@ -3,9 +3,8 @@
 #include "display/autoscale.h"
 #include "display/axis_labels.h"
 #include "display/channels.h"
-#include "fitting/fit_curve.h"
-#include "frame/screen.h"
-#include "frame/screen_layout.h"
+#include "frame/screen/screen.h"
+#include "frame/state/screen_layout.h"
 
 namespace {
 
@@ -93,7 +92,6 @@ void RedrawTraces(Program& p) {
     GfxSetClipRect(p.gfx, p.screen.screen);
     EndDevicePixels(p);
     SetPen(p, 0);
-    RedrawFitCurve(p);
 }
 
 void BeginLivePoint(Program& p, int point) {

@@ -2,7 +2,7 @@
 // The plot: the frame, each axis' ticks and labels, the dots of the traces, and the live update
 // of one point while a scan runs.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // Where a point's dot on a vertical axis lies, in device pixels; values outside the ranges land
 // on the edge of the plot interior.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/keys.h"
 #include "display/autoscale.h"
 #include "display/display_setup.h"
-#include "display/text_field.h"
-#include "frame/keys.h"
-#include "frame/read_key.h"
-#include "frame/screen.h"
+#include "display/field/text_field.h"
+#include "frame/keyboard/read_key.h"
+#include "frame/screen/screen.h"
 
 namespace {
 

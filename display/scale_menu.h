@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 void ScaleMenu(Program& p);
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "display/headless_host.h"
+#include "display/host/headless_host.h"
 #include "frame/menus.h"
 #include "frame/options.h"
-#include "frame/program.h"
-#include "frame/program_end.h"
 #include "frame/startup.h"
+#include "frame/state/program.h"
+#include "frame/state/program_end.h"
 #ifdef QL785_HAVE_WINDOW
-#include "display/window_host.h"
+#include "display/host/window_host.h"
 #endif
 
 namespace {
@@ -53,7 +53,7 @@ int Finish(const ProgramEnd& end, HeadlessHost* headless) {
     }
     std::cout.flush();
     if (headless != nullptr) {
-        headless->Finish(end);
+        headless->Finish(ExitStatus(end.reason), end.lines);
     }
     return ExitStatus(end.reason);
 }
@@ -65,6 +65,8 @@ int Run(const ProgramOptions& options) {
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
         return Finish(end, nullptr);
+    } catch (const HostEnd& end) {
+        return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
     }
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);

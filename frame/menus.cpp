@@ -1,11 +1,12 @@
 #include "frame/menus.h"
 
+#include "base/keys.h"
 #include "display/plot.h"
 #include "display/scale_menu.h"
-#include "frame/keys.h"
-#include "frame/program_end.h"
-#include "frame/read_key.h"
-#include "frame/screen.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/keyboard/read_key.h"
+#include "frame/screen/screen.h"
+#include "frame/state/program_end.h"
 #include "scan/scan_control.h"
 #include "settings/settings_exchange.h"
 #include "settings/setup_menu.h"
@@ -143,23 +144,6 @@ void MainLoop(Program& p) {
     }
 }
 
-void ConfirmQuit(Program& p) {
-    ClearPromptLine(p);
-    GfxDrawString(p.gfx, "Confirm:  ");
-    SetPen(p, 4);
-    GfxDrawString(p.gfx, "F1 Quit");
-    SetPen(p, 1);
-    GfxDrawString(p.gfx, "     Anything Else to Continue");
-    GfxEvent key;
-    ReadKey(p, kWait, key);
-    if (key.scanCode == FunctionKeyScan(1)) {
-        LeaveGraphics(p);
-        GfxStopEvents(p.gfx);
-        EndProgram(EndReason::Quit, {"End of QL785 program"});
-    }
-    SetPen(p, 0);
-}
-
 void ConfirmReset(Program& p) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, "F6 to Reset; anything else to return");
@@ -168,11 +152,4 @@ void ConfirmReset(Program& p) {
     if (key.scanCode == FunctionKeyScan(6)) {
         ResetScan(p);
     }
-}
-
-void ShowSummary(Program& p) {
-    ShowSettingsSummary(p);
-    ClearScreen(p);
-    RedrawPlot(p);
-    DrawMenuBar(p);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The two function-key menu pages, the confirmation prompts and the main loop.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 enum class MenuAction {
     None,  // the key does nothing on this page
@@ -37,6 +37,4 @@ bool DispatchKey(Program& p);
 bool MainLoopPass(Program& p);
 [[noreturn]] void MainLoop(Program& p);
 
-void ConfirmQuit(Program& p);
 void ConfirmReset(Program& p);
-void ShowSummary(Program& p);

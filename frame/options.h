@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "display/gfx.h"
+#include "display/gfx/gfx.h"
 #include "link/open_link.h"
 
 enum class HostKind { Window, Headless };

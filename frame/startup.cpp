@@ -5,17 +5,33 @@
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
-#include "frame/program_end.h"
-#include "frame/screen.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/screen/screen.h"
+#include "frame/state/program_end.h"
 #include "settings/settings_exchange.h"
+#include "settings/summary.h"
+
+void ConnectProgram(Program& p) {
+    p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
+    p.calls.redrawScreen = [&p] {
+        RedrawPlot(p);
+        DrawMenuBar(p);
+    };
+    p.calls.drawSummary = [&p] { ShowSettingsSummary(p); };
+}
 
 void StartUp(Program& p, const LinkOptions& link) {
+    ConnectProgram(p);
     if (!std::filesystem::exists(kConfigFileName)) {
-        Beep(p);
+        Beep(p.host);
         EndProgram(EndReason::ConfigMissing, {"Cannot find configuration file!"});
     }
-    ConfigReader config = ReadLinkRecords(std::string(kConfigFileName), p.link);
-    SetUpScreen(p, [&](ColourTable& colours) { colours = ReadColourRecord(config); });
+    try {
+        ConfigReader config = ReadLinkRecords(std::string(kConfigFileName), p.link);
+        SetUpScreen(p, [&](ColourTable& colours) { colours = ReadColourRecord(config); });
+    } catch (const ConfigError& error) {
+        EndProgram(EndReason::ConfigMalformed, {error.message});
+    }
     p.frame.dataPath[0] = p.link.dataDrive;
     OpenLink(p, link);
     GreetCounter(p);
@@ -26,7 +42,7 @@ void StartUp(Program& p, const LinkOptions& link) {
 
 void ShowTitle(Program& p) {
     ShowTitleScreen(p);
-    Delay(p, 1.5f);
+    Delay(p.gfx, 1.5f);
     ClearScreen(p);
     RedrawPlot(p);
     DrawMenuBar(p);

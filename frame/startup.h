@@ -1,10 +1,13 @@
 #pragma once
 // The start-up sequence of QL785, from the configuration file to the main loop.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 #include "link/open_link.h"
 
-// Steps up to the title screen and the empty plot, ending with live keys switched on.
+// Connects the calls that the lower layers make upward (see UpwardCalls).
+void ConnectProgram(Program& p);
+// Connects the program, then steps up to the title screen and the empty plot, ending with live keys
+// switched on.
 void StartUp(Program& p, const LinkOptions& link);
 // The title screen for 1.5 s, then the empty plot and the menu bar.
 void ShowTitle(Program& p);

@@ -4,10 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "display/number_text.h"
-#include "frame/program_end.h"
-#include "frame/screen.h"
-#include "settings/command_tables.h"
+#include "base/number_text.h"
+#include "frame/screen/screen.h"
+#include "frame/state/program_end.h"
+#include "settings/records/command_tables.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ std::string PointText(int point) {
 
 void LinkLost(Program& p) {
     for (int beep = 0; beep < 5; ++beep) {
-        Beep(p);
-        Delay(p, 0.2f);
+        Beep(p.host);
+        Delay(p.gfx, 0.2f);
     }
     LeaveGraphics(p);
     EndProgram(EndReason::LinkLost, {"Communication with the QL530 has been lost!", "",

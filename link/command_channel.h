@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // A command piece holds at most this many characters before its NUL.
 constexpr size_t kPieceLimit = 20;

@@ -1,19 +1,30 @@
 #include "link/open_link.h"
 
-#include "link/card_transport.h"
-#include "link/ni_transport.h"
-#include "link/serial_transport.h"
-#include "link/sim_gpib.h"
+#include "frame/screen/screen.h"
+#include "link/command_channel.h"
+
+#include "link/transport/card_transport.h"
+#include "link/transport/ni_transport.h"
+#include "link/transport/serial_transport.h"
+#include "link/transport/sim_gpib.h"
 
 namespace {
 
-std::unique_ptr<Ni488> NiDriver(const LinkOptions& options) {
+template <class T>
+OpenResult<Transport> Widen(OpenResult<T> result) {
+    if (result.opened) {
+        return std::unique_ptr<Transport>(std::move(result.opened));
+    }
+    return result.failure;
+}
+
+OpenResult<Ni488> NiDriver(const LinkOptions& options) {
     if (options.gpibCounter == GpibCounter::Board) {
         return LoadNi488();
     }
     auto bus = std::make_unique<SimNiBus>();
     bus->Attach(kCounterDeviceName, std::make_unique<SimCounterDevice>(options.simulatedSeed));
-    return bus;
+    return std::unique_ptr<Ni488>(std::move(bus));
 }
 
 std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
@@ -24,22 +35,47 @@ std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
     return card;
 }
 
+OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
+    switch (p.link.linkKind) {
+        case kLinkNationalInstruments: {
+            OpenResult<Ni488> driver = NiDriver(options);
+            if (!driver.opened) {
+                return driver.failure;
+            }
+            return Widen(NiOpen(std::move(driver.opened)));
+        }
+        case kLinkCardTms9914:
+        case kLinkCardNec7210:
+            return Widen(CardOpen(p.link, SimulatedCardWithCounter(p, options)));
+        default:
+            return Widen(SerialOpen(SerialDevice(p.link.linkKind, options.serialDevice)));
+    }
+}
+
 }  // namespace
 
 void OpenLink(Program& p, const LinkOptions& options) {
-    switch (p.link.linkKind) {
-        case kLinkNationalInstruments:
-            p.transport = NiOpen(p, NiDriver(options));
-            break;
-        case kLinkCardTms9914:
-        case kLinkCardNec7210:
-            p.transport = CardOpen(p, SimulatedCardWithCounter(p, options));
-            break;
-        case kLinkDemonstration:
-            p.transport.reset();
-            break;
-        default:
-            p.transport = SerialOpen(SerialDevice(p.link.linkKind, options.serialDevice));
+    if (p.link.linkKind == kLinkDemonstration) {
+        p.transport.reset();
+        return;
+    }
+    OpenResult<Transport> result = OpenTransport(p, options);
+    if (!result.opened) {
+        EndForOpenFailure(p, result.failure);
+    }
+    p.transport = std::move(result.opened);
+}
+
+void EndForOpenFailure(Program& p, const OpenFailure& failure) {
+    switch (failure.kind) {
+        case OpenFailureKind::Lost:
+            LinkLost(p);
+        case OpenFailureKind::CounterNotFound:
+            LeaveGraphics(p);
+            GfxStopEvents(p.gfx);
+            EndProgram(EndReason::CounterNotFound, failure.lines);
+        case OpenFailureKind::Unavailable:
             break;
     }
+    EndProgram(EndReason::LinkUnavailable, failure.lines);
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // Where a National Instruments link (kind 2) finds its counter.
 enum class GpibCounter {
@@ -23,5 +23,10 @@ struct LinkOptions {
 // Opens the link and stores its transport in p.transport: kind 2 the National Instruments
 // board, 3 and 5 the Capital Equipment card (simulated, with the counter in-process, since the
 // card's routines only exist in its DOS memory), 4 nothing (demonstration), every other kind
-// the serial line. Failures end the program (see the open operations of each transport).
+// the serial line. A link that cannot be opened ends the program (EndForOpenFailure).
 void OpenLink(Program& p, const LinkOptions& options);
+
+// How start-up ends when the link cannot be opened: a refused first bus command is a lost link,
+// an unknown counter name leaves graphics and ends with its line, anything else ends with the
+// transport's lines.
+[[noreturn]] void EndForOpenFailure(Program& p, const OpenFailure& failure);

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <optional>
 
+#include "base/number_text.h"
 #include "display/channels.h"
-#include "display/number_text.h"
+#include "display/field/text_field.h"
 #include "display/plot.h"
-#include "display/text_field.h"
-#include "frame/screen.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/screen/screen.h"
 #include "link/command_channel.h"
 
 namespace {
@@ -49,7 +50,7 @@ void StartScan(Program& p) {
     }
     CopyScanParameters(p);
     p.scan.scanRunning = true;
-    Beep(p);
+    Beep(p.host);
     SendCommand(p, "NE0;CS\r");
     p.settings.scanEndAction = 0;
 }
@@ -76,7 +77,7 @@ void FinishPoint(Program& p) {
     if (s.currentScan >= s.scansRequested) {
         s.scanRunning = false;
         DrawMenuBar(p);
-        Beep(p);
+        Beep(p.host);
         return;
     }
     ++s.currentScan;

@@ -1,7 +1,7 @@
 #pragma once
 // Starting, pausing, resuming and resetting scans, and collecting their points.
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // F1 on menu page 1: start, pause or resume.
 void ScanKey(Program& p);

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "display/number_text.h"
-#include "frame/screen.h"
+#include "base/number_text.h"
+#include "frame/screen/screen.h"
 #include "link/command_channel.h"
-#include "settings/command_tables.h"
+#include "settings/records/command_tables.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool SameValue(float a, float b) {
 template <typename T>
 void AdoptAnswer(Program& p, T& field, std::optional<T> answer) {
     if (!answer || !SameValue(*answer, field)) {
-        Beep(p);
+        Beep(p.host);
     }
     field = answer.value_or(field);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/program.h"
+#include "frame/state/program.h"
 
 // Sends integer setting `command` (1 to 20) from its field and adopts the counter's answer. An
 // answer that is not a number is treated as a refusal: the beep sounds and the field keeps the

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "base/keys.h"
 #include "display/display_setup.h"
-#include "frame/keys.h"
-#include "frame/menus.h"
-#include "frame/read_key.h"
-#include "frame/screen.h"
+#include "frame/keyboard/read_key.h"
+#include "frame/screen/screen.h"
+#include "settings/summary.h"
 
 namespace {
 

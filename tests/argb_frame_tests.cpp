@@ -1,4 +1,4 @@
-#include "display/argb_frame.h"
+#include "display/host/argb_frame.h"
 
 #include <gtest/gtest.h>
 

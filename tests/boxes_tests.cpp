@@ -1,12 +1,13 @@
-#include "settings/boxes.h"
+#include "settings/boxes/boxes.h"
+#include "settings/lists/list_select.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "frame/keys.h"
-#include "frame/program_end.h"
-#include "frame/screen.h"
+#include "base/keys.h"
+#include "frame/screen/screen.h"
+#include "frame/state/program_end.h"
 #include "screen_program.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/number_text.h"
-#include "frame/program_end.h"
+#include "base/number_text.h"
+#include "frame/state/program_end.h"
 #include "link/command_channel.h"
 #include "tests/recording_transport.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "frame/program_end.h"
 
 namespace {
 
@@ -135,13 +134,12 @@ void PrintTo(const MalformedCase& c, std::ostream* os) {
 
 class ConfigFileMalformed : public testing::TestWithParam<MalformedCase> {};
 
-TEST_P(ConfigFileMalformed, EndsTheProgramNamingLineAndField) {
+TEST_P(ConfigFileMalformed, IsRefusedNamingLineAndField) {
     try {
         ReadText(GetParam().text);
         FAIL() << "the file was accepted";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::ConfigMalformed);
-        EXPECT_THAT(end.lines, testing::ElementsAre(GetParam().message));
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message, GetParam().message);
     }
 }
 
@@ -194,20 +192,19 @@ TEST(ConfigFile, WrittenFileReadsBack) {
     std::filesystem::remove(path);
 }
 
-TEST(ConfigFile, UnreadableOrUnwritableFileEndsTheProgram) {
+TEST(ConfigFile, UnreadableOrUnwritableFileIsRefused) {
     std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
     try {
         OpenConfiguration(missing.string());
         FAIL() << "opened a file that does not exist";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::ConfigMalformed);
-        EXPECT_THAT(end.lines, testing::ElementsAre("QL785.CFG cannot be read"));
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message, "QL785.CFG cannot be read");
     }
     try {
         WriteConfiguration(missing.string(), CardLink(), DefaultColours(ColourScheme::Colour));
         FAIL() << "wrote into a directory that does not exist";
-    } catch (const ProgramEnd& end) {
-        EXPECT_THAT(end.lines, testing::ElementsAre("QL785.CFG cannot be written"));
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message, "QL785.CFG cannot be written");
     }
 }
 

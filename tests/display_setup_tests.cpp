@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/keys.h"
 #include "display/channels.h"
-#include "frame/keys.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 #include "screen_program.h"
 
 namespace {

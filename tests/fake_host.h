@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/host.h"
+#include "display/gfx/host.h"
 
 struct KeysExhausted : std::runtime_error {
     KeysExhausted()

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/font.h"
-#include "display/gfx.h"
+#include "display/gfx/font.h"
+#include "display/gfx/gfx.h"
 #include "tests/fake_host.h"
 
 namespace {

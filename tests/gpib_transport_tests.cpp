@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "frame/program_end.h"
-#include "frame/screen.h"
-#include "link/card_transport.h"
+#include "frame/screen/screen.h"
+#include "frame/state/program_end.h"
 #include "link/command_channel.h"
-#include "link/ni_transport.h"
 #include "link/open_link.h"
-#include "link/sim_gpib.h"
+#include "link/transport/card_transport.h"
+#include "link/transport/ni_transport.h"
+#include "link/transport/sim_gpib.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ class NiTransportTest : public GpibTest {
         bus->Attach("DMM", std::make_unique<RecordingDevice>());
         device_ = static_cast<RecordingDevice*>(
             &bus->Attach(kCounterDeviceName, std::make_unique<RecordingDevice>()));
-        transport_ = NiOpen(p_, std::move(bus));
+        transport_ = NiOpen(std::move(bus)).opened;
     }
 
     RecordingDevice* device_ = nullptr;
@@ -133,7 +133,10 @@ TEST_F(GpibTest, AnUnknownCounterNameLeavesGraphicsAndEnds) {
     SetUpScreen(p_);
     auto bus = std::make_unique<SimNiBus>();
     bus->Attach("QL531", std::make_unique<RecordingDevice>());
-    const ProgramEnd end = EndOf([&] { NiOpen(p_, std::move(bus)); });
+    const OpenResult<NiTransport> opened = NiOpen(std::move(bus));
+    ASSERT_EQ(opened.opened, nullptr);
+    EXPECT_EQ(opened.failure.kind, OpenFailureKind::CounterNotFound);
+    const ProgramEnd end = EndOf([&] { EndForOpenFailure(p_, opened.failure); });
     EXPECT_EQ(end.reason, EndReason::CounterNotFound);
     EXPECT_EQ(end.lines, std::vector<std::string>{"Cannot Find QL530; rerun IBCONF"});
     EXPECT_EQ(gfx_.displayPage, -1);
@@ -142,11 +145,13 @@ TEST_F(GpibTest, AnUnknownCounterNameLeavesGraphicsAndEnds) {
 
 TEST(Ni488Library, NoLoadableLibraryEndsNamingTheLibrariesTried) {
     const std::vector<const char*> names{"libql785-absent-a.so", "libql785-absent-b.so.0"};
-    const ProgramEnd end = EndOf([&] { LoadNi488(names); });
-    EXPECT_EQ(end.reason, EndReason::LinkUnavailable);
-    ASSERT_EQ(end.lines.size(), 1u);
-    EXPECT_NE(end.lines[0].find("No GPIB library was found"), std::string::npos);
-    EXPECT_NE(end.lines[0].find("libql785-absent-a.so, libql785-absent-b.so.0"), std::string::npos);
+    const OpenResult<Ni488> loaded = LoadNi488(names);
+    ASSERT_EQ(loaded.opened, nullptr);
+    EXPECT_EQ(loaded.failure.kind, OpenFailureKind::Unavailable);
+    const std::vector<std::string>& lines = loaded.failure.lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("No GPIB library was found"), std::string::npos);
+    EXPECT_NE(lines[0].find("libql785-absent-a.so, libql785-absent-b.so.0"), std::string::npos);
 }
 
 class CardTransportTest : public GpibTest {
@@ -156,7 +161,7 @@ class CardTransportTest : public GpibTest {
             static_cast<RecordingDevice*>(&card_.Attach(8, std::make_unique<RecordingDevice>()));
         auto recording = std::make_unique<RecordingCard>(card_);
         recording_ = recording.get();
-        transport_ = CardOpen(p_, std::move(recording));
+        transport_ = CardOpen(p_.link, std::move(recording)).opened;
     }
 
     SimulatedCard card_;
@@ -205,15 +210,20 @@ TEST_F(GpibTest, ABusResetTheCardRefusesIsALostLink) {
         int Transmit(std::string_view) override { return kCardTimeout; }
         CardReceived Receive(int) override { return {"", 0, kCardTimeout}; }
     };
-    const ProgramEnd end = EndOf([&] { CardOpen(p_, std::make_unique<RefusingCard>()); });
+    const OpenResult<CardTransport> opened = CardOpen(p_.link, std::make_unique<RefusingCard>());
+    ASSERT_EQ(opened.opened, nullptr);
+    EXPECT_EQ(opened.failure.kind, OpenFailureKind::Lost);
+    const ProgramEnd end = EndOf([&] { EndForOpenFailure(p_, opened.failure); });
     EXPECT_EQ(end.reason, EndReason::LinkLost);
 }
 
 TEST_F(GpibTest, AListenAddressTheTextsCannotCarryEndsStartUp) {
     for (int16_t listenAddress : {int16_t{0}, int16_t{31}, int16_t{65}}) {
         p_.link.counterListenAddress = listenAddress;
-        const ProgramEnd end = EndOf([&] { CardOpen(p_, std::make_unique<SimulatedCard>()); });
-        EXPECT_EQ(end.reason, EndReason::LinkUnavailable) << listenAddress;
+        const OpenResult<CardTransport> opened =
+            CardOpen(p_.link, std::make_unique<SimulatedCard>());
+        EXPECT_EQ(opened.opened, nullptr) << listenAddress;
+        EXPECT_EQ(opened.failure.kind, OpenFailureKind::Unavailable) << listenAddress;
     }
     EXPECT_EQ(CardAddressDigits(32), "00");
     EXPECT_EQ(CardAddressDigits(64), "32");

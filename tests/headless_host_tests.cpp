@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx.h"
-#include "display/headless_host.h"
+#include "display/gfx/gfx.h"
+#include "display/host/headless_host.h"
 
 namespace {
 
@@ -55,13 +55,13 @@ GfxEvent NextKey(HeadlessHost& host) {
     return event;
 }
 
-ProgramEnd EndOf(HeadlessHost& host) {
+HostEnd EndOf(HeadlessHost& host) {
     GfxEvent event;
     try {
         for (int i = 0; i < 100000; ++i) {
             host.TakeKey(event);
         }
-    } catch (const ProgramEnd& end) {
+    } catch (const HostEnd& end) {
         return end;
     }
     ADD_FAILURE() << "the script never ended";
@@ -155,8 +155,8 @@ TEST_F(HeadlessHostTest, OneKeyPerRoundOfPollsThenTheScriptEnds) {
     try {
         host.TakeKey(event);
         FAIL() << "the script should have ended";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::ScriptEnded);
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::ScriptEnded);
         EXPECT_EQ(end.lines, std::vector<std::string>{"Key script finished"});
     }
 }
@@ -200,8 +200,8 @@ TEST_F(HeadlessHostTest, UnwritableScreenshotEndsTheProgram) {
     HeadlessHost host("F1\nscreenshot " + PathOf("missing/dir/shot.png") + "\n", HeadlessOptions{});
     host.Refresh(picture, palette, 1);
     NextKey(host);
-    ProgramEnd end = EndOf(host);
-    EXPECT_EQ(end.reason, EndReason::Usage);
+    HostEnd end = EndOf(host);
+    EXPECT_EQ(end.kind, HostEndKind::Failed);
     ASSERT_EQ(end.lines.size(), 1u);
     EXPECT_EQ(end.lines[0].rfind("Key script line 2: cannot write ", 0), 0u) << end.lines[0];
 }
@@ -217,8 +217,8 @@ TEST_F(HeadlessHostTest, FinishWritesTheLastGraphicsPictureAndTheEnd) {
     host.Refresh(page0, palette, 1);
     host.Refresh(page1, palette, 2);
     host.TextScreen();
-    ProgramEnd end = EndOf(host);
-    host.Finish(end);
+    HostEnd end = EndOf(host);
+    host.Finish(7, end.lines);
 
     ReadPng png = ReadBack(PathOf("final.png"));
     ASSERT_EQ(png.width, 720);
@@ -239,7 +239,7 @@ TEST_F(HeadlessHostTest, EventLogLinesAndEscapes) {
     host.NoteString(5, 13, 4, std::string("a\"b\\c\x01\xb3\x7f", 8) + std::string(1, '\0'));
     NextKey(host);
     host.Beep();
-    host.Finish(ProgramEnd{EndReason::Quit, {"End of QL785 program", "tab\there"}});
+    host.Finish(0, {"End of QL785 program", "tab\there"});
     EXPECT_EQ(LogLines(), (std::vector<std::string>{
                               "0 page display 256",
                               "0 page draw 257",
@@ -255,8 +255,8 @@ TEST_F(HeadlessHostTest, ScriptErrorAndUnwritableLogAreUsageEnds) {
     try {
         HeadlessHost host("F1\nNoSuchKey\n", HeadlessOptions{});
         FAIL() << "the script error was not reported";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::Usage);
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Failed);
         EXPECT_EQ(end.lines,
                   std::vector<std::string>{"Key script line 2: unknown key name \"NoSuchKey\""});
     }
@@ -265,8 +265,8 @@ TEST_F(HeadlessHostTest, ScriptErrorAndUnwritableLogAreUsageEnds) {
     try {
         HeadlessHost host("F1\n", options);
         FAIL() << "the unwritable log was not reported";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::Usage);
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Failed);
     }
 }
 
@@ -288,8 +288,8 @@ TEST_F(HeadlessHostTest, TheGraphicsLayerReadsOneScriptKeyAtATime) {
     try {
         GfxReadEvent(gfx, kWaitForKey, event);
         FAIL() << "the script should have ended";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::ScriptEnded);
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::ScriptEnded);
     }
     ReadPng png = ReadBack(PathOf("menu.png"));
     EXPECT_EQ(png.width, 640);

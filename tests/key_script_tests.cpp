@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/key_script.h"
-#include "frame/program_end.h"
+#include "display/host/key_script.h"
 
 namespace {
 
@@ -117,16 +116,14 @@ struct BadLineCase {
 
 class KeyScriptErrors : public testing::TestWithParam<BadLineCase> {};
 
-TEST_P(KeyScriptErrors, EndTheProgramNamingTheLine) {
+TEST_P(KeyScriptErrors, AreRefusedNamingTheLine) {
     std::string script = std::string("F1\n# fine so far\n") + GetParam().entry + "\nF2\n";
     try {
         ParseKeyScript(script);
         FAIL() << "no error for " << GetParam().entry;
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::Usage);
-        ASSERT_EQ(end.lines.size(), 1u);
-        EXPECT_EQ(end.lines[0].rfind("Key script line 3: ", 0), 0u) << end.lines[0];
-        EXPECT_NE(end.lines[0].find(GetParam().detail), std::string::npos) << end.lines[0];
+    } catch (const KeyScriptError& error) {
+        EXPECT_EQ(error.message.rfind("Key script line 3: ", 0), 0u) << error.message;
+        EXPECT_NE(error.message.find(GetParam().detail), std::string::npos) << error.message;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "fake_host.h"
 #include "link/command_channel.h"
 #include "link/open_link.h"
-#include "link/serial_transport.h"
+#include "link/transport/serial_transport.h"
 #include "sim_process.h"
 
 namespace {
@@ -28,7 +28,7 @@ class LinkE2eTest : public ::testing::Test {
 };
 
 TEST_F(LinkE2eTest, TheCounterAnswersAQueryOverTheSerialTransport) {
-    std::unique_ptr<SerialTransport> line = SerialOpen(path_);
+    std::unique_ptr<SerialTransport> line = SerialOpen(path_).opened;
     ReplyBuffer reply;
     reply.text.fill('x');
     ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
@@ -63,7 +63,7 @@ TEST_F(LinkE2eTest, SettingsSentThroughTheChannelAreReadBack) {
 }
 
 TEST_F(LinkE2eTest, ACounterThatStopsAnsweringIsALostLink) {
-    std::unique_ptr<SerialTransport> line = SerialOpen(path_, kShortBudget);
+    std::unique_ptr<SerialTransport> line = SerialOpen(path_, kShortBudget).opened;
     sim_.Signal(SIGSTOP);
     ReplyBuffer reply;
     ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
@@ -72,7 +72,7 @@ TEST_F(LinkE2eTest, ACounterThatStopsAnsweringIsALostLink) {
 }
 
 TEST_F(LinkE2eTest, AKilledCounterProgramIsALostLink) {
-    std::unique_ptr<SerialTransport> line = SerialOpen(path_);
+    std::unique_ptr<SerialTransport> line = SerialOpen(path_).opened;
     ReplyBuffer reply;
     ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
     ASSERT_EQ(line->Receive(reply), LinkResult::Ok);

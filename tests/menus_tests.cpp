@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/keys.h"
+#include "base/keys.h"
 
 namespace {
 

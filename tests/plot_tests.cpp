@@ -5,7 +5,7 @@
 
 #include "display/channels.h"
 #include "display/plot.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 #include "tests/screen_program.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "display/gfx.h"
-#include "frame/key_decision.h"
-#include "frame/keys.h"
-#include "frame/read_key.h"
-#include "frame/screen.h"
+#include "base/keys.h"
+#include "display/gfx/gfx.h"
+#include "frame/keyboard/key_decision.h"
+#include "frame/keyboard/read_key.h"
+#include "frame/screen/screen.h"
 #include "screen_program.h"
 
 namespace {

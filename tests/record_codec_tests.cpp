@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "display/scan_state.h"
-#include "files/byte_codec.h"
-#include "settings/instrument_settings.h"
+#include "base/byte_codec.h"
+#include "display/records/scan_state.h"
+#include "settings/records/instrument_settings.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/gfx.h"
-#include "frame/program.h"
-#include "link/transport.h"
+#include "display/gfx/gfx.h"
+#include "frame/state/program.h"
+#include "link/transport/transport.h"
 #include "tests/fake_host.h"
 
 class RecordingTransport : public Transport {

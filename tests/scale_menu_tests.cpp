@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/keys.h"
 #include "display/channels.h"
-#include "frame/keys.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 #include "screen_program.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/keys.h"
 #include "display/channels.h"
 #include "display/plot.h"
-#include "frame/keys.h"
-#include "frame/menu_bar_text.h"
 #include "frame/menus.h"
-#include "frame/screen.h"
+#include "frame/screen/menu_bar_text.h"
+#include "frame/screen/screen.h"
 #include "tests/recording_transport.h"
 
 namespace {

@@ -2,14 +2,16 @@
 // A Program on a FakeHost with the screen laid out and live keys switched on, as start-up leaves
 // it: the base of tests that drive menus, boxes and prompts.
 
-#include "display/gfx.h"
+#include "display/gfx/gfx.h"
 #include "fake_host.h"
-#include "frame/program.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
+#include "frame/startup.h"
+#include "frame/state/program.h"
 
 struct ScreenProgram {
     explicit ScreenProgram(DisplayKind kind = DisplayKind::Colour720x348)
         : gfx(kind, host), p(gfx, host) {
+        ConnectProgram(p);
         SetUpScreen(p);
         GfxSetEventCapture(gfx, 1);
     }

@@ -1,9 +1,10 @@
-#include "frame/screen.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/screen/screen.h"
 
 #include <gtest/gtest.h>
 
+#include "base/keys.h"
 #include "fake_host.h"
-#include "frame/keys.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(TickDelay, TicksFollowTheTable) {
         EXPECT_EQ(DelayTicks(c.seconds), c.ticks) << c.seconds;
         ScreenFixture f(DisplayKind::Colour720x348);
         const uint32_t start = f.host.Ticks();
-        Delay(f.p, c.seconds);
+        Delay(f.gfx, c.seconds);
         EXPECT_EQ(f.host.Ticks() - start, static_cast<uint32_t>(c.ticks + 1)) << c.seconds;
     }
 }
@@ -157,7 +158,7 @@ TEST(TickDelay, SurvivesTheTickCounterWrapping) {
     ScreenFixture f(DisplayKind::Colour720x348);
     f.host.AdvanceTicks(65530);
     const uint32_t start = f.host.Ticks();
-    Delay(f.p, 1.0f);
+    Delay(f.gfx, 1.0f);
     EXPECT_EQ(f.host.Ticks() - start, 19u);
 }
 

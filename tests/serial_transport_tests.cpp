@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/program_end.h"
-#include "link/serial_ports.h"
-#include "link/serial_transport.h"
+#include "frame/state/program_end.h"
+#include "link/transport/serial_ports.h"
+#include "link/transport/serial_transport.h"
 
 namespace {
 
@@ -29,23 +29,13 @@ using std::chrono::milliseconds;
 constexpr milliseconds kTestBudget{200};
 constexpr int kWaitMillis = 2000;
 
-ProgramEnd EndOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramEnd& end) {
-        return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
-}
-
 class SerialTransportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         int slave = -1;
         ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
         const std::string path = ttyname(slave);
-        transport_ = SerialOpen(path, kTestBudget);
+        transport_ = SerialOpen(path, kTestBudget).opened;
         close(slave);
         reply_.text.fill('x');
     }
@@ -147,7 +137,7 @@ TEST_F(SerialTransportTest, AHungUpLineIsALostLink) {
     EXPECT_EQ(transport_->Send("CM\r"), LinkResult::Lost);
 }
 
-TEST(SerialOpen, ADeviceThatCannotServeEndsStartUpNamingItAndTheError) {
+TEST(SerialOpen, ADeviceThatCannotServeFailsNamingItAndTheError) {
     struct Case {
         std::string device;
         std::string error;
@@ -157,11 +147,13 @@ TEST(SerialOpen, ADeviceThatCannotServeEndsStartUpNamingItAndTheError) {
         {"/dev/null", "Inappropriate ioctl for device"},
     };
     for (const Case& c : cases) {
-        const ProgramEnd end = EndOf([&] { SerialOpen(c.device); });
-        EXPECT_EQ(end.reason, EndReason::LinkUnavailable);
-        ASSERT_EQ(end.lines.size(), 2u);
-        EXPECT_EQ(end.lines[0], "Cannot open the serial port " + c.device + ": " + c.error);
-        EXPECT_EQ(end.lines[1], SerialPortsLine(ListSerialPorts()));
+        const OpenResult<SerialTransport> opened = SerialOpen(c.device);
+        EXPECT_EQ(opened.opened, nullptr);
+        EXPECT_EQ(opened.failure.kind, OpenFailureKind::Unavailable);
+        const std::vector<std::string>& lines = opened.failure.lines;
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Cannot open the serial port " + c.device + ": " + c.error);
+        EXPECT_EQ(lines[1], SerialPortsLine(ListSerialPorts()));
     }
 }
 

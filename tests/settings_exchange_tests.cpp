@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/command_channel.h"
-#include "settings/command_tables.h"
+#include "settings/records/command_tables.h"
 #include "settings/settings_exchange.h"
 #include "tests/recording_transport.h"
 

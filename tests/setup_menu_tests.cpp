@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/keys.h"
-#include "frame/menu_bar_text.h"
-#include "frame/screen.h"
+#include "base/keys.h"
+#include "frame/screen/menu_bar_text.h"
+#include "frame/screen/screen.h"
 #include "screen_program.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "display/number_text.h"
+#include "base/number_text.h"
 #include "sim/command_parser.h"
 #include "sim/counter.h"
 #include "sim/setting_table.h"

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "display/font.h"
-#include "display/gfx.h"
-#include "display/text_field.h"
+#include "base/keys.h"
+#include "display/field/text_field.h"
+#include "display/gfx/font.h"
+#include "display/gfx/gfx.h"
 #include "fake_host.h"
-#include "frame/keys.h"
-#include "frame/screen.h"
+#include "frame/screen/screen.h"
 
 namespace {
 

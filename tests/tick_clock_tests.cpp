@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/tick_clock.h"
+#include "base/tick_clock.h"
 
 namespace {
 

@@ -1,0 +1,73 @@
+#pragma once
+// What the graphics layer needs from the machine it runs on: a tick clock, live keys, a place to
+// show the picture, and the speaker. The window host and the headless host implement it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/tick_clock.h"
+#include "display/gfx/gfx_types.h"
+#include "display/gfx/surface.h"
+
+enum class PageRole { Display, Draw };
+
+// How a host can end a run by itself.
+enum class HostEndKind {
+    WindowClosed,  // the user closed the window
+    ScriptEnded,   // the key script ran out
+    Failed,        // the host cannot go on (no window, a script or log that cannot be used)
+};
+
+struct HostEnd {
+    HostEndKind kind;
+    std::vector<std::string> lines;  // for the text screen, one per line
+};
+
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    // What an end of the host means to the program: the handler ends the run and does not
+    // return. Without one (or while a host is still being made) the end is thrown as a HostEnd.
+    using EndHandler = std::function<void(const HostEnd&)>;
+    void SetEndHandler(EndHandler handler) { endHandler_ = std::move(handler); }
+
+    // Clock ticks since the host started.
+    virtual uint32_t Ticks() = 0;
+    // Returns once the tick counter has moved on; sleeps, never spins.
+    virtual void WaitForNextTick() = 0;
+
+    // Takes the next live key typed on the keyboard, without waiting.
+    virtual bool TakeKey(GfxEvent& event) = 0;
+    // Called when the program has nothing to do: may sleep up to `milliseconds` or until a key.
+    virtual void Idle(int milliseconds) = 0;
+
+    // The picture may have changed; hosts with a screen present it at their own frame rate.
+    // `generation` grows whenever anything is drawn, so an unchanged picture costs nothing.
+    virtual void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) = 0;
+    // The program left graphics; the picture is no longer shown.
+    virtual void TextScreen() {}
+
+    virtual void Beep() = 0;
+
+    // Observation points for logs; default to nothing.
+    virtual void NoteString(int x, int y, int colour, std::string_view text) {
+        (void)x, (void)y, (void)colour, (void)text;
+    }
+    virtual void NotePage(PageRole role, int page) { (void)role, (void)page; }
+
+  protected:
+    [[noreturn]] void ReportEnd(HostEnd end) {
+        if (endHandler_) {
+            endHandler_(end);
+        }
+        throw end;
+    }
+
+  private:
+    EndHandler endHandler_;
+};

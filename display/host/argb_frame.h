@@ -1,0 +1,21 @@
+#pragma once
+// The program's 8-bit indexed picture as the 32-bit ARGB pixels a window texture takes, one
+// palette look-up per pixel.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "display/gfx/surface.h"
+
+// Writes `picture` into `out` as 0xAARRGGBB pixels, rows `pitchBytes` apart.
+void ConvertToArgb32(const Surface& picture, const Palette& palette, uint32_t* out,
+                     size_t pitchBytes);
+
+// A picture converted into memory of its own.
+struct Argb32Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // row-major
+};
+void ConvertToArgb32(const Surface& picture, const Palette& palette, Argb32Frame& frame);

@@ -1,0 +1,171 @@
+#include "display/host/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/host/png_writer.h"
+
+namespace {
+
+// Poll cost on the virtual clock: every look at the keyboard lets this much time pass, so a
+// program that polls in a loop moves its clock on.
+constexpr int64_t kMicrosecondsPerPoll = 1000;
+
+std::unique_ptr<TickClock> MakeClock(HostClock kind) {
+    if (kind == HostClock::Real) {
+        return std::make_unique<RealTickClock>();
+    }
+    return std::make_unique<VirtualTickClock>();
+}
+
+// A text in double quotes; bytes that are not printable ASCII, and " and \, as \xNN.
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126 || c == '"' || c == '\\') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<ScriptStep> ParseOrFail(std::string_view script) {
+    try {
+        return ParseKeyScript(script);
+    } catch (const KeyScriptError& error) {
+        throw HostEnd{HostEndKind::Failed, {error.message}};
+    }
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(std::string_view script, HeadlessOptions options)
+    : options_(std::move(options)), clock_(MakeClock(options_.clock)), steps_(ParseOrFail(script)) {
+    if (!options_.eventsPath.empty()) {
+        log_.open(options_.eventsPath, std::ios::out | std::ios::trunc);
+        if (!log_) {
+            throw HostEnd{HostEndKind::Failed,
+                          {"Cannot write the event log " + options_.eventsPath}};
+        }
+    }
+}
+
+bool HeadlessHost::TakeKey(GfxEvent& event) {
+    if (options_.clock == HostClock::Virtual) {
+        clock_->SleepFor(kMicrosecondsPerPoll);
+    }
+    // One key per round of polls: a reader that drains the host sees the key, and the program
+    // acts on it, before the script moves on to the next entry.
+    if (keyJustTaken_) {
+        keyJustTaken_ = false;
+        return false;
+    }
+    if (!ReachKey()) {
+        return false;
+    }
+    const PcKey& key = steps_[next_++].key;
+    event = GfxEvent{key.charCode, key.scanCode, static_cast<uint16_t>(Ticks() & 0xFFFF)};
+    keyJustTaken_ = true;
+    Log("key " + std::to_string(key.charCode) + " " + std::to_string(key.scanCode));
+    return true;
+}
+
+bool HeadlessHost::ReachKey() {
+    for (; next_ < steps_.size(); ++next_) {
+        const ScriptStep& step = steps_[next_];
+        if (step.kind == StepKind::Key) {
+            return true;
+        }
+        if (step.kind == StepKind::Wait) {
+            if (!waiting_) {
+                waiting_ = true;
+                waitStart_ = Ticks();
+            }
+            if (Ticks() - waitStart_ < step.ticks) {
+                return false;
+            }
+            waiting_ = false;
+        } else if (WritePicture(step.file) == PictureOutcome::Failed) {
+            ReportEnd(
+                {HostEndKind::Failed,
+                 {"Key script line " + std::to_string(step.line) + ": cannot write " + step.file}});
+        }
+    }
+    ReportEnd({HostEndKind::ScriptEnded, {"Key script finished"}});
+}
+
+int64_t HeadlessHost::MicrosecondsUntilDue() {
+    if (next_ >= steps_.size() || steps_[next_].kind != StepKind::Wait || !waiting_) {
+        return 0;
+    }
+    int64_t end = (static_cast<int64_t>(waitStart_) + steps_[next_].ticks) * kMicrosecondsPerTick;
+    return std::max<int64_t>(0, end - clock_->Microseconds());
+}
+
+void HeadlessHost::Idle(int milliseconds) {
+    int64_t sleep = int64_t{milliseconds} * 1000;
+    if (options_.clock == HostClock::Real) {
+        sleep = std::min(sleep, MicrosecondsUntilDue());
+    }
+    clock_->SleepFor(sleep);
+}
+
+void HeadlessHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
+    (void)generation;
+    picture_ = &shown;
+    palette_ = &palette;
+}
+
+void HeadlessHost::TextScreen() {
+    Log("screen text");
+}
+
+void HeadlessHost::Beep() {
+    Log("beep");
+}
+
+void HeadlessHost::NoteString(int x, int y, int colour, std::string_view text) {
+    Log("text " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(colour) + " " +
+        Quoted(text));
+}
+
+void HeadlessHost::NotePage(PageRole role, int page) {
+    Log(std::string("page ") + (role == PageRole::Display ? "display " : "draw ") +
+        std::to_string(page));
+}
+
+HeadlessHost::PictureOutcome HeadlessHost::WritePicture(const std::string& path) {
+    std::string line = "screenshot " + Quoted(path);
+    if (picture_ == nullptr) {
+        Log(line + " none");
+        return PictureOutcome::NotShownYet;
+    }
+    if (WritePng(path, *picture_, *palette_) != PngWritten::Ok) {
+        Log(line + " failed");
+        return PictureOutcome::Failed;
+    }
+    Log(line);
+    return PictureOutcome::Written;
+}
+
+void HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {
+    if (!options_.screenshotPath.empty()) {
+        WritePicture(options_.screenshotPath);
+    }
+    std::string line = "end " + std::to_string(status);
+    for (const std::string& message : lines) {
+        line += " " + Quoted(message);
+    }
+    Log(line);
+}
+
+void HeadlessHost::Log(const std::string& line) {
+    if (log_.is_open()) {
+        log_ << Ticks() << ' ' << line << '\n' << std::flush;
+    }
+}

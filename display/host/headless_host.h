@@ -1,0 +1,65 @@
+#pragma once
+// The host without a screen: keys come from a key script, time from a virtual clock (or the
+// real one), and what the program shows is written to an event log and to screenshots.
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/tick_clock.h"
+#include "display/gfx/host.h"
+#include "display/host/key_script.h"
+
+enum class HostClock { Virtual, Real };
+
+struct HeadlessOptions {
+    HostClock clock = HostClock::Virtual;
+    std::string eventsPath;      // the event log; empty for none
+    std::string screenshotPath;  // the picture at the end of the run; empty for none
+};
+
+class HeadlessHost : public Host {
+  public:
+    // Throws a HostEnd (Failed) when the script has an error or the event log cannot be written.
+    HeadlessHost(std::string_view script, HeadlessOptions options);
+
+    uint32_t Ticks() override { return clock_->Ticks(); }
+    void WaitForNextTick() override { clock_->WaitForNextTick(); }
+    bool TakeKey(GfxEvent& event) override;
+    void Idle(int milliseconds) override;
+    void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
+    void TextScreen() override;
+    void Beep() override;
+    void NoteString(int x, int y, int colour, std::string_view text) override;
+    void NotePage(PageRole role, int page) override;
+
+    // Called by the program entry at every end, while the graphics pages still exist: logs the
+    // end with its exit status and lines, and writes the final screenshot from the last
+    // graphics picture shown.
+    void Finish(int status, const std::vector<std::string>& lines);
+
+    TickClock& Clock() { return *clock_; }
+
+  private:
+    enum class PictureOutcome { Written, NotShownYet, Failed };
+
+    // Moves past waits that are over and screenshots; false when the script waits on.
+    bool ReachKey();
+    PictureOutcome WritePicture(const std::string& path);
+    int64_t MicrosecondsUntilDue();
+    void Log(const std::string& line);
+
+    HeadlessOptions options_;
+    std::unique_ptr<TickClock> clock_;
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    bool waiting_ = false;  // the wait at next_ has begun
+    uint32_t waitStart_ = 0;
+    bool keyJustTaken_ = false;
+    const Surface* picture_ = nullptr;
+    const Palette* palette_ = nullptr;
+    std::ofstream log_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// All of the program's state in one object, owned by the program entry (or a test) and passed to
+// every operation. There are no other globals.
+
+#include <memory>
+
+#include "config/link_config.h"
+#include "display/gfx/gfx.h"
+#include "display/records/scan_state.h"
+#include "fitting/records/fit_state.h"
+#include "frame/state/frame_state.h"
+#include "frame/state/macro_store.h"
+#include "frame/state/program_end.h"
+#include "frame/state/screen_layout.h"
+#include "frame/state/upward_calls.h"
+#include "link/transport/reply_buffer.h"
+#include "link/transport/transport.h"
+#include "settings/records/box_stack.h"
+#include "settings/records/instrument_settings.h"
+
+struct Program {
+    // The host's own ends become the program's.
+    Program(Gfx& gfx, Host& host) : gfx(gfx), host(host) {
+        host.SetEndHandler(EndProgramOnHostEnd);
+    }
+
+    Gfx& gfx;
+    Host& host;
+
+    LinkConfig link;
+    ColourTable colours;
+    FrameState frame;
+    ScreenLayout screen;
+    BoxState boxes;
+    bool cancel = false;  // set by Esc in lists and fields; tested after each step of a command
+
+    ReplyBuffer reply;
+    std::unique_ptr<Transport> transport;  // null in demonstration mode
+
+    InstrumentSettings settings;
+    ScanState scan;
+    ScanData data;
+    TraceValues traces;
+    MacroStore macros;
+    MacroRecorder recorder;
+    FitState fit;
+
+    UpwardCalls calls;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The counter on a serial line at 19200 baud, 8 data bits, no parity, 2 stop bits, no flow
+// control. Works on real ports, USB adapters and pseudo-terminals alike.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/link_config.h"
+#include "link/transport/transport.h"
+
+// How long one whole reply may take, from the start of the read to its carriage return: the
+// counter answers within milliseconds and a reply is a few characters of 0.57 ms each, so a
+// second means the counter or the cable is gone. The same limit applies to a send that the
+// line stops taking.
+constexpr std::chrono::milliseconds kSerialReplyBudget{1000};
+
+// A reply fills this many positions at the start of the reply buffer: the text up to its
+// carriage return, then blanks.
+constexpr int kSerialReplyRoom = 15;
+
+constexpr char kFirstSerialPort[] = "/dev/ttyS0";
+constexpr char kSecondSerialPort[] = "/dev/ttyS1";
+
+// The device for a link kind: kind 1 is the first port, every other serial kind the second;
+// `chosen` (from --serial-port) names the device for whichever port the kind selects.
+std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& chosen);
+
+class SerialTransport : public Transport {
+  public:
+    // Takes over an open, configured, non-blocking descriptor.
+    SerialTransport(int fd, std::chrono::milliseconds budget);
+    ~SerialTransport() override;
+    SerialTransport(const SerialTransport&) = delete;
+    SerialTransport& operator=(const SerialTransport&) = delete;
+
+    // SerialSend: the piece's characters except blanks. They leave with the piece that ends the
+    // command line (its carriage return), or before the next reply is read.
+    LinkResult Send(std::string_view piece) override;
+    // SerialReceive: the reply up to its carriage return into the first kSerialReplyRoom
+    // positions, blank-filled; characters beyond the room are dropped up to the carriage return.
+    LinkResult Receive(ReplyBuffer& reply) override;
+
+  private:
+    LinkResult Flush();
+    LinkResult ReadCharacter(char& c, std::chrono::steady_clock::time_point deadline);
+
+    int fd_;
+    std::chrono::milliseconds budget_;
+    std::string unsent_;  // the command line being built, blanks already left out
+};
+
+// SerialOpen: opens and sets up the line. A device that cannot be opened or is not a terminal
+// fails with a line naming it and the error, and a line listing the ports there are.
+OpenResult<SerialTransport> SerialOpen(const std::string& device,
+                                       std::chrono::milliseconds budget = kSerialReplyBudget);

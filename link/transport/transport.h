@@ -1,0 +1,44 @@
+#pragma once
+// One way of moving command pieces to the counter and replies back. The command channel picks the
+// transport by link kind; each real transport has a simulated twin for tests.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/transport/reply_buffer.h"
+
+enum class LinkResult { Ok, Lost };
+
+// Why a link could not be opened at start-up.
+enum class OpenFailureKind {
+    Unavailable,      // no such device, no GPIB library, an address the link cannot use
+    CounterNotFound,  // the GPIB driver does not know the counter's name
+    Lost,             // the link opened but the bus refused its first command
+};
+
+struct OpenFailure {
+    OpenFailureKind kind = OpenFailureKind::Unavailable;
+    std::vector<std::string> lines;  // what to tell the user, one line each
+};
+
+// An opened transport (or driver), or why there is none.
+template <class T>
+struct OpenResult {
+    std::unique_ptr<T> opened;  // null when the link could not be opened
+    OpenFailure failure;        // why, when `opened` is null
+
+    OpenResult(std::unique_ptr<T> t) : opened(std::move(t)) {}  // NOLINT: implicit by design
+    OpenResult(OpenFailure f) : failure(std::move(f)) {}        // NOLINT: implicit by design
+};
+
+class Transport {
+  public:
+    virtual ~Transport() = default;
+    // Sends the characters of one piece (already cut at its NUL). Each transport applies its own
+    // rules (the serial line drops blanks, GPIB sends them).
+    virtual LinkResult Send(std::string_view piece) = 0;
+    // Reads one reply into the buffer, filling only the positions the transport uses.
+    virtual LinkResult Receive(ReplyBuffer& reply) = 0;
+};
