@@ -26,9 +26,26 @@ struct LinkConfig {
     int16_t boardType = 0;
 };
 
-// Pen roles: 0 normal text and lines, 1..3 axes 1..3, 4 highlight and warnings, 5 second
-// highlight, 6 box background, 7 box text.
+// The roles of the colour record's pens, by their place in it.
+enum class Pen : int {
+    Normal = 0,           // normal text and lines
+    Axis1 = 1,            // the left axis and its trace
+    Axis2 = 2,            // the right axis and its trace
+    Axis3 = 3,            // the x axis
+    Highlight = 4,        // highlights and warnings
+    SecondHighlight = 5,  //
+    BoxBackground = 6,
+    BoxText = 7,
+};
+
+// The pen of axis 1, 2 or 3.
+constexpr Pen AxisPen(int axis) {
+    return static_cast<Pen>(axis);
+}
+
 struct ColourTable {
     int16_t background = 0;
     std::array<int16_t, 8> pens{15, 10, 11, 14, 12, 8, 4, 15};
+
+    int16_t Of(Pen pen) const { return pens[static_cast<size_t>(pen) & 7]; }
 };

@@ -34,7 +34,7 @@ bool PickChannel(Program& p, const GfxRect& box, int axis, int& channel) {
     for (;;) {
         ListSelect(p, box, kChannelNames[0], kChannelNameStride, LastChannelOf(axis), channel,
                    draw);
-        SetPen(p, 0);
+        SetPen(p, Pen::Normal);
         if (p.cancel) {
             return false;
         }
@@ -56,7 +56,7 @@ void DropStaleFit(Program& p, int axis) {
 void SetUpAxis(Program& p, int axis) {
     const int key = OriginKeyOf(axis);
     const GfxRect box = BoxRect(kBoxX, kBoxY, kBoxWidthChars, LastChannelOf(axis) + 1);
-    SetPen(p, axis);
+    SetPen(p, AxisPen(axis));
     OpenBoxFromKey(p, key, box);
     int channel = AxisChannel(p.scan, axis);
     if (!PickChannel(p, box, axis, channel)) {

@@ -17,7 +17,7 @@ bool ShowsTrace(const Program& p, int axis) {
 void PlotDots(Program& p, int point) {
     for (int axis = 1; axis <= 2; ++axis) {
         if (ShowsTrace(p, axis)) {
-            SetPen(p, axis);
+            SetPen(p, AxisPen(axis));
             const GfxPoint dot = DotPosition(p, point, axis);
             GfxPlotPoint(p.gfx, dot.x, dot.y);
         }
@@ -67,7 +67,7 @@ void DrawAxis(Program& p, int axis) {
     }
     const AxisLabels labels =
         ComputeAxisLabels(axis, p.scan.axisMin[axis - 1], p.scan.axisSpan[axis - 1]);
-    SetPen(p, axis);
+    SetPen(p, AxisPen(axis));
     for (int tick : labels.ticks) {
         DrawTick(p, axis, tick);
     }
@@ -78,7 +78,7 @@ void DrawAxis(Program& p, int axis) {
         }
     }
     DrawAnnotations(p, axis, labels);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
 }
 
 void RedrawTraces(Program& p) {
@@ -91,7 +91,7 @@ void RedrawTraces(Program& p) {
     }
     GfxSetClipRect(p.gfx, p.screen.screen);
     EndDevicePixels(p);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
 }
 
 void BeginLivePoint(Program& p, int point) {
@@ -100,7 +100,7 @@ void BeginLivePoint(Program& p, int point) {
         return;
     }
     GfxSetPenMode(p.gfx, kModeErase);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     for (int axis = 1; axis <= 2; ++axis) {
         if (ShowsTrace(p, axis)) {
             const GfxPoint dot = DotPosition(p, point, axis);
@@ -112,7 +112,7 @@ void BeginLivePoint(Program& p, int point) {
 void FinishLivePoint(Program& p, int point) {
     GfxSetPenMode(p.gfx, kModeReplace);
     PlotDots(p, point);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     EndDevicePixels(p);
 }
 

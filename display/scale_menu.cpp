@@ -18,7 +18,7 @@ constexpr char kMinPrompt[] = "Enter Min Value: ";
 constexpr char kMaxPrompt[] = "  Enter Max Value: ";
 constexpr char kZoomPrompt[] = " F1: Zoom In    F2: Zoom Out";
 
-constexpr int kCursorPen = 4;
+constexpr Pen kCursorPen = Pen::Highlight;
 constexpr int kXCursorDotGap = 3;
 constexpr int kYCursorDotGap = 5;
 
@@ -31,7 +31,7 @@ GfxEvent WaitKey(Program& p) {
 // The axis' action prompt until Esc; every action brings the prompt back.
 void AxisActions(Program& p, int axis) {
     for (;;) {
-        SetPen(p, axis);
+        SetPen(p, AxisPen(axis));
         ClearPromptLine(p);
         GfxDrawString(p.gfx, kActionPrompt);
         const uint8_t scan = WaitKey(p).scanCode;
@@ -186,13 +186,13 @@ void DrawZoomCursor(Program& p, int axis, int position) {
         }
     }
     GfxSetPenMode(p.gfx, kModeReplace);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     EndDevicePixels(p);
 }
 
 void ScaleMenu(Program& p) {
     for (;;) {
-        SetPen(p, 0);
+        SetPen(p, Pen::Normal);
         ClearPromptLine(p);
         GfxDrawString(p.gfx, kAxisPrompt);
         const int axis = ReadAxisKey(p);

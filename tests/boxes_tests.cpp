@@ -88,7 +88,7 @@ TEST_F(BoxesTest, NestedBoxesRestoreWhatTheyCovered) {
     for (int depth = 0; depth < 4; ++depth) {
         screens.push_back(Page());
         const GfxRect box = BoxRect(40 + 30 * depth, 50 + 20 * depth, 10, 4);
-        SetPen(p, 6);
+        SetPen(p, Pen::BoxBackground);
         OpenBoxFromKey(p, depth + 1, box);
         boxes.push_back(box);
     }

@@ -37,7 +37,7 @@ TEST(ScreenSetUp, DisplaysDecidePagesLayoutAndPens) {
         if (c.twoColours) {
             EXPECT_EQ(f.p.colours.pens, (std::array<int16_t, 8>{1, 1, 1, 1, 1, 1, 0, 1}));
         } else {
-            EXPECT_EQ(f.p.colours.pens[6], 4);
+            EXPECT_EQ(f.p.colours.Of(Pen::BoxBackground), 4);
         }
         EXPECT_EQ(f.gfx.displayPage, 0);
     }
@@ -69,7 +69,7 @@ TEST(ScreenErase, XRegionClearsBelowTheFrameOnly) {
     SetUpScreen(f.p);
     GfxSetPenColor(f.gfx, 5);
     GfxPaintRect(f.gfx, f.p.screen.screen);
-    SetPen(f.p, 0);
+    SetPen(f.p, Pen::Normal);
     GfxFrameRect(f.gfx, kPlotFrame);
     EraseAxisRegion(f.p, 3);
     EXPECT_EQ(f.gfx.pages[0].At(0, 301), 0);

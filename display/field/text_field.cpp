@@ -174,9 +174,9 @@ void ToggleCursor(Program& p) {
 
 void ShowInvalid(Program& p) {
     ClearPromptLine(p);
-    SetPen(p, 4);
+    SetPen(p, Pen::Highlight);
     GfxDrawString(p.gfx, " Invalid! ");
     Beep(p.host);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     Delay(p.gfx, kInvalidSeconds);
 }

@@ -59,6 +59,8 @@ class Host {
         (void)x, (void)y, (void)colour, (void)text;
     }
     virtual void NotePage(PageRole role, int page) { (void)role, (void)page; }
+    // Something the program noticed that a log reader should see (one line, no line break).
+    virtual void NoteEvent(std::string_view line) { (void)line; }
 
   protected:
     [[noreturn]] void ReportEnd(HostEnd end) {

@@ -139,6 +139,10 @@ void HeadlessHost::NotePage(PageRole role, int page) {
         std::to_string(page));
 }
 
+void HeadlessHost::NoteEvent(std::string_view line) {
+    Log(std::string(line));
+}
+
 HeadlessHost::PictureOutcome HeadlessHost::WritePicture(const std::string& path) {
     std::string line = "screenshot " + Quoted(path);
     if (picture_ == nullptr) {

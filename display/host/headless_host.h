@@ -35,6 +35,7 @@ class HeadlessHost : public Host {
     void Beep() override;
     void NoteString(int x, int y, int colour, std::string_view text) override;
     void NotePage(PageRole role, int page) override;
+    void NoteEvent(std::string_view line) override;
 
     // Called by the program entry at every end, while the graphics pages still exist: logs the
     // end with its exit status and lines, and writes the final screenshot from the last

@@ -44,11 +44,11 @@ void MessageBox(Program& p, const char* text) {
     GfxGetPen(g, penX, penY);
     GfxRect origin;
     GfxCenterRect(GfxPoint{penX, penY}, 1, 1, origin);
-    SetPen(p, 6);
+    SetPen(p, Pen::BoxBackground);
     OpenBox(p, origin, box);
 
-    GfxSetPenColor(g, p.colours.pens[7]);
-    GfxSetBackColor(g, p.colours.pens[6]);
+    GfxSetPenColor(g, p.colours.Of(Pen::BoxText));
+    GfxSetBackColor(g, p.colours.Of(Pen::BoxBackground));
     GfxSetTextAlign(g, 1, 0);
     const int d = (box.y1 - box.y0) / 3;
     const int cx = (box.x0 + box.x1) / 2;
@@ -58,7 +58,7 @@ void MessageBox(Program& p, const char* text) {
         GfxMoveTo(g, cx, box.y1 - d - h);
         GfxDrawString(g, text);
     }
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     SetNormalBackground(p);
     GfxSetTextAlign(g, 0, 0);
 
@@ -70,9 +70,9 @@ void MessageBox(Program& p, const char* text) {
 void ConfirmQuit(Program& p) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, "Confirm:  ");
-    SetPen(p, 4);
+    SetPen(p, Pen::Highlight);
     GfxDrawString(p.gfx, "F1 Quit");
-    SetPen(p, 1);
+    SetPen(p, Pen::Axis1);
     GfxDrawString(p.gfx, "     Anything Else to Continue");
     GfxEvent key;
     ReadKey(p, kWait, key);
@@ -81,5 +81,5 @@ void ConfirmQuit(Program& p) {
         GfxStopEvents(p.gfx);
         EndProgram(EndReason::Quit, {"End of QL785 program"});
     }
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
 }

@@ -55,13 +55,10 @@ void Replay(Program& p, int slot) {
 
 // The summary is drawn on the second page so the plot on the first stays as it is.
 void SummaryOnSecondPage(Program& p) {
-    GfxSetDrawPage(p.gfx, kGraphicsPage1);
-    GfxSetDisplayPage(p.gfx, kGraphicsPage1);
+    const PageScope second(p, kGraphicsPage1);
     if (p.calls.drawSummary) {
         p.calls.drawSummary();
     }
-    GfxSetDisplayPage(p.gfx, kGraphicsPage0);
-    GfxSetDrawPage(p.gfx, kGraphicsPage0);
 }
 
 void Record(Program& p, const GfxEvent& key) {

@@ -23,7 +23,7 @@ bool HasSecondPage(uint16_t caps) {
 // On a two-colour display every pen draws in colour 1 except the box background.
 void OverridePensForTwoColours(ColourTable& colours) {
     for (int role = 0; role < 8; ++role) {
-        colours.pens[role] = role == 6 ? 0 : 1;
+        colours.pens[role] = role == static_cast<int>(Pen::BoxBackground) ? 0 : 1;
     }
 }
 
@@ -77,7 +77,7 @@ void SetUpScreen(Program& p, const std::function<void(ColourTable&)>& readColour
         OverridePensForTwoColours(p.colours);
     }
     GfxSetBackColor(g, p.colours.background);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     GfxSetDisplayPage(g, kGraphicsPage0);
     GfxScreenRect(g, p.screen.screen);
     GfxEraseRect(g, p.screen.screen);
@@ -137,14 +137,14 @@ void DrawTextAt(Program& p, int x, int y, int count, const char* text) {
 }
 
 void ShowTitleScreen(Program& p) {
-    SetPen(p, 6);
+    SetPen(p, Pen::BoxBackground);
     DrawBox(p, kTitleBox);
-    GfxSetPenColor(p.gfx, p.colours.pens[7]);
-    GfxSetBackColor(p.gfx, p.colours.pens[6]);
+    GfxSetPenColor(p.gfx, p.colours.Of(Pen::BoxText));
+    GfxSetBackColor(p.gfx, p.colours.Of(Pen::BoxBackground));
     DrawTextAt(p, 320, 120, 9, kTitle);
     DrawTextAt(p, 266, 155, 21, kNoticeLine1);
     DrawTextAt(p, 248, 170, 25, kNoticeLine2);
-    SetPen(p, 0);
+    SetPen(p, Pen::Normal);
     SetNormalBackground(p);
 }
 
@@ -163,8 +163,26 @@ void EndDevicePixels(Program& p) {
     }
 }
 
-void SetPen(Program& p, int role) {
-    GfxSetPenColor(p.gfx, p.colours.pens[role & 7]);
+DrawingScope::~DrawingScope() {
+    SetPen(p_, Pen::Normal);
+    SetNormalBackground(p_);
+    GfxSetPenMode(p_.gfx, kModeReplace);
+    GfxSetTextMode(p_.gfx, kModeReplace);
+    EndDevicePixels(p_);
+}
+
+PageScope::PageScope(Program& p, int16_t page) : p_(p) {
+    GfxSetDrawPage(p_.gfx, page);
+    GfxSetDisplayPage(p_.gfx, page);
+}
+
+PageScope::~PageScope() {
+    GfxSetDisplayPage(p_.gfx, kGraphicsPage0);
+    GfxSetDrawPage(p_.gfx, kGraphicsPage0);
+}
+
+void SetPen(Program& p, Pen pen) {
+    GfxSetPenColor(p.gfx, p.colours.Of(pen));
 }
 
 void SetNormalBackground(Program& p) {

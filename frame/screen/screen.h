@@ -25,10 +25,47 @@ void LeaveGraphics(Program& p);
 void BeginDevicePixels(Program& p);
 void EndDevicePixels(Program& p);
 
-// Sets the pen colour to pen `role` (0..7) of the colour table.
-void SetPen(Program& p, int role);
+// Device pixels for the life of the scope.
+class DevicePixels {
+  public:
+    explicit DevicePixels(Program& p) : p_(p) { BeginDevicePixels(p_); }
+    ~DevicePixels() { EndDevicePixels(p_); }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+
+  private:
+    Program& p_;
+};
+
+// What every drawing routine leaves behind, however it returns: pen 0, replace mode for lines
+// and text, the normal text background, layout coordinates where a layout is in use.
+class DrawingScope {
+  public:
+    explicit DrawingScope(Program& p) : p_(p) {}
+    ~DrawingScope();
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+
+  private:
+    Program& p_;
+};
+
+// Sets the pen colour to the colour table's pen for `pen`.
+void SetPen(Program& p, Pen pen);
 // Sets the text background to the configured background colour.
 void SetNormalBackground(Program& p);
 
 // A filled box in the current pen with its double frame, as pop-up boxes and the title use.
 void DrawBox(Program& p, const GfxRect& box);
+
+// Draws on and shows another graphics page for the life of the scope; page 0 comes back after.
+class PageScope {
+  public:
+    PageScope(Program& p, int16_t page);
+    ~PageScope();
+    PageScope(const PageScope&) = delete;
+    PageScope& operator=(const PageScope&) = delete;
+
+  private:
+    Program& p_;
+};
