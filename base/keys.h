@@ -1,7 +1,10 @@
 #pragma once
 // PC keyboard scan codes and character codes the program decides on.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 enum ScanCode : uint8_t {
     kScanEsc = 1,
@@ -43,4 +46,16 @@ enum CharCode : uint8_t {
 
 constexpr uint8_t FunctionKeyScan(int n) {
     return static_cast<uint8_t>(kScanF1 + n - 1);
+}
+
+// What the function keys F1..F8 of a menu do, indexed by key: F1 is entry 0.
+template <class Entry>
+using FunctionKeyTable = std::array<Entry, 8>;
+
+// The entry of F1..F8 in a FunctionKeyTable; nothing for every other key.
+constexpr std::optional<size_t> FunctionKeyEntry(uint8_t scan) {
+    if (scan < kScanF1 || scan >= kScanF1 + 8) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(scan - kScanF1);
 }

@@ -17,83 +17,49 @@ namespace {
 // An idle main loop sleeps a little between passes; a key wakes it at once.
 constexpr int kIdleMilliseconds = 20;
 
-MenuAction Page1Action(uint8_t scan) {
-    switch (scan) {
-        case FunctionKeyScan(1):
-            return MenuAction::Scan;
-        case FunctionKeyScan(2):
-            return MenuAction::Setup;
-        case FunctionKeyScan(3):
-            return MenuAction::Scale;
-        case FunctionKeyScan(4):
-            return MenuAction::Disk;
-        case FunctionKeyScan(5):
-            return MenuAction::Cursor;
-        case FunctionKeyScan(6):
-            return MenuAction::Reset;
-        case FunctionKeyScan(7):
-            return MenuAction::Quit;
-        case FunctionKeyScan(8):
-            return MenuAction::NextPage;
-        default:
-            return MenuAction::None;
-    }
+using enum MenuAction;
+
+constexpr FunctionKeyTable<MenuAction> kPage1{Scan,   Setup, Scale, Disk,
+                                              Cursor, Reset, Quit,  NextPage};
+constexpr FunctionKeyTable<MenuAction> kPage2{Smooth, Statistics, Fit,  Calc,
+                                              Cursor, Label,      Quit, PreviousPage};
+
+MenuAction PageAction(const FunctionKeyTable<MenuAction>& page, uint8_t scan) {
+    const std::optional<size_t> entry = FunctionKeyEntry(scan);
+    return entry ? page[*entry] : MenuAction::None;
 }
 
-MenuAction Page2Action(uint8_t scan) {
-    switch (scan) {
-        case FunctionKeyScan(1):
-            return MenuAction::Smooth;
-        case FunctionKeyScan(2):
-            return MenuAction::Statistics;
-        case FunctionKeyScan(3):
-            return MenuAction::Fit;
-        case FunctionKeyScan(4):
-            return MenuAction::Calc;
-        case FunctionKeyScan(5):
-            return MenuAction::Cursor;
-        case FunctionKeyScan(6):
-            return MenuAction::Label;
-        case FunctionKeyScan(7):
-            return MenuAction::Quit;
-        case FunctionKeyScan(8):
-        case kScanEsc:
-            return MenuAction::PreviousPage;
-        default:
-            return MenuAction::None;
-    }
+void ShowNextPage(Program& p) {
+    p.frame.menuPage = 2;
 }
 
-// Runs the command behind a menu entry. Entries whose commands are not part of the program yet
-// do nothing.
+void ShowPreviousPage(Program& p) {
+    p.frame.menuPage = 1;
+}
+
+using Command = void (*)(Program&);
+
+// The command behind each menu action, indexed by the action. Entries whose commands are not
+// part of the program yet have none and do nothing.
+constexpr std::array<Command, kMenuActionCount> kCommands = [] {
+    std::array<Command, kMenuActionCount> commands{};
+    auto set = [&](MenuAction action, Command command) {
+        commands[static_cast<size_t>(action)] = command;
+    };
+    set(Scan, ScanKey);
+    set(Setup, SetupMenu);
+    set(Scale, ScaleMenu);
+    set(Reset, ConfirmReset);
+    set(Quit, ConfirmQuit);
+    set(NextPage, ShowNextPage);
+    set(PreviousPage, ShowPreviousPage);
+    set(Summary, ShowSummary);
+    return commands;
+}();
+
 void Perform(Program& p, MenuAction action) {
-    switch (action) {
-        case MenuAction::Scan:
-            ScanKey(p);
-            break;
-        case MenuAction::Setup:
-            SetupMenu(p);
-            break;
-        case MenuAction::Scale:
-            ScaleMenu(p);
-            break;
-        case MenuAction::Reset:
-            ConfirmReset(p);
-            break;
-        case MenuAction::Quit:
-            ConfirmQuit(p);
-            break;
-        case MenuAction::NextPage:
-            p.frame.menuPage = 2;
-            break;
-        case MenuAction::PreviousPage:
-            p.frame.menuPage = 1;
-            break;
-        case MenuAction::Summary:
-            ShowSummary(p);
-            break;
-        default:
-            break;
+    if (const Command command = kCommands[static_cast<size_t>(action)]) {
+        command(p);
     }
 }
 
@@ -107,7 +73,10 @@ MenuAction DecideMenuAction(int menuPage, const GfxEvent& key, SecondPage second
         }
         return MenuAction::None;
     }
-    return menuPage == 1 ? Page1Action(key.scanCode) : Page2Action(key.scanCode);
+    if (menuPage != 1 && key.scanCode == kScanEsc) {
+        return MenuAction::PreviousPage;
+    }
+    return PageAction(menuPage == 1 ? kPage1 : kPage2, key.scanCode);
 }
 
 bool RedrawsMenuBar(MenuAction action) {

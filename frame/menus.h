@@ -21,6 +21,7 @@ enum class MenuAction {
     PreviousPage,
     Summary,
 };
+constexpr size_t kMenuActionCount = static_cast<size_t>(MenuAction::Summary) + 1;
 
 enum class SecondPage { Absent, Present };
 

@@ -1,6 +1,6 @@
 #include "settings/setup_menu.h"
 
-#include <optional>
+#include <cstddef>
 
 #include "base/keys.h"
 #include "display/display_setup.h"
@@ -12,52 +12,28 @@ namespace {
 
 constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
 
-enum class SetupEntry { Screens, Display, Directory, Save, Get, Summary, Back };
+using Command = void (*)(Program&);
 
-// The entry of a key; keys that are no entry give nothing and are waited past.
-std::optional<SetupEntry> EntryOf(uint8_t scan) {
-    switch (scan) {
-        case FunctionKeyScan(1):
-            return SetupEntry::Screens;
-        case FunctionKeyScan(2):
-            return SetupEntry::Display;
-        case FunctionKeyScan(3):
-            return SetupEntry::Directory;
-        case FunctionKeyScan(4):
-            return SetupEntry::Save;
-        case FunctionKeyScan(5):
-            return SetupEntry::Get;
-        case FunctionKeyScan(6):
-            return SetupEntry::Summary;
-        case kScanEsc:
-            return SetupEntry::Back;
-        default:
-            return std::nullopt;
-    }
-}
+// F1 to F6 are the entries; the setup screens (F1) and the settings files (F3 to F5) are not
+// part of the program yet, so their keys only bring the submenu back.
+constexpr size_t kEntries = 6;
+constexpr FunctionKeyTable<Command> kCommands{nullptr, DisplaySetup, nullptr, nullptr,
+                                              nullptr, ShowSummary,  nullptr, nullptr};
 
-SetupEntry ReadEntry(Program& p) {
+enum class Choice { Entry, Back };
+
+// Waits past every key that is no entry; Esc goes back.
+Choice ReadEntry(Program& p, size_t& entry) {
     for (;;) {
         GfxEvent key;
         ReadKey(p, kWait, key);
-        if (const auto entry = EntryOf(key.scanCode)) {
-            return *entry;
+        if (key.scanCode == kScanEsc) {
+            return Choice::Back;
         }
-    }
-}
-
-// The setup screens and the settings files are not part of the program yet; their keys only
-// bring the submenu back.
-void Perform(Program& p, SetupEntry entry) {
-    switch (entry) {
-        case SetupEntry::Display:
-            DisplaySetup(p);
-            break;
-        case SetupEntry::Summary:
-            ShowSummary(p);
-            break;
-        default:
-            break;
+        if (const auto row = FunctionKeyEntry(key.scanCode); row && *row < kEntries) {
+            entry = *row;
+            return Choice::Entry;
+        }
     }
 }
 
@@ -67,10 +43,12 @@ void SetupMenu(Program& p) {
     for (;;) {
         ClearPromptLine(p);
         GfxDrawString(p.gfx, kSetupPrompt);
-        const SetupEntry entry = ReadEntry(p);
-        if (entry == SetupEntry::Back) {
+        size_t entry = 0;
+        if (ReadEntry(p, entry) == Choice::Back) {
             return;
         }
-        Perform(p, entry);
+        if (const Command command = kCommands[entry]) {
+            command(p);
+        }
     }
 }
