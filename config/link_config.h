@@ -3,6 +3,7 @@
 // the colours to draw with.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum LinkKind : int16_t {

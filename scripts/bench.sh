@@ -7,10 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 
-# -O2 rather than the Release default -O3: GCC 12 at -O3 reports a false -Wrestrict in string
-# concatenation, which -Werror turns into an error.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQL785_WINDOW=OFF -DQL785_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_WINDOW=OFF -DQL785_TESTS=OFF \
+    >/dev/null
 cmake --build "$build" -j "$(nproc)" --target ql785_bench ql530-sim ql785 >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

@@ -3,12 +3,15 @@
 # Does nothing when they are all present; uses sudo when not run as root.
 set -euo pipefail
 
+# The compilers and build tools, the libraries, the console font the glyphs are converted from,
+# clang and clang-format for the second build and the format check, and time for the idle
+# figures of scripts/bench.sh.
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
-  xvfb xauth
+  clang clang-format
   time
 )
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds QL785 twice (plain, and under AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# Builds QL785 twice (plain, and under AddressSanitizer + UndefinedBehaviorSanitizer), with
+# warnings as errors, and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL785_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
