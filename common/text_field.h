@@ -1,0 +1,41 @@
+#pragma once
+// The one-line input field: a blinking underscore at the pen, printable keys, Backspace, Enter
+// to end and Esc to abandon (which sets the caller's cancel flag). QL785 runs it on its key
+// reader with macros; the configuration program straight on the driver's queue.
+
+#include <functional>
+#include <span>
+
+#include "display/gfx/gfx.h"
+
+enum class NumberStatus : int {
+    Cancelled = 1,       // Esc; the value is unchanged
+    NumberRead = 2,      // the value holds the number typed
+    NothingTyped = 3,    // the first four characters are blank; the value is unchanged
+    SemicolonTyped = 4,  // ";" typed first; the value is unchanged
+};
+
+constexpr int kNumberFieldLength = 20;
+
+// What typing the first character does to what the field showed from an earlier entry.
+enum class EarlierEntry { Blank, Keep };
+
+struct FieldContext {
+    Gfx& gfx;
+    bool& cancel;                            // set by Esc, cleared when a field starts
+    std::function<bool(GfxEvent&)> pollKey;  // one key without waiting; false when none
+    EarlierEntry earlierEntry = EarlierEntry::Blank;
+};
+
+// Edits `buffer` (filled with blanks first) from the pen position until Enter or Esc; the pen is
+// left after the last character typed.
+void TextField(FieldContext& field, std::span<char> buffer);
+
+// Reads a number typed into a 20-character field; a text that is not a number is erased with a
+// beep and the field starts again at the same place.
+NumberStatus NumberField(FieldContext& field, float& value);
+
+// Moves the pen one character cell to the left.
+void StepBack(Gfx& g);
+// Draws or removes the underscore cursor at the pen; the pen stays where it is.
+void ToggleCursor(Gfx& g);
