@@ -32,7 +32,7 @@ void FillFinishedScan(Program& p) {
         p.data.countsB[i] = static_cast<int32_t>(3000 + 1000 * std::sin(i / 300.0));
     }
     for (int axis = 1; axis <= 3; ++axis) {
-        RecomputeTrace(p, axis);
+        RecomputeTrace(p.scan, p.data, p.traces, axis);
         AutoScale(p, axis);
     }
 }

@@ -25,7 +25,7 @@ Extremes FindExtremes(const Program& p, int axis) {
     Extremes e;
     const int n = CompletePoints(p.scan);
     for (int i = 1; i <= n; ++i) {
-        if (axis != 3 && !PointInXRange(p, i)) {
+        if (axis != 3 && !PointInXRange(p.scan, p.traces, i)) {
             continue;
         }
         const float v = p.traces.values[axis][i];

@@ -57,10 +57,9 @@ int CompletePoints(const ScanState& s) {
     return s.currentPoint - 1;
 }
 
-float ChannelValue(const Program& p, int axis, int point) {
-    const ScanState& s = p.scan;
-    const int32_t a = p.data.countsA[point];
-    const int32_t b = p.data.countsB[point];
+float ChannelValue(const ScanState& s, const ScanData& data, int axis, int point) {
+    const int32_t a = data.countsA[point];
+    const int32_t b = data.countsB[point];
     switch (AxisChannel(s, axis)) {
         case kChannelA:
             return static_cast<float>(a);
@@ -93,25 +92,23 @@ float ChannelValue(const Program& p, int axis, int point) {
     }
 }
 
-void RecomputeTrace(Program& p, int axis) {
-    const int n = CompletePoints(p.scan);
+void RecomputeTrace(const ScanState& s, const ScanData& data, TraceValues& traces, int axis) {
+    const int n = CompletePoints(s);
     for (int i = 1; i <= n; ++i) {
-        p.traces.values[axis][i] = ChannelValue(p, axis, i);
+        traces.values[axis][i] = ChannelValue(s, data, axis, i);
     }
 }
 
-void StorePointValues(Program& p, int point) {
-    p.traces.values[3][point] = ChannelValue(p, 3, point);
+void StorePointValues(const ScanState& s, const ScanData& data, TraceValues& traces, int point) {
+    traces.values[3][point] = ChannelValue(s, data, 3, point);
     for (int axis = 1; axis <= 2; ++axis) {
-        if (AxisChannel(p.scan, axis) != kChannelNull) {
-            p.traces.values[axis][point] = ChannelValue(p, axis, point);
+        if (AxisChannel(s, axis) != kChannelNull) {
+            traces.values[axis][point] = ChannelValue(s, data, axis, point);
         }
     }
 }
 
-void CopyScanParameters(Program& p) {
-    const InstrumentSettings& in = p.settings;
-    ScanState& s = p.scan;
+void CopyScanParameters(const InstrumentSettings& in, ScanState& s) {
     s.scanDiscLevel = in.discLevel;
     s.scanDiscStep = in.discStep;
     s.scanGateDelay = in.gateDelay;
@@ -120,32 +117,32 @@ void CopyScanParameters(Program& p) {
     s.scanPortStep = in.portStep;
 }
 
-bool PointInXRange(const Program& p, int point) {
-    const float x = p.traces.values[3][point];
-    const float lower = p.scan.axisMin[2];
-    return lower <= x && x <= lower + p.scan.axisSpan[2];
+bool PointInXRange(const ScanState& s, const TraceValues& traces, int point) {
+    const float x = traces.values[3][point];
+    const float lower = s.axisMin[2];
+    return lower <= x && x <= lower + s.axisSpan[2];
 }
 
 // With no complete point inside the x range, firstVisible is one past the complete points and
 // lastVisible the last of them, so the range is empty.
-void FindVisibleRange(Program& p) {
-    const int n = CompletePoints(p.scan);
+void FindVisibleRange(ScanState& s, const TraceValues& traces) {
+    const int n = CompletePoints(s);
     int first = 1;
-    while (first <= n && !PointInXRange(p, first)) {
+    while (first <= n && !PointInXRange(s, traces, first)) {
         ++first;
     }
     int last = n;
-    while (last >= first && !PointInXRange(p, last)) {
+    while (last >= first && !PointInXRange(s, traces, last)) {
         --last;
     }
-    p.scan.firstVisible = static_cast<int16_t>(first);
-    p.scan.lastVisible = static_cast<int16_t>(last);
+    s.firstVisible = static_cast<int16_t>(first);
+    s.lastVisible = static_cast<int16_t>(last);
 }
 
-void ClearAcquiredData(Program& p) {
-    p.data.countsA.fill(0);
-    p.data.countsB.fill(0);
-    for (auto& axis : p.traces.values) {
+void ClearAcquiredData(ScanData& data, TraceValues& traces) {
+    data.countsA.fill(0);
+    data.countsB.fill(0);
+    for (auto& axis : traces.values) {
         axis.fill(0.0f);
     }
 }

@@ -4,7 +4,8 @@
 
 #include <array>
 
-#include "frame/state/program.h"
+#include "display/records/scan_state.h"
+#include "settings/records/instrument_settings.h"
 
 enum DisplayChannel : int16_t {
     kChannelNull = 0,
@@ -39,20 +40,20 @@ int AxisChannel(const ScanState& s, int axis);
 int CompletePoints(const ScanState& s);
 
 // The value at `point` of the channel assigned to `axis`, in single precision.
-float ChannelValue(const Program& p, int axis, int point);
+float ChannelValue(const ScanState& s, const ScanData& data, int axis, int point);
 
 // Fills the axis' plotted values of every complete point from its channel.
-void RecomputeTrace(Program& p, int axis);
+void RecomputeTrace(const ScanState& s, const ScanData& data, TraceValues& traces, int axis);
 // The plotted values of one freshly counted point: x first, then the vertical axes that show a
 // channel.
-void StorePointValues(Program& p, int point);
+void StorePointValues(const ScanState& s, const ScanData& data, TraceValues& traces, int point);
 // Takes the scanned start and step values from the counter settings.
-void CopyScanParameters(Program& p);
+void CopyScanParameters(const InstrumentSettings& settings, ScanState& s);
 
-bool PointInXRange(const Program& p, int point);
+bool PointInXRange(const ScanState& s, const TraceValues& traces, int point);
 // Sets firstVisible and lastVisible: the span from the first to the last complete point inside
 // the x range.
-void FindVisibleRange(Program& p);
+void FindVisibleRange(ScanState& s, const TraceValues& traces);
 
 // Zeroes both count arrays and all plotted values.
-void ClearAcquiredData(Program& p);
+void ClearAcquiredData(ScanData& data, TraceValues& traces);

@@ -64,7 +64,7 @@ void SetUpAxis(Program& p, int axis) {
         return;
     }
     p.scan.axisChannel[static_cast<size_t>(axis - 1)] = static_cast<int16_t>(channel);
-    RecomputeTrace(p, axis);
+    RecomputeTrace(p.scan, p.data, p.traces, axis);
     CloseBoxToKey(p, key, box);
     DropStaleFit(p, axis);
     RescaleAxis(p, axis);

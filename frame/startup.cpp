@@ -35,7 +35,7 @@ void StartUp(Program& p, const LinkOptions& link) {
     p.frame.dataPath[0] = p.link.dataDrive;
     OpenLink(p, link);
     GreetCounter(p);
-    ClearAcquiredData(p);
+    ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
     GfxSetEventCapture(p.gfx, 1);
 }

@@ -48,7 +48,7 @@ void StartScan(Program& p) {
         p.data.countsA[i] = 0;
         p.data.countsB[i] = 0;
     }
-    CopyScanParameters(p);
+    CopyScanParameters(p.settings, p.scan);
     p.scan.scanRunning = true;
     Beep(p.host);
     SendCommand(p, "NE0;CS\r");
@@ -91,7 +91,7 @@ void ScanKey(Program& p) {
     ScanState& s = p.scan;
     if (s.scanPaused) {
         s.scanPaused = false;
-        CopyScanParameters(p);
+        CopyScanParameters(p.settings, p.scan);
         SendCommand(p, "CS\r");
     } else if (s.scanRunning) {
         s.scanPaused = true;
@@ -130,7 +130,7 @@ ScanService ServiceScan(Program& p) {
     p.data.countsA[point] = AddCounts(p.data.countsA[point], countA);
     const int32_t countB = QueryCount(p, "QB", pointText).value_or(0);
     p.data.countsB[point] = AddCounts(p.data.countsB[point], countB);
-    StorePointValues(p, point);
+    StorePointValues(p.scan, p.data, p.traces, point);
     FinishLivePoint(p, point);
     FinishPoint(p);
     return ScanService::Busy;

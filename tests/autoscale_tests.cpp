@@ -48,7 +48,7 @@ TEST_F(AutoScaleTest, XAxisHasNoMargin) {
     p.scan.scanRunning = true;
     p.scan.pointsPerScan = 200;
     p.scan.currentPoint = 102;
-    RecomputeTrace(p, 3);
+    RecomputeTrace(p.scan, p.data, p.traces, 3);
     AutoScale(p, 3);
     EXPECT_EQ(p.scan.axisMin[2], -0.5f);
     EXPECT_EQ(p.scan.axisSpan[2], 1.0f);

@@ -3,14 +3,19 @@
 #include <cmath>
 
 #include "display/channels.h"
-#include "tests/fake_host.h"
 
 namespace {
 
+// Only the records the channel model works on: no screen, no host.
+struct AcquisitionRecords {
+    InstrumentSettings settings;
+    ScanState scan;
+    ScanData data;
+    TraceValues traces;
+};
+
 struct ChannelFixture : ::testing::Test {
-    FakeHost host;
-    Gfx gfx{DisplayKind::Colour720x348, host};
-    Program p{gfx, host};
+    AcquisitionRecords p;
 
     void Show(int axis, int channel) {
         p.scan.axisChannel[axis - 1] = static_cast<int16_t>(channel);
@@ -48,7 +53,8 @@ TEST_F(ChannelValueTest, CountChannels) {
         Show(1, c.channel);
         p.data.countsA[6] = c.a;
         p.data.countsB[6] = c.b;
-        EXPECT_EQ(ChannelValue(p, 1, 6), c.expected) << "channel " << c.channel << " A " << c.a;
+        EXPECT_EQ(ChannelValue(p.scan, p.data, 1, 6), c.expected)
+            << "channel " << c.channel << " A " << c.a;
     }
 }
 
@@ -61,7 +67,8 @@ TEST_F(ChannelValueTest, IndexNullAndUnknownChannelsGiveThePointNumber) {
         {3, kChannelNull}, {3, kChannelIndex}, {1, kChannelIndex}, {1, 14}, {2, -1}, {3, 200}};
     for (const Case& c : cases) {
         Show(c.axis, c.channel);
-        EXPECT_EQ(ChannelValue(p, c.axis, 17), 17.0f) << "axis " << c.axis << " ch " << c.channel;
+        EXPECT_EQ(ChannelValue(p.scan, p.data, c.axis, 17), 17.0f)
+            << "axis " << c.axis << " ch " << c.channel;
     }
 }
 
@@ -84,7 +91,7 @@ TEST_F(ChannelValueTest, ScannedChannelsStepFromTheirOwnStart) {
     };
     for (const Case& c : cases) {
         Show(3, c.channel);
-        EXPECT_FLOAT_EQ(ChannelValue(p, 3, c.point), c.expected)
+        EXPECT_FLOAT_EQ(ChannelValue(p.scan, p.data, 3, c.point), c.expected)
             << kChannelNames[c.channel] << " at " << c.point;
     }
 }
@@ -93,9 +100,9 @@ TEST_F(ChannelValueTest, CalibrationLineIsExtendedBeyondItsPoints) {
     Show(3, kChannelCal);
     p.scan.calPoint = {10, 20};
     p.scan.calValue = {5.0f, 7.0f};
-    EXPECT_FLOAT_EQ(ChannelValue(p, 3, 1), 3.2f);
-    EXPECT_FLOAT_EQ(ChannelValue(p, 3, 15), 6.0f);
-    EXPECT_FLOAT_EQ(ChannelValue(p, 3, 30), 9.0f);
+    EXPECT_FLOAT_EQ(ChannelValue(p.scan, p.data, 3, 1), 3.2f);
+    EXPECT_FLOAT_EQ(ChannelValue(p.scan, p.data, 3, 15), 6.0f);
+    EXPECT_FLOAT_EQ(ChannelValue(p.scan, p.data, 3, 30), 9.0f);
 }
 
 TEST_F(ChannelValueTest, CalibrationOnOnePointIsFinite) {
@@ -103,7 +110,7 @@ TEST_F(ChannelValueTest, CalibrationOnOnePointIsFinite) {
     p.scan.calPoint = {12, 12};
     p.scan.calValue = {4.5f, 9.0f};
     for (int point : {1, 12, 40}) {
-        const float v = ChannelValue(p, 3, point);
+        const float v = ChannelValue(p.scan, p.data, 3, point);
         EXPECT_TRUE(std::isfinite(v));
         EXPECT_EQ(v, 4.5f);
     }
@@ -154,14 +161,14 @@ TEST_F(TraceStoreTest, RecomputeTraceCoversExactlyTheCompletePoints) {
     }
     p.traces.values[2].fill(-1.0f);
     RunningAt(4, 6);
-    RecomputeTrace(p, 2);
+    RecomputeTrace(p.scan, p.data, p.traces, 2);
     EXPECT_EQ(p.traces.values[2][1], 10.0f);
     EXPECT_EQ(p.traces.values[2][4], 40.0f);
     EXPECT_EQ(p.traces.values[2][5], -1.0f);
 
     p.scan.scanRunning = false;
     p.scan.currentPoint = 6;  // the scan has finished
-    RecomputeTrace(p, 2);
+    RecomputeTrace(p.scan, p.data, p.traces, 2);
     EXPECT_EQ(p.traces.values[2][6], 60.0f);
 }
 
@@ -173,7 +180,7 @@ TEST_F(TraceStoreTest, StorePointValuesSkipsVerticalAxesWithoutChannel) {
     p.scan.scanDiscStep[kDiscT] = 0.5f;
     p.data.countsA[3] = 77;
     p.traces.values[2][3] = -8.0f;
-    StorePointValues(p, 3);
+    StorePointValues(p.scan, p.data, p.traces, 3);
     EXPECT_EQ(p.traces.values[3][3], 3.0f);
     EXPECT_EQ(p.traces.values[1][3], 77.0f);
     EXPECT_EQ(p.traces.values[2][3], -8.0f);
@@ -188,7 +195,7 @@ TEST_F(TraceStoreTest, CopyScanParametersTakesLevelsDelaysAndSteps) {
     in.gateDelayStep = {1.5f, 2.5f};
     in.portLevel = {-1.0f, -2.0f};
     in.portStep = {0.25f, 0.75f};
-    CopyScanParameters(p);
+    CopyScanParameters(p.settings, p.scan);
     const ScanState& s = p.scan;
     EXPECT_EQ(s.scanDiscLevel, in.discLevel);
     EXPECT_EQ(s.scanDiscStep, in.discStep);
@@ -205,7 +212,7 @@ TEST_F(TraceStoreTest, ClearAcquiredDataZeroesCountsAndTraces) {
     for (int axis = 1; axis <= 3; ++axis) {
         p.traces.values[axis][axis * 600] = 2.5f;
     }
-    ClearAcquiredData(p);
+    ClearAcquiredData(p.data, p.traces);
     for (int i = 1; i <= kMaxPoints; ++i) {
         ASSERT_EQ(p.data.countsA[i], 0);
         ASSERT_EQ(p.data.countsB[i], 0);
@@ -224,7 +231,7 @@ TEST_F(VisibleRangeTest, PointInXRangeIncludesBothEnds) {
     const bool inside[] = {false, true, true, true, false};
     for (int k = 0; k < 5; ++k) {
         p.traces.values[3][1] = xs[k];
-        EXPECT_EQ(PointInXRange(p, 1), inside[k]) << xs[k];
+        EXPECT_EQ(PointInXRange(p.scan, p.traces, 1), inside[k]) << xs[k];
     }
 }
 
@@ -237,12 +244,12 @@ TEST_F(VisibleRangeTest, SpanFromFirstToLastVisiblePoint) {
     p.scan.axisMin[2] = 3.0f;
     p.scan.axisSpan[2] = 4.0f;
     RunningAt(9, 20);
-    FindVisibleRange(p);
+    FindVisibleRange(p.scan, p.traces);
     EXPECT_EQ(p.scan.firstVisible, 3);
     EXPECT_EQ(p.scan.lastVisible, 7);
 
     RunningAt(6, 20);  // points 7.. are not complete yet
-    FindVisibleRange(p);
+    FindVisibleRange(p.scan, p.traces);
     EXPECT_EQ(p.scan.lastVisible, 6);
 }
 
@@ -252,12 +259,12 @@ TEST_F(VisibleRangeTest, NoPointVisible) {
     }
     p.scan.axisMin[2] = 50.0f;
     RunningAt(9, 20);
-    FindVisibleRange(p);
+    FindVisibleRange(p.scan, p.traces);
     EXPECT_EQ(p.scan.firstVisible, p.scan.currentPoint);
     EXPECT_EQ(p.scan.lastVisible, p.scan.currentPoint - 1);
 
     RunningAt(0, 20);
-    FindVisibleRange(p);
+    FindVisibleRange(p.scan, p.traces);
     EXPECT_EQ(p.scan.firstVisible, 1);
     EXPECT_EQ(p.scan.lastVisible, 0);
 }
@@ -270,7 +277,7 @@ TEST_F(VisibleRangeTest, FinishedScanIncludesItsLastPoint) {
     p.scan.axisSpan[2] = 10.0f;
     p.scan.pointsPerScan = 10;
     p.scan.currentPoint = 10;
-    FindVisibleRange(p);
+    FindVisibleRange(p.scan, p.traces);
     EXPECT_EQ(p.scan.firstVisible, 10);
     EXPECT_EQ(p.scan.lastVisible, 10);
 }

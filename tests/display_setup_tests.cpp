@@ -28,7 +28,7 @@ class DisplaySetupTest : public testing::Test, protected ScreenProgram {
         p.data.countsA = {0, 10, 20, 30};
         p.data.countsB = {0, 5, 6, 7};
         for (int axis = 1; axis <= 3; ++axis) {
-            RecomputeTrace(p, axis);
+            RecomputeTrace(p.scan, p.data, p.traces, axis);
         }
     }
 

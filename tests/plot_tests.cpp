@@ -27,7 +27,7 @@ struct PlotFixture : ScreenProgram {
         for (int i = 1; i <= n; ++i) {
             p.data.countsA[i] = 10 * i;
             p.data.countsB[i] = 90 - 10 * i;
-            StorePointValues(p, i);
+            StorePointValues(p.scan, p.data, p.traces, i);
         }
     }
     int CountInInterior(int colour) {
@@ -117,7 +117,7 @@ TEST(PlotLive, LaterPassesReplaceTheEarlierDot) {
         BeginLivePoint(f.p, 2);
         f.p.data.countsA[2] += 40;
         f.p.data.countsB[2] += 40;
-        StorePointValues(f.p, 2);
+        StorePointValues(f.p.scan, f.p.data, f.p.traces, 2);
         FinishLivePoint(f.p, 2);
 
         const GfxPoint after = DotPosition(f.p, 2, 1);
