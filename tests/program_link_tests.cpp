@@ -5,6 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "program_run.h"
 #include "sim_process.h"
@@ -28,6 +32,31 @@ TEST_F(ProgramLink, StartsAndQuitsOnTheSimulatedGpibLinks) {
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, "End of QL785 program\n");
     }
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The in-process counter keeps the program's virtual clock: its 100 points of 0.102 s finish
+// within the script's 16 seconds however little real time the run takes, and a second run
+// collects the same points at the same ticks.
+TEST_F(ProgramLink, AScanOnTheVirtualClockRepeatsExactlyWithTheInProcessCounter) {
+    dir.WriteGpibConfig(3, 8);
+    const std::string script = "F1\nEnter\nwait 100\nscreenshot mid.png\nwait 200\n";
+    const ProgramRun first = RunProgram(dir, script, "--seed 9");
+    const std::string firstPicture = Slurp(dir.Path() / "mid.png");
+    const ProgramRun second = RunProgram(dir, script, "--seed 9");
+    EXPECT_EQ(first.status, 7) << first.output;
+    int beeps = 0;
+    for (const std::string& line : first.log) {
+        beeps += line.ends_with(" beep");
+    }
+    EXPECT_EQ(beeps, 2) << "the scan starts and runs to its end";
+    EXPECT_EQ(first.log, second.log);
+    ASSERT_FALSE(firstPicture.empty());
+    EXPECT_EQ(firstPicture, Slurp(dir.Path() / "mid.png")) << "the same points half-way through";
 }
 
 TEST_F(ProgramLink, AnUnknownCounterNameOnTheBoardEnds) {
