@@ -39,24 +39,31 @@ std::string Slurp(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The in-process counter keeps the program's virtual clock: its 100 points of 0.102 s finish
+// The in-process counters keep the program's virtual clock: the 100 points of 0.102 s finish
 // within the script's 16 seconds however little real time the run takes, and a second run
 // collects the same points at the same ticks.
 TEST_F(ProgramLink, AScanOnTheVirtualClockRepeatsExactlyWithTheInProcessCounter) {
-    dir.WriteGpibConfig(3, 8);
+    struct Case {
+        int kind;
+        const char* options;
+    };
     const std::string script = "F1\nEnter\nwait 100\nscreenshot mid.png\nwait 200\n";
-    const ProgramRun first = RunProgram(dir, script, "--seed 9");
-    const std::string firstPicture = Slurp(dir.Path() / "mid.png");
-    const ProgramRun second = RunProgram(dir, script, "--seed 9");
-    EXPECT_EQ(first.status, 7) << first.output;
-    int beeps = 0;
-    for (const std::string& line : first.log) {
-        beeps += line.ends_with(" beep");
+    for (const Case c : {Case{3, "--seed 9"}, Case{2, "--simulated-gpib --seed 9"}}) {
+        SCOPED_TRACE(c.kind);
+        dir.WriteGpibConfig(c.kind, 8);
+        const ProgramRun first = RunProgram(dir, script, c.options);
+        const std::string firstPicture = Slurp(dir.Path() / "mid.png");
+        const ProgramRun second = RunProgram(dir, script, c.options);
+        EXPECT_EQ(first.status, 7) << first.output;
+        int beeps = 0;
+        for (const std::string& line : first.log) {
+            beeps += line.ends_with(" beep");
+        }
+        EXPECT_EQ(beeps, 2) << "the scan starts and runs to its end";
+        EXPECT_EQ(first.log, second.log);
+        ASSERT_FALSE(firstPicture.empty());
+        EXPECT_EQ(firstPicture, Slurp(dir.Path() / "mid.png")) << "the same points half-way";
     }
-    EXPECT_EQ(beeps, 2) << "the scan starts and runs to its end";
-    EXPECT_EQ(first.log, second.log);
-    ASSERT_FALSE(firstPicture.empty());
-    EXPECT_EQ(firstPicture, Slurp(dir.Path() / "mid.png")) << "the same points half-way through";
 }
 
 TEST_F(ProgramLink, AnUnknownCounterNameOnTheBoardEnds) {
