@@ -81,4 +81,30 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
     }
 }
 
+// A change every tenth of a second at the most keeps the loop from spinning; one a day at the
+// least keeps the period a count of microseconds far from overflow.
+TEST(SimOptionsTest, FrontPanelPeriodIsATenthOfASecondToADay) {
+    struct Case {
+        const char* seconds;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0.1", true},   {"2.5", true},    {"86400", true},  {"0.099", false}, {"86400.5", false},
+        {"1e-6", false}, {"0", false},     {"-3", false},    {"inf", false},   {"-inf", false},
+        {"nan", false},  {"1e300", false}, {"1e400", false}, {"", false},      {"5s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        auto result = ParseSimOptions({"--front-panel-every", c.seconds});
+        if (c.accepted) {
+            const SimOptions* options = std::get_if<SimOptions>(&result);
+            EXPECT_TRUE(options && options->frontPanelEverySeconds == std::stod(c.seconds));
+        } else {
+            const SimUsageError* error = std::get_if<SimUsageError>(&result);
+            EXPECT_EQ(error ? error->message : "accepted",
+                      std::string("bad value for --front-panel-every: ") + c.seconds);
+        }
+    }
+}
+
 }  // namespace
