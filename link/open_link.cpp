@@ -18,27 +18,34 @@ OpenResult<Transport> Widen(OpenResult<T> result) {
     return result.failure;
 }
 
-OpenResult<Ni488> NiDriver(const LinkOptions& options) {
+// An in-process counter keeps the program's time, so that a run on the virtual clock is repeatable.
+std::unique_ptr<SimCounterDevice> InProcessCounter(const Program& p, const LinkOptions& options) {
+    Host& host = p.host;
+    return std::make_unique<SimCounterDevice>(
+        [&host] { return static_cast<int64_t>(host.Ticks()) * kMicrosecondsPerTick; },
+        options.simulatedSeed);
+}
+
+OpenResult<Ni488> NiDriver(const Program& p, const LinkOptions& options) {
     if (options.gpibCounter == GpibCounter::Board) {
         return LoadNi488();
     }
     auto bus = std::make_unique<SimNiBus>();
-    bus->Attach(kCounterDeviceName, std::make_unique<SimCounterDevice>(options.simulatedSeed));
+    bus->Attach(kCounterDeviceName, InProcessCounter(p, options));
     return std::unique_ptr<Ni488>(std::move(bus));
 }
 
 std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
                                                        const LinkOptions& options) {
     auto card = std::make_unique<SimulatedCard>();
-    card->Attach(p.link.counterListenAddress - kListenAddressOffset,
-                 std::make_unique<SimCounterDevice>(options.simulatedSeed));
+    card->Attach(p.link.counterListenAddress - kListenAddressOffset, InProcessCounter(p, options));
     return card;
 }
 
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
     switch (p.link.linkKind) {
         case kLinkNationalInstruments: {
-            OpenResult<Ni488> driver = NiDriver(options);
+            OpenResult<Ni488> driver = NiDriver(p, options);
             if (!driver.opened) {
                 return driver.failure;
             }

@@ -31,11 +31,6 @@ long long NearestInteger(double value) {
 SimulatedCounter::SimulatedCounter(const SimClock& clock, std::optional<uint64_t> seed)
     : clock_(clock), scan_(settings_, SeedOrRandom(seed)) {}
 
-SimulatedCounter::SimulatedCounter(std::optional<uint64_t> seed)
-    : ownClock_(std::make_unique<SteadySimClock>()),
-      clock_(*ownClock_),
-      scan_(settings_, SeedOrRandom(seed)) {}
-
 void SimulatedCounter::Feed(std::string_view bytes) {
     Advance();
     for (char c : bytes) {

@@ -13,7 +13,6 @@
 // query and Advance.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +27,6 @@ class SimulatedCounter {
     // Runs on `clock`, which must outlive the counter. Without a seed the counts are seeded from
     // std::random_device; with one, the same commands at the same times give the same counts.
     explicit SimulatedCounter(const SimClock& clock, std::optional<uint64_t> seed = std::nullopt);
-    // Runs on a steady clock of its own (for in-process links of the program).
-    explicit SimulatedCounter(std::optional<uint64_t> seed = std::nullopt);
 
     SimulatedCounter(const SimulatedCounter&) = delete;
     SimulatedCounter& operator=(const SimulatedCounter&) = delete;
@@ -61,7 +58,6 @@ class SimulatedCounter {
     void Apply(const SettingSpec& entry, double value);
     void Reply(std::string_view text);
 
-    std::unique_ptr<SimClock> ownClock_;
     const SimClock& clock_;
     SettingsStore settings_;
     ScanEngine scan_;

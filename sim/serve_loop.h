@@ -1,27 +1,16 @@
 #pragma once
 // ql530-sim's loop: bytes from the line go to the counter, its replies go back (paced like the
-// serial line when asked), optionally with a log and periodic front-panel changes. One thread,
-// poll()-based: it sleeps until input arrives, a reply byte is due, the running scan's next
-// point finishes or the next front-panel change comes, and returns on SIGINT or SIGTERM.
-
-#include <cstdint>
-#include <optional>
+// serial line when asked), optionally with a log and periodic front-panel changes (see
+// line_session.h). One thread, poll()-based: it sleeps until input arrives (while it takes
+// input), the line takes output, a reply byte is due, the running scan's next point finishes or
+// the next front-panel change comes, and returns on SIGINT or SIGTERM.
 
 #include <signal.h>
 
 #include "sim/counter.h"
 #include "sim/line_log.h"
+#include "sim/line_session.h"
 #include "sim/sim_clock.h"
-#include "sim/wire_pacer.h"
-
-struct ServeSetup {
-    WireTiming wireTiming = WireTiming::Instant;
-    std::optional<double> frontPanelEverySeconds;
-    uint64_t frontPanelSeed = 0;
-    // Leave the line as an unplugged cable would, on receiving this many command lines, without
-    // answering the last one.
-    std::optional<long> hangUpAfterLines;
-};
 
 // Serves until a stop signal (returns 0) or a failure of the line (message on stderr, returns 1).
 // InstallStopSignals must have run; `waitMask` is its result.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class SimClock {
   public:
@@ -20,6 +21,18 @@ class SteadySimClock : public SimClock {
 
   private:
     std::chrono::steady_clock::time_point start_;
+};
+
+// The clock of a program that runs the counter inside itself, given as a function that reads it
+// in microseconds, so that the counter keeps the program's time (virtual or real).
+class FunctionSimClock : public SimClock {
+  public:
+    explicit FunctionSimClock(std::function<int64_t()> nowMicros)
+        : nowMicros_(std::move(nowMicros)) {}
+    int64_t NowMicros() const override { return nowMicros_(); }
+
+  private:
+    std::function<int64_t()> nowMicros_;
 };
 
 // Time moves only when a test says so.

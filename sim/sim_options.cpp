@@ -5,7 +5,8 @@
 const char* const kSimUsage =
     "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
     "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n"
-    "                 [--hang-up-after LINES]\n";
+    "                 [--hang-up-after LINES]\n"
+    "--front-panel-every takes 0.1 to 86400 seconds.\n";
 
 namespace {
 
@@ -35,7 +36,10 @@ bool ApplyValued(SimOptions& options, const std::string& name, const std::string
         return options.hangUpAfterLines && *options.hangUpAfterLines > 0;
     } else {
         options.frontPanelEverySeconds = ParseNumber<double>(value);
-        return options.frontPanelEverySeconds && *options.frontPanelEverySeconds > 0;
+        // Written so that NaN fails too.
+        return options.frontPanelEverySeconds &&
+               *options.frontPanelEverySeconds >= kMinFrontPanelSeconds &&
+               *options.frontPanelEverySeconds <= kMaxFrontPanelSeconds;
     }
     return true;
 }

@@ -11,6 +11,11 @@
 
 #include "sim/wire_pacer.h"
 
+// The front panel changes no more often than every tenth of a second (the loop wakes for each
+// change) and at least once a day (the period stays a count of microseconds far from overflow).
+constexpr double kMinFrontPanelSeconds = 0.1;
+constexpr double kMaxFrontPanelSeconds = 86400;
+
 struct SimOptions {
     std::optional<std::string> device;  // serve on this serial device instead of a pty
     std::optional<uint64_t> seed;

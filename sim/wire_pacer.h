@@ -23,6 +23,8 @@ class WirePacer {
     std::string TakeDue(int64_t now);
     // When the next queued byte is due; nothing when the queue is empty.
     std::optional<int64_t> NextDue() const;
+    // How many bytes are queued.
+    size_t Queued() const { return queue_.size(); }
 
   private:
     double byteMicros_;

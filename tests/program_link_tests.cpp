@@ -5,6 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "program_run.h"
 #include "sim_process.h"
@@ -27,6 +31,38 @@ TEST_F(ProgramLink, StartsAndQuitsOnTheSimulatedGpibLinks) {
         const ProgramRun run = RunProgram(dir, "F7\nF1\n", c.options);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, "End of QL785 program\n");
+    }
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The in-process counters keep the program's virtual clock: the 100 points of 0.102 s finish
+// within the script's 16 seconds however little real time the run takes, and a second run
+// collects the same points at the same ticks.
+TEST_F(ProgramLink, AScanOnTheVirtualClockRepeatsExactlyWithTheInProcessCounter) {
+    struct Case {
+        int kind;
+        const char* options;
+    };
+    const std::string script = "F1\nEnter\nwait 100\nscreenshot mid.png\nwait 200\n";
+    for (const Case c : {Case{3, "--seed 9"}, Case{2, "--simulated-gpib --seed 9"}}) {
+        SCOPED_TRACE(c.kind);
+        dir.WriteGpibConfig(c.kind, 8);
+        const ProgramRun first = RunProgram(dir, script, c.options);
+        const std::string firstPicture = Slurp(dir.Path() / "mid.png");
+        const ProgramRun second = RunProgram(dir, script, c.options);
+        EXPECT_EQ(first.status, 7) << first.output;
+        int beeps = 0;
+        for (const std::string& line : first.log) {
+            beeps += line.ends_with(" beep");
+        }
+        EXPECT_EQ(beeps, 2) << "the scan starts and runs to its end";
+        EXPECT_EQ(first.log, second.log);
+        ASSERT_FALSE(firstPicture.empty());
+        EXPECT_EQ(firstPicture, Slurp(dir.Path() / "mid.png")) << "the same points half-way";
     }
 }
 

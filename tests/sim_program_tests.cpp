@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -142,6 +143,54 @@ TEST_F(SimProgramTest, LogsTheLinesItReceivesAndSends) {
     text << file.rdbuf();
     EXPECT_NE(text.str().find(" < NP 250;NP\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find(" > 250\n"), std::string::npos) << text.str();
+}
+
+// A client that writes queries faster than it reads the replies: the simulator stops reading
+// while its replies wait for the line, and goes on once the client reads, losing nothing and
+// answering in order.
+TEST_F(SimProgramTest, AnswersEveryQueryOfAClientThatWritesFasterThanItReads) {
+    Start({"--seed", "1"});
+    int line = OpenRaw(DevicePath());
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK), 0);
+    constexpr int kQueries = 50'000;  // far more than the line's buffers hold
+    std::string queries;
+    std::string expected;
+    for (int i = 0; i < kQueries; ++i) {
+        queries += "NP;CM\r";
+        expected += "100\r0\r";
+    }
+    size_t written = 0;
+    auto writeSome = [&] {  // false when the line takes nothing for now
+        ssize_t count = write(line, queries.data() + written, queries.size() - written);
+        if (count < 0) {
+            EXPECT_EQ(errno, EAGAIN);
+            return false;
+        }
+        written += static_cast<size_t>(count);
+        return true;
+    };
+    // The client writes whenever the line takes bytes and reads a few only when it cannot: the
+    // simulator's replies pile up until it must stop reading.
+    std::string replies;
+    while (replies.size() < expected.size()) {
+        if (written < queries.size() && writeSome()) {
+            continue;
+        }
+        short events = POLLIN | (written < queries.size() ? POLLOUT : 0);
+        pollfd ready{line, events, 0};
+        ASSERT_EQ(poll(&ready, 1, kTimeoutMillis), 1) << replies.size() << " bytes of replies";
+        if (ready.revents & POLLIN) {
+            char bytes[64];
+            ssize_t count = read(line, bytes, sizeof bytes);
+            ASSERT_GT(count, 0);
+            replies.append(bytes, static_cast<size_t>(count));
+        }
+    }
+    EXPECT_EQ(written, queries.size());
+    EXPECT_TRUE(replies == expected) << "the replies differ from the queries' answers";
+    close(line);
+    EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(SimProgramTest, RefusesAnUnknownOption) {

@@ -4,6 +4,10 @@
 #include <variant>
 #include <vector>
 
+#include "sim/counter.h"
+#include "sim/line_log.h"
+#include "sim/line_session.h"
+#include "sim/sim_clock.h"
 #include "sim/sim_options.h"
 #include "sim/wire_pacer.h"
 
@@ -42,6 +46,52 @@ TEST(SimWirePacerTest, BytesQueueBehindTheOnesStillOnTheLine) {
     EXPECT_EQ(pacer.NextDue(), 1719);
 }
 
+// A client that writes queries and never reads: the session stops taking command lines while
+// its replies wait (unsent or, with wire timing, not yet due), and once the client reads, every
+// reply arrives in order.
+TEST(SimLineSessionTest, HoldsABoundedBacklogOfRepliesForAClientThatDoesNotRead) {
+    const std::string line = "NP;CM\r";  // answered "100\r0\r"
+    std::string chunk;                   // one read from the line
+    while (chunk.size() + line.size() <= 512) {
+        chunk += line;
+    }
+    // The counter keeps 256 characters of a line: at most 86 queries of 11 reply bytes.
+    constexpr size_t kOneLineOfReplies = 86 * 11;
+    for (WireTiming timing : {WireTiming::Instant, WireTiming::Baud19200}) {
+        SCOPED_TRACE(static_cast<int>(timing));
+        ManualSimClock clock;
+        SimulatedCounter counter(clock, 1);
+        LineLog log;
+        ServeSetup setup;
+        setup.wireTiming = timing;
+        LineSession session(counter, log, setup, 0);
+        std::string unread;
+        int chunks = 0;
+        for (; chunks < 100'000 && unread.empty(); ++chunks) {  // up to 50 MB of queries
+            session.Tick(clock.NowMicros());
+            unread = chunk;
+            unread.erase(0, session.Receive(clock.NowMicros(), unread));
+            ASSERT_LE(session.PendingOutput(), kMaxPendingOutput + kOneLineOfReplies);
+        }
+        ASSERT_FALSE(unread.empty()) << "the session never stopped taking commands";
+        EXPECT_EQ(session.Receive(clock.NowMicros(), unread), 0u);
+
+        std::string replies;
+        while (!unread.empty() || session.PendingOutput() > 0) {
+            clock.AdvanceSeconds(1);
+            session.Tick(clock.NowMicros());
+            replies += session.Unsent();
+            session.Sent(session.Unsent().size());
+            unread.erase(0, session.Receive(clock.NowMicros(), unread));
+        }
+        std::string expected;
+        for (size_t i = 0; i < chunks * (chunk.size() / line.size()); ++i) {
+            expected += "100\r0\r";
+        }
+        EXPECT_EQ(replies, expected);
+    }
+}
+
 struct OptionsCase {
     std::vector<std::string> args;
     const char* error;  // nullptr: accepted
@@ -78,6 +128,32 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
         auto result = ParseSimOptions(c.args);
         ASSERT_TRUE(std::holds_alternative<SimUsageError>(result)) << c.error;
         EXPECT_EQ(std::get<SimUsageError>(result).message, c.error);
+    }
+}
+
+// A change every tenth of a second at the most keeps the loop from spinning; one a day at the
+// least keeps the period a count of microseconds far from overflow.
+TEST(SimOptionsTest, FrontPanelPeriodIsATenthOfASecondToADay) {
+    struct Case {
+        const char* seconds;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0.1", true},   {"2.5", true},    {"86400", true},  {"0.099", false}, {"86400.5", false},
+        {"1e-6", false}, {"0", false},     {"-3", false},    {"inf", false},   {"-inf", false},
+        {"nan", false},  {"1e300", false}, {"1e400", false}, {"", false},      {"5s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        auto result = ParseSimOptions({"--front-panel-every", c.seconds});
+        if (c.accepted) {
+            const SimOptions* options = std::get_if<SimOptions>(&result);
+            EXPECT_TRUE(options && options->frontPanelEverySeconds == std::stod(c.seconds));
+        } else {
+            const SimUsageError* error = std::get_if<SimUsageError>(&result);
+            EXPECT_EQ(error ? error->message : "accepted",
+                      std::string("bad value for --front-panel-every: ") + c.seconds);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // executes bus command texts against them by address.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,14 +26,18 @@ class SimGpibDevice {
     virtual std::optional<std::string> Talk() = 0;
 };
 
-// The simulated counter on the bus: it answers a query with one reply line.
+// The simulated counter on the bus: it answers a query with one reply line. It runs on the clock
+// that `nowMicros` reads (microseconds), which should be the program's own, so that a run on a
+// virtual clock finishes the same scan points every time.
 class SimCounterDevice : public SimGpibDevice {
   public:
-    explicit SimCounterDevice(std::optional<uint64_t> seed = std::nullopt) : counter_(seed) {}
+    SimCounterDevice(std::function<int64_t()> nowMicros, std::optional<uint64_t> seed)
+        : clock_(std::move(nowMicros)), counter_(clock_, seed) {}
     bool Listen(std::string_view bytes) override;
     std::optional<std::string> Talk() override { return counter_.TakeReplyLine(); }
 
   private:
+    FunctionSimClock clock_;
     SimulatedCounter counter_;
 };
 
