@@ -603,6 +603,17 @@ TEST(NumberText, IntegerItemsKeepTheirPinnedTexts) {
     ExpectPinnedTexts(kIntegerFormats, kInteger);
 }
 
+// Far more decimals than any value line has: every digit of the double is shown, down to the 5
+// that ends each binary fraction, and 2.5e-70, whose double lies just below the half, rounds down.
+TEST(NumberText, LongFieldsShowTheExactDigitsOfTheDouble) {
+    EXPECT_EQ(FormatNumber("(f70.66)", 0.1),
+              "   .100000000000000005551115123125782702118158340454101562500000000000");
+    EXPECT_EQ(FormatNumber("(1p,e80.70)", 1.0 / 3),
+              "    3.3333333333333331482961625624739099293947219848632812500000000000000000E-01");
+    EXPECT_EQ(FormatNumber("(f80.70)", 2.5e-70),
+              "         .0000000000000000000000000000000000000000000000000000000000000000000002");
+}
+
 TEST(NumberText, TextItemsTakeTheirValuesInOrder) {
     EXPECT_EQ(FormatValues("(a3,f14.0,a1)", {"X =", 37.0}), "X =           37.\0"s);
     EXPECT_EQ(FormatValues("(a3,f14.0,a1)", {"Y =", -1234.0}), "Y =        -1234.\0"s);
