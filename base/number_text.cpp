@@ -1,14 +1,15 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -37,20 +38,6 @@ char SignificantDigit(const Decimal& d, int i) {
     return i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
 }
 
-// The exact decimal expansion of a finite non-negative double: 767 significant digits hold every
-// double exactly, so rounding below sees the true value and never rounds twice.
-Decimal ExactDecimal(double a) {
-    if (a == 0) {
-        return {};
-    }
-    char text[800];
-    std::snprintf(text, sizeof text, "%.766e", a);
-    char* e = std::strchr(text, 'e');
-    Decimal d{std::string(1, text[0]) + std::string(text + 2, e), std::atoi(e + 1) + 1};
-    d.digits.erase(d.digits.find_last_not_of('0') + 1);
-    return d;
-}
-
 // Keeps the first `keep` digits, rounding halves away from zero. A carry out of the first digit
 // adds a leading 1, so the place value of every kept digit stays what it was.
 Decimal RoundTo(Decimal d, int keep) {
@@ -71,6 +58,107 @@ Decimal RoundTo(Decimal d, int keep) {
         ++d.exponent;
     }
     return d;
+}
+
+// Whether a finite positive double lies exactly halfway between two multiples of 10^-decimals,
+// that is whether 2 a 10^decimals is an odd integer. With a = m 2^e and m odd this holds for
+// decimals >= 0 when e = -(decimals + 1), since m 5^decimals is odd; for decimals = -k < 0 it
+// holds when e = k - 1 and 5^k divides m (never for k > 22: 5^23 exceeds every 53-bit m).
+bool IsHalfway(double a, int decimals) {
+    int e = 0;
+    auto m = static_cast<uint64_t>(std::ldexp(std::frexp(a, &e), 53));
+    e -= 53;
+    while (m % 2 == 0) {
+        m /= 2;
+        ++e;
+    }
+    if (decimals >= 0) {
+        return e == -(decimals + 1);
+    }
+    const int k = -decimals;
+    if (k > 22 || e != k - 1) {
+        return false;
+    }
+    uint64_t power = 1;
+    for (int i = 0; i < k; ++i) {
+        power *= 5;
+    }
+    return m % power == 0;
+}
+
+// The digits of a finite non-negative double as to_chars writes them: correctly rounded (halves
+// to even), `precision` digits after the point, which in scientific form follows the first digit.
+Decimal CharsDecimal(double a, std::chars_format form, int precision) {
+    // The 309 integer digits of the largest double, its point and its exponent fit beside the
+    // decimals of every format the program has; longer ones take a buffer of their own.
+    constexpr int kLocalDecimals = 64;
+    std::array<char, 320 + kLocalDecimals> local;
+    std::string large;
+    std::span<char> text(local);
+    if (precision > kLocalDecimals) {
+        large.resize(local.size() + static_cast<size_t>(precision));
+        text = std::span<char>(large);
+    }
+    const auto [end, ec] =
+        std::to_chars(text.data(), text.data() + text.size(), a, form, precision);
+    if (ec != std::errc()) {
+        throw std::logic_error("number text longer than its buffer");
+    }
+    Decimal d;
+    int integerDigits = -1;
+    const char* c = text.data();
+    for (; c != end && *c != 'e'; ++c) {
+        if (*c == '.') {
+            integerDigits = static_cast<int>(d.digits.size());
+        } else {
+            d.digits += *c;
+        }
+    }
+    d.exponent = integerDigits < 0 ? static_cast<int>(d.digits.size()) : integerDigits;
+    if (c != end) {
+        // The exponent's sign is always written; from_chars takes a minus but not a plus.
+        int exponent = 0;
+        std::from_chars(c + (c[1] == '+' ? 2 : 1), end, exponent);
+        d.exponent += exponent;
+    }
+    const size_t leading = std::min(d.digits.find_first_not_of('0'), d.digits.size());
+    d.digits.erase(0, leading);
+    d.exponent -= static_cast<int>(leading);
+    return d;
+}
+
+// Halves are rounded away from zero from to_chars' digits, which round them to even: the value
+// is written with one digit more than wanted and rounded again. That is right unless the extra
+// digit is a 5 that does not come from an exact half (an exact half has just that many digits,
+// so its text is exact): the value then lies off the half, where both ways of rounding agree,
+// and to_chars rounding at the wanted place itself gives it. `decimals` is that place.
+bool LiesOffAHalf(double a, const Decimal& longer, int decimals) {
+    return !longer.digits.empty() && longer.digits.back() == '5' && !IsHalfway(a, decimals);
+}
+
+// A finite non-negative double rounded to `decimals` decimals, halves away from zero.
+Decimal RoundedToDecimals(double a, int decimals) {
+    if (a == 0) {
+        return {};
+    }
+    Decimal longer = CharsDecimal(a, std::chars_format::fixed, decimals + 1);
+    if (LiesOffAHalf(a, longer, decimals)) {
+        return CharsDecimal(a, std::chars_format::fixed, decimals);
+    }
+    return RoundTo(longer, longer.exponent + decimals);
+}
+
+// A finite non-negative double rounded to `significant` digits, halves away from zero. Where the
+// longer text ends in a 5 its exponent is the value's own: a carry would have left a 0 there.
+Decimal RoundedToSignificant(double a, int significant) {
+    if (a == 0) {
+        return {};
+    }
+    Decimal longer = CharsDecimal(a, std::chars_format::scientific, significant);
+    if (LiesOffAHalf(a, longer, significant - longer.exponent)) {
+        return CharsDecimal(a, std::chars_format::scientific, significant - 1);
+    }
+    return RoundTo(longer, significant);
 }
 
 // A negative value shows its sign only when something other than zeros is written.
@@ -96,8 +184,7 @@ ItemText FixedText(double value, int decimals) {
     if (!std::isfinite(value)) {
         return std::nullopt;
     }
-    Decimal exact = ExactDecimal(std::fabs(value));
-    Decimal r = RoundTo(exact, exact.exponent + decimals);
+    Decimal r = RoundedToDecimals(std::fabs(value), decimals);
     std::string text = SignOf(value, r);
     for (int place = r.exponent - 1; place >= 0; --place) {
         text += DigitAt(r, place);
@@ -114,14 +201,17 @@ ItemText FixedText(double value, int decimals) {
 
 // E+dd, or a sign and three digits without the letter when two digits are not enough.
 ItemText ExponentSuffix(int exponent) {
-    char text[8];
-    if (std::abs(exponent) <= 99) {
-        std::snprintf(text, sizeof text, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    } else if (std::abs(exponent) <= 999) {
-        std::snprintf(text, sizeof text, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    } else {
+    const int magnitude = std::abs(exponent);
+    if (magnitude > 999) {
         return std::nullopt;
     }
+    std::string text = magnitude <= 99 ? "E" : "";
+    text += exponent < 0 ? '-' : '+';
+    if (magnitude > 99) {
+        text += static_cast<char>('0' + magnitude / 100);
+    }
+    text += static_cast<char>('0' + magnitude / 10 % 10);
+    text += static_cast<char>('0' + magnitude % 10);
     return text;
 }
 
@@ -134,7 +224,7 @@ ItemText ExponentText(double value, int decimals, int scale) {
     if (!std::isfinite(value)) {
         return std::nullopt;
     }
-    Decimal r = RoundTo(ExactDecimal(std::fabs(value)), significant);
+    Decimal r = RoundedToSignificant(std::fabs(value), significant);
     std::string text = SignOf(value, r);
     for (int i = 0; i < significant; ++i) {
         if (i == scale) {
@@ -163,7 +253,7 @@ ItemText GeneralText(double value, int decimals, int scale) {
     }
     int integerDigits = 1;
     if (value != 0) {
-        Decimal r = RoundTo(ExactDecimal(std::fabs(value)), decimals);
+        Decimal r = RoundedToSignificant(std::fabs(value), decimals);
         if (r.exponent < 0 || r.exponent > decimals) {
             return ExponentText(value, decimals, scale);
         }

@@ -17,10 +17,10 @@ namespace {
 constexpr int kCountFieldWidth = 10;
 constexpr int32_t kPointNotFinished = -1;
 
-// How many scans a typed number asks for: at least one, at most what the record holds.
+// How many scans a typed number asks for: at least one, at most what the record holds, the
+// nearest count with halves away from zero, as every count of the program is rounded.
 int16_t ScansFromTyped(float typed) {
-    const double rounded = std::nearbyint(static_cast<double>(typed));
-    return static_cast<int16_t>(std::clamp(rounded, 1.0, 32767.0));
+    return static_cast<int16_t>(std::lround(std::clamp(typed, 1.0f, 32767.0f)));
 }
 
 void StartScan(Program& p) {

@@ -207,6 +207,23 @@ TEST_F(ScanControlTest, ZeroScansRunsOneScanRatherThanForever) {
     EXPECT_FALSE(p.scan.scanRunning);
 }
 
+// The typed number of scans rounds halves away from zero, as every count of the program does;
+// below one it still runs one scan, and it is held within the record's 16 bits.
+TEST_F(ScanControlTest, TheTypedNumberOfScansRoundsToTheNearestHalvesAwayFromZero) {
+    const struct {
+        const char* typed;
+        int16_t scans;
+    } cases[] = {{"2.5", 3}, {"4.5", 5}, {"2.4", 2},  {"1.5", 2}, {"2.6", 3},
+                 {"0.5", 1}, {"0.4", 1}, {"-2.5", 1}, {"-7", 1},  {"40000", 32767}};
+    for (const auto& c : cases) {
+        p.scan.scanRunning = false;
+        TypeNumberOfScans(c.typed);
+        ScanKey(p);
+        EXPECT_EQ(p.scan.scansRequested, c.scans) << c.typed;
+        EXPECT_TRUE(p.scan.scanRunning) << c.typed;
+    }
+}
+
 TEST_F(ScanControlTest, MoreThan2000PointsAreLimitedAndTheUserIsTold) {
     p.settings.scanPoints = 2500;
     p.scan.pointsPerScan = kMaxPoints;
