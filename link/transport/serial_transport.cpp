@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "link/transport/serial_ports.h"
 
@@ -112,6 +113,12 @@ LinkResult SerialTransport::Send(std::string_view piece) {
 }
 
 LinkResult SerialTransport::Flush() {
+    if (unsent_.empty()) {
+        return LinkResult::Ok;
+    }
+    if (DropWaitingBytes() == LinkResult::Lost) {
+        return LinkResult::Lost;
+    }
     const auto deadline = steady_clock::now() + budget_;
     size_t sent = 0;
     while (sent < unsent_.size()) {
@@ -128,6 +135,29 @@ LinkResult SerialTransport::Flush() {
     }
     unsent_.clear();
     return LinkResult::Ok;
+}
+
+// Nothing of the command line has left yet, so what already waits on the line cannot be its
+// answer: a reply nobody read, a line the counter sent unasked, noise. Read as the answer, it
+// would make every later reply the answer to the command before. A reply of the command being
+// sent is never dropped: the command line leaves only after this.
+LinkResult SerialTransport::DropWaitingBytes() {
+    stray_.clear();
+    for (;;) {
+        char waiting[256];
+        const ssize_t got = read(fd_, waiting, sizeof waiting);
+        if (got > 0) {
+            stray_.append(waiting, static_cast<size_t>(got));
+        } else if (got < 0 && errno == EAGAIN) {
+            return LinkResult::Ok;
+        } else if (got == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
+}
+
+std::string SerialTransport::TakeStrayBytes() {
+    return std::exchange(stray_, {});
 }
 
 LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
