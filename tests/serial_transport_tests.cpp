@@ -201,6 +201,25 @@ TEST_F(SerialTransportTest, AReplyAlreadyWaitingWhenTheReadStartsIsTheCommandsOw
     EXPECT_EQ(transport_->TakeStrayBytes(), "");
 }
 
+TEST_F(SerialTransportTest, ALineFeedAfterAReplysCarriageReturnGoesWithThatReply) {
+    // All at once, as a CR LF peer answers a burst of queries.
+    CounterWrites("12\r\n34\r\n-1\r\n");
+    for (const std::string expected : {"12 ", "34 ", "-1 "}) {
+        ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+        EXPECT_EQ(Reply(0, 3), expected);
+    }
+    // Still waiting when the next command leaves: not a stray byte.
+    std::string heard = "CM\r";
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "5\r\n"), LinkResult::Ok);
+    WaitUntilWaiting();
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "6\r"), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 2), "6 ");
+    EXPECT_EQ(transport_->TakeStrayBytes(), "");
+    // Arriving only with the next reply.
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "\n7\r"), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 2), "7 ");
+}
+
 TEST_F(SerialTransportTest, AHungUpLineIsALostLink) {
     CloseMaster();
     EXPECT_EQ(transport_->Receive(reply_), LinkResult::Lost);

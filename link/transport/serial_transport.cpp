@@ -147,7 +147,11 @@ LinkResult SerialTransport::DropWaitingBytes() {
         char waiting[256];
         const ssize_t got = read(fd_, waiting, sizeof waiting);
         if (got > 0) {
-            stray_.append(waiting, static_cast<size_t>(got));
+            std::string_view bytes(waiting, static_cast<size_t>(got));
+            if (EndsLastReply(bytes.front())) {
+                bytes.remove_prefix(1);
+            }
+            stray_ += bytes;
         } else if (got < 0 && errno == EAGAIN) {
             return LinkResult::Ok;
         } else if (got == 0 || errno != EINTR) {
@@ -170,12 +174,23 @@ LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
         if (ReadCharacter(c, deadline) == LinkResult::Lost) {
             return LinkResult::Lost;
         }
+        if (EndsLastReply(c)) {
+            continue;
+        }
         if (c != '\r' && stored < kSerialReplyRoom) {
             reply.text[static_cast<size_t>(stored++)] = c;
         }
     }
+    replyJustEnded_ = true;
     std::fill(reply.text.begin() + stored, reply.text.begin() + kSerialReplyRoom, ' ');
     return LinkResult::Ok;
+}
+
+// A peer that ends its lines with CR LF (some adapters and terminal programs do) sends a line
+// feed after every reply; read as the start of the next reply, it would make that reply read
+// as 0. Called with every byte taken off the line.
+bool SerialTransport::EndsLastReply(char c) {
+    return std::exchange(replyJustEnded_, false) && c == '\n';
 }
 
 // One character at a time, so that nothing after the reply's carriage return is taken off the
