@@ -1,6 +1,7 @@
 #include "link/command_channel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -33,6 +34,44 @@ void EchoPiece(ReplyBuffer& reply, std::string_view piece) {
     std::fill(end, std::max(end, reply.text.begin() + kPieceLimit), ' ');
 }
 
+// Bytes as a log line shows them: in double quotes, with bytes that are not printable ASCII, and
+// " and \, as \xNN.
+std::string Quoted(std::string_view bytes) {
+    std::string out = "\"";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126 || c == '"' || c == '\\') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A babbling line is told about by its first bytes; how many there were says the rest.
+constexpr size_t kStrayBytesShown = 32;
+
+std::string StrayBytesLine(std::string_view stray) {
+    std::string line = "discarded " + std::to_string(stray.size()) +
+                       (stray.size() == 1 ? " stray byte " : " stray bytes ");
+    if (stray.size() > kStrayBytesShown) {
+        line += "beginning ";
+    }
+    return line + Quoted(stray.substr(0, kStrayBytesShown));
+}
+
+// What the transport dropped from the link goes to the event log: when replies look wrong, a
+// reader sees that the line carried something nobody asked for.
+void NoteStrayBytes(Program& p) {
+    const std::string stray = LinkTransport(p).TakeStrayBytes();
+    if (!stray.empty()) {
+        p.host.NoteEvent(StrayBytesLine(stray));
+    }
+}
+
 }  // namespace
 
 std::string_view PieceText(std::span<const char> piece) {
@@ -54,7 +93,9 @@ void SendCommand(Program& p, std::string_view piece) {
         EchoPiece(p.reply, piece);
         return;
     }
-    if (LinkTransport(p).Send(piece) == LinkResult::Lost) {
+    const LinkResult sent = LinkTransport(p).Send(piece);
+    NoteStrayBytes(p);
+    if (sent == LinkResult::Lost) {
         LinkLost(p);
     }
 }
@@ -63,7 +104,9 @@ void ReadReply(Program& p) {
     if (IsDemonstration(p)) {
         return;
     }
-    if (LinkTransport(p).Receive(p.reply) == LinkResult::Lost) {
+    const LinkResult received = LinkTransport(p).Receive(p.reply);
+    NoteStrayBytes(p);
+    if (received == LinkResult::Lost) {
         LinkLost(p);
     }
 }

@@ -22,6 +22,8 @@ std::string_view PieceText(std::span<const char> piece);
 
 // Sends one piece. The piece ends at its first NUL, if it holds one; more than kPieceLimit
 // characters before that is a fault of the program (std::logic_error) and nothing is sent.
+// Bytes the link dropped as stray on the way are noted in the host's event log
+// ("discarded 6 stray bytes ..."), as they are by ReadReply.
 void SendCommand(Program& p, std::string_view piece);
 
 // Reads one reply into p.reply (nothing to read in demonstration mode).

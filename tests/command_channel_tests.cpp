@@ -5,11 +5,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/number_text.h"
 #include "frame/state/program_end.h"
 #include "link/command_channel.h"
+#include "tests/noting_host.h"
 #include "tests/recording_transport.h"
 
 using namespace std::string_literals;
@@ -205,6 +207,47 @@ TEST(CommandChannelLinkLost, ALostSendOrReceiveEndsTheProgram) {
     const ProgramEnd end = EndOf([&] { ReadReply(receiving.p); });
     EXPECT_EQ(end.reason, EndReason::LinkLost);
     EXPECT_EQ(end.lines, kLinkLostLines);
+}
+
+// A link that reports dropping the given bytes at its next send or receive.
+class StrayTransport : public RecordingTransport {
+  public:
+    std::string TakeStrayBytes() override { return std::exchange(stray, {}); }
+    std::string stray;
+};
+
+struct StrayNoteCase {
+    std::string stray;
+    std::vector<std::string> events;
+};
+
+TEST(CommandChannelStrayBytes, WhatTheLinkDroppedIsNotedInTheEventLog) {
+    const std::string forty = "0123456789012345678901234567890123456789";
+    const std::vector<StrayNoteCase> cases{
+        {"", {}},
+        {"7", {"discarded 1 stray byte \"7\""}},
+        {"55\r\n\"\\\xff", {"discarded 7 stray bytes \"55\\x0d\\x0a\\x22\\x5c\\xff\""}},
+        {forty, {"discarded 40 stray bytes beginning \"" + forty.substr(0, 32) + "\""}},
+    };
+    for (const StrayNoteCase& c : cases) {
+        for (const bool atTheRead : {false, true}) {
+            NotingHost host;
+            Gfx gfx(DisplayKind::Colour720x348, host);
+            Program p(gfx, host);
+            auto transport = std::make_unique<StrayTransport>();
+            StrayTransport& link = *transport;
+            p.transport = std::move(transport);
+            p.link.linkKind = kLinkSerial1;
+            link.replies = {"0\r"};
+            link.stray = atTheRead ? "" : c.stray;
+            SendCommand(p, "CM\r");
+            if (atTheRead) {
+                link.stray = c.stray;
+            }
+            ReadReply(p);
+            EXPECT_EQ(host.events, c.events) << c.stray << (atTheRead ? " at the read" : "");
+        }
+    }
 }
 
 // Notes the clock and the screen mode at every beep.

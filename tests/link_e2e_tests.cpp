@@ -4,7 +4,10 @@
 
 #ifdef QL530_SIM_BINARY
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "link/command_channel.h"
 #include "link/open_link.h"
 #include "link/transport/serial_transport.h"
+#include "noting_host.h"
 #include "sim_process.h"
 
 namespace {
@@ -60,6 +64,38 @@ TEST_F(LinkE2eTest, SettingsSentThroughTheChannelAreReadBack) {
         ReadReply(p);
         EXPECT_EQ(ReplyInteger16(p.reply, 5), c.readBack) << c.mnemonic;
     }
+}
+
+// Returns once the counter's output has reached the program's end of the line, looking through
+// a descriptor of the test's own so that nothing is taken off it.
+void WaitUntilWaiting(const std::string& path) {
+    const int look = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(look, 0);
+    pollfd ready{look, POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 2000), 1);
+    close(look);
+}
+
+// A reply nobody read is on the line when the next query goes out: here a query sent past the
+// channel, as a counter that speaks unasked would leave one.
+TEST_F(LinkE2eTest, AStrayReplyBeforeAQueryIsDroppedAndEveryAnswerStaysRight) {
+    NotingHost host;
+    Gfx gfx(DisplayKind::Colour720x348, host);
+    Program p(gfx, host);
+    p.link.linkKind = kLinkSerial1;
+    OpenLink(p, LinkOptions{path_, GpibCounter::Board, std::nullopt});
+    SendCommand(p, "CM3;CI1,2\r");
+    ASSERT_EQ(p.transport->Send("CI1\r"), LinkResult::Ok);
+    WaitUntilWaiting(path_);
+
+    std::vector<int16_t> answers;
+    for (const int index : {1, 3, 1}) {  // CM, CI1, CM
+        int16_t answer = -9;
+        QueryInteger(p, index, answer);
+        answers.push_back(answer);
+    }
+    EXPECT_EQ(answers, (std::vector<int16_t>{3, 2, 3}));
+    EXPECT_EQ(host.events, std::vector<std::string>{"discarded 2 stray bytes \"2\\x0d\""});
 }
 
 TEST_F(LinkE2eTest, ACounterThatStopsAnsweringIsALostLink) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,10 +37,13 @@ class SerialTransportTest : public ::testing::Test {
         ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
         const std::string path = ttyname(slave);
         transport_ = SerialOpen(path, kTestBudget).opened;
-        close(slave);
+        slave_ = slave;
         reply_.text.fill('x');
     }
-    void TearDown() override { CloseMaster(); }
+    void TearDown() override {
+        CloseMaster();
+        close(slave_);
+    }
 
     void CloseMaster() {
         if (master_ >= 0) {
@@ -70,11 +74,40 @@ class SerialTransportTest : public ::testing::Test {
         return text;
     }
 
+    // Returns once what the counter wrote has reached the program's end of the line (the test
+    // keeps a descriptor of its own there, to look without taking anything).
+    void WaitUntilWaiting() {
+        pollfd ready{slave_, POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, kWaitMillis), 1);
+    }
+
+    // Sends the pieces and reads one reply while the counter, on a thread of its own, waits for
+    // `heard.size()` characters and then answers; the characters it heard go into `heard`.
+    LinkResult Exchange(const std::vector<std::string>& pieces, std::string& heard,
+                        const std::string& answer) {
+        std::thread counter([&, expected = heard.size()] {
+            heard = CounterReads(expected);
+            CounterWrites(answer);
+        });
+        LinkResult result = LinkResult::Ok;
+        for (const std::string& piece : pieces) {
+            if (transport_->Send(piece) == LinkResult::Lost) {
+                result = LinkResult::Lost;
+            }
+        }
+        if (transport_->Receive(reply_) == LinkResult::Lost) {
+            result = LinkResult::Lost;
+        }
+        counter.join();
+        return result;
+    }
+
     std::string Reply(size_t from, size_t count) const {
         return std::string(reply_.text.data() + from, count);
     }
 
     int master_ = -1;
+    int slave_ = -1;
     std::unique_ptr<SerialTransport> transport_;
     ReplyBuffer reply_;
 };
@@ -129,6 +162,62 @@ TEST_F(SerialTransportTest, AReplyThatDoesNotEndInTimeIsALostLink) {
         EXPECT_EQ(transport_->Receive(reply_), LinkResult::Lost) << counterSays;
         EXPECT_GE(std::chrono::steady_clock::now() - start, kTestBudget) << counterSays;
     }
+}
+
+struct StrayCase {
+    std::string stray;  // on the line before the command
+    std::vector<std::string> pieces;
+    std::string onTheLine;
+    std::string answer;
+};
+
+TEST_F(SerialTransportTest, BytesWaitingBeforeACommandLineLeavesAreDroppedNotReadAsItsAnswer) {
+    const std::vector<StrayCase> cases{
+        {"\n", {"NP\r"}, "NP\r", "100\r"},  // a line feed with no reply before it
+        {"55\r", {"CM", "\r"}, "CM\r", "3\r"},
+        {"1\r-1\r", {"QA", "   5"}, "QA5", "7\r"},   // the command leaves with the read
+        {"12", {"QB", "  12\r"}, "QB12\r", "-1\r"},  // half a line
+    };
+    for (const StrayCase& c : cases) {
+        CounterWrites(c.stray);
+        WaitUntilWaiting();
+        std::string heard(c.onTheLine.size(), '?');
+        ASSERT_EQ(Exchange(c.pieces, heard, c.answer), LinkResult::Ok) << c.onTheLine;
+        EXPECT_EQ(heard, c.onTheLine);
+        EXPECT_EQ(Reply(0, c.answer.size()), c.answer.substr(0, c.answer.size() - 1) + " ")
+            << c.onTheLine;
+        EXPECT_EQ(transport_->TakeStrayBytes(), c.stray) << c.onTheLine;
+        EXPECT_EQ(transport_->TakeStrayBytes(), "") << "taken once";
+    }
+}
+
+TEST_F(SerialTransportTest, AReplyAlreadyWaitingWhenTheReadStartsIsTheCommandsOwn) {
+    ASSERT_EQ(transport_->Send("CM\r"), LinkResult::Ok);
+    ASSERT_EQ(CounterReads(3), "CM\r");
+    CounterWrites("3\r");
+    WaitUntilWaiting();
+    ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 2), "3 ");
+    EXPECT_EQ(transport_->TakeStrayBytes(), "");
+}
+
+TEST_F(SerialTransportTest, ALineFeedAfterAReplysCarriageReturnGoesWithThatReply) {
+    // All at once, as a CR LF peer answers a burst of queries.
+    CounterWrites("12\r\n34\r\n-1\r\n");
+    for (const std::string expected : {"12 ", "34 ", "-1 "}) {
+        ASSERT_EQ(transport_->Receive(reply_), LinkResult::Ok);
+        EXPECT_EQ(Reply(0, 3), expected);
+    }
+    // Still waiting when the next command leaves: not a stray byte.
+    std::string heard = "CM\r";
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "5\r\n"), LinkResult::Ok);
+    WaitUntilWaiting();
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "6\r"), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 2), "6 ");
+    EXPECT_EQ(transport_->TakeStrayBytes(), "");
+    // Arriving only with the next reply.
+    ASSERT_EQ(Exchange({"CM\r"}, heard, "\n7\r"), LinkResult::Ok);
+    EXPECT_EQ(Reply(0, 2), "7 ");
 }
 
 TEST_F(SerialTransportTest, AHungUpLineIsALostLink) {

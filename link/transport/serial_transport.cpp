@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "link/transport/serial_ports.h"
 
@@ -112,6 +113,12 @@ LinkResult SerialTransport::Send(std::string_view piece) {
 }
 
 LinkResult SerialTransport::Flush() {
+    if (unsent_.empty()) {
+        return LinkResult::Ok;
+    }
+    if (DropWaitingBytes() == LinkResult::Lost) {
+        return LinkResult::Lost;
+    }
     const auto deadline = steady_clock::now() + budget_;
     size_t sent = 0;
     while (sent < unsent_.size()) {
@@ -130,6 +137,33 @@ LinkResult SerialTransport::Flush() {
     return LinkResult::Ok;
 }
 
+// Nothing of the command line has left yet, so what already waits on the line cannot be its
+// answer: a reply nobody read, a line the counter sent unasked, noise. Read as the answer, it
+// would make every later reply the answer to the command before. A reply of the command being
+// sent is never dropped: the command line leaves only after this.
+LinkResult SerialTransport::DropWaitingBytes() {
+    stray_.clear();
+    for (;;) {
+        char waiting[256];
+        const ssize_t got = read(fd_, waiting, sizeof waiting);
+        if (got > 0) {
+            std::string_view bytes(waiting, static_cast<size_t>(got));
+            if (EndsLastReply(bytes.front())) {
+                bytes.remove_prefix(1);
+            }
+            stray_ += bytes;
+        } else if (got < 0 && errno == EAGAIN) {
+            return LinkResult::Ok;
+        } else if (got == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
+}
+
+std::string SerialTransport::TakeStrayBytes() {
+    return std::exchange(stray_, {});
+}
+
 LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
     if (Flush() == LinkResult::Lost) {
         return LinkResult::Lost;
@@ -140,12 +174,23 @@ LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
         if (ReadCharacter(c, deadline) == LinkResult::Lost) {
             return LinkResult::Lost;
         }
+        if (EndsLastReply(c)) {
+            continue;
+        }
         if (c != '\r' && stored < kSerialReplyRoom) {
             reply.text[static_cast<size_t>(stored++)] = c;
         }
     }
+    replyJustEnded_ = true;
     std::fill(reply.text.begin() + stored, reply.text.begin() + kSerialReplyRoom, ' ');
     return LinkResult::Ok;
+}
+
+// A peer that ends its lines with CR LF (some adapters and terminal programs do) sends a line
+// feed after every reply; read as the start of the next reply, it would make that reply read
+// as 0. Called with every byte taken off the line.
+bool SerialTransport::EndsLastReply(char c) {
+    return std::exchange(replyJustEnded_, false) && c == '\n';
 }
 
 // One character at a time, so that nothing after the reply's carriage return is taken off the

@@ -38,19 +38,26 @@ class SerialTransport : public Transport {
     SerialTransport& operator=(const SerialTransport&) = delete;
 
     // SerialSend: the piece's characters except blanks. They leave with the piece that ends the
-    // command line (its carriage return), or before the next reply is read.
+    // command line (its carriage return), or before the next reply is read. Whatever waits on
+    // the line just before a command line leaves is dropped (see TakeStrayBytes).
     LinkResult Send(std::string_view piece) override;
     // SerialReceive: the reply up to its carriage return into the first kSerialReplyRoom
     // positions, blank-filled; characters beyond the room are dropped up to the carriage return.
+    // A line feed straight after a reply's carriage return is dropped with that reply.
     LinkResult Receive(ReplyBuffer& reply) override;
+    std::string TakeStrayBytes() override;
 
   private:
     LinkResult Flush();
+    LinkResult DropWaitingBytes();
     LinkResult ReadCharacter(char& c, std::chrono::steady_clock::time_point deadline);
+    bool EndsLastReply(char c);
 
     int fd_;
     std::chrono::milliseconds budget_;
-    std::string unsent_;  // the command line being built, blanks already left out
+    std::string unsent_;           // the command line being built, blanks already left out
+    std::string stray_;            // what the last command line found waiting, until taken
+    bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
 };
 
 // SerialOpen: opens and sets up the line. A device that cannot be opened or is not a terminal

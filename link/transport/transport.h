@@ -41,4 +41,7 @@ class Transport {
     virtual LinkResult Send(std::string_view piece) = 0;
     // Reads one reply into the buffer, filling only the positions the transport uses.
     virtual LinkResult Receive(ReplyBuffer& reply) = 0;
+    // The bytes the last command line found waiting on the link and dropped, since they could
+    // not be its answer; empty once taken. Links that hand out each reply apart (GPIB) have none.
+    virtual std::string TakeStrayBytes() { return {}; }
 };
