@@ -1,8 +1,16 @@
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/number_text.h"
@@ -11,7 +19,7 @@ namespace {
 
 constexpr int kFieldWidth = 5;
 // The three lines are a few dozen characters; the rest of the file is never looked at.
-constexpr std::streamsize kMostRead = 65536;
+constexpr size_t kMostRead = 65536;
 
 // One line taken out of the file, with what a message about it needs.
 struct ConfigLine {
@@ -21,7 +29,96 @@ struct ConfigLine {
 };
 
 [[noreturn]] void Malformed(const std::string& message) {
-    throw ConfigError{message};
+    throw ConfigError{ConfigFault::Malformed, message};
+}
+
+[[noreturn]] void CannotRead(const std::string& fileName, const std::error_code& error) {
+    ConfigFault fault = error == std::errc::no_such_file_or_directory ? ConfigFault::Missing
+                                                                      : ConfigFault::Unreadable;
+    throw ConfigError{fault, fileName + " cannot be read: " + error.message()};
+}
+
+[[noreturn]] void CannotRead(const std::string& fileName, int error) {
+    CannotRead(fileName, std::error_code(error, std::generic_category()));
+}
+
+[[noreturn]] void NotAFile(const std::string& fileName, std::filesystem::file_type type) {
+    std::string reason = type == std::filesystem::file_type::directory
+                             ? std::make_error_code(std::errc::is_a_directory).message()
+                             : "Not a regular file";
+    throw ConfigError{ConfigFault::Unreadable, fileName + " cannot be read: " + reason};
+}
+
+// Looks at what the name leads to before anything is opened: opening a pipe waits for a writer,
+// and opening a device may act on it.
+void RequireRegularFile(const std::string& path, const std::string& fileName) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        CannotRead(fileName, std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    if (error) {
+        CannotRead(fileName, error);
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        NotAFile(fileName, status.type());
+    }
+}
+
+// A descriptor that is closed when it goes; for a file only read, closing cannot lose anything.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFile& operator=(OpenFile&&) = delete;
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Opens without waiting and checks again what was opened, in case the name was replaced after
+// it was looked at.
+OpenFile OpenRegularFile(const std::string& path, const std::string& fileName) {
+    RequireRegularFile(path, fileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        CannotRead(fileName, errno);
+    }
+    OpenFile file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        CannotRead(fileName, errno);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        NotAFile(fileName, std::filesystem::file_type::unknown);
+    }
+    return file;
+}
+
+std::string ReadText(const OpenFile& file, const std::string& fileName) {
+    std::string text;
+    char buffer[4096];
+    while (text.size() < kMostRead) {
+        ssize_t got = ::read(file.Fd(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            CannotRead(fileName, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    text.resize(std::min(text.size(), kMostRead));
+    return text;
 }
 
 std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {
@@ -103,14 +200,8 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
 
 ConfigReader OpenConfiguration(const std::string& path) {
     std::string fileName = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kMostRead, '\0');
-    in.read(text.data(), kMostRead);
-    if (!in && !in.eof()) {
-        Malformed(fileName + " cannot be read");
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    return ConfigReader{fileName, std::move(text)};
+    OpenFile file = OpenRegularFile(path, fileName);
+    return ConfigReader{fileName, ReadText(file, fileName)};
 }
 
 LinkConfig ReadLinkRecords(ConfigReader& file) {
@@ -177,6 +268,7 @@ void WriteConfiguration(const std::string& path, const LinkConfig& link,
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-        Malformed(std::filesystem::path(path).filename().string() + " cannot be written");
+        throw ConfigError{ConfigFault::Unwritable,
+                          std::filesystem::path(path).filename().string() + " cannot be written"};
     }
 }

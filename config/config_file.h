@@ -4,8 +4,8 @@
 // letter in column 21. QL785 reads it at start-up in two steps (the colour record is read later,
 // while the screen is set up); the configuration program writes it.
 //
-// A file without this layout is reported by a ConfigError whose message names the file, the line
-// and the field.
+// A file that is missing, is not a regular file or cannot be read, and a file without this layout,
+// are reported by a ConfigError; a layout message names the file, the line and the field.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,17 @@ constexpr std::string_view kConfigFileName = "QL785.CFG";
 constexpr int32_t kCardSegment = 49152;  // C000 hexadecimal
 constexpr int32_t kCardReserved = 696;
 
+// Why the configuration file could not be taken or written.
+enum class ConfigFault {
+    Missing,     // no file of that name (also a symlink that leads nowhere)
+    Unreadable,  // something is there but cannot be read: not a regular file, a symlink loop,
+                 // no permission, a read error
+    Malformed,   // the text does not have the layout of the three records
+    Unwritable,  // the file could not be written
+};
+
 struct ConfigError {
+    ConfigFault fault;
     std::string message;
 };
 
@@ -31,7 +41,9 @@ struct ConfigReader {
     int linesRead = 0;
 };
 
-// Opens the file and takes its text; a file that cannot be read is a ConfigError.
+// Opens the file and takes its text. Only a regular file is opened (its type is looked at first,
+// following symlinks), and without waiting, so that a pipe or a device can never hold up the
+// program; anything else is a ConfigError.
 ConfigReader OpenConfiguration(const std::string& path);
 
 // Lines 1 and 2: the link and card fields.

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -192,18 +195,53 @@ TEST(ConfigFile, WrittenFileReadsBack) {
     std::filesystem::remove(path);
 }
 
-TEST(ConfigFile, UnreadableOrUnwritableFileIsRefused) {
-    std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
-    try {
-        OpenConfiguration(missing.string());
-        FAIL() << "opened a file that does not exist";
-    } catch (const ConfigError& error) {
-        EXPECT_EQ(error.message, "QL785.CFG cannot be read");
+// What the name leads to decides the fault before anything is opened: none of these may be
+// opened, and a pipe or a terminal that was opened would wait here for input that never comes.
+TEST(ConfigFile, OnlyARegularFileIsOpened) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        ConfigFault fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, ConfigFault::Missing,
+         "QL785.CFG cannot be read: No such file or directory"},
+        {"dangling symlink", [](const fs::path& cfg) { fs::create_symlink("gone.CFG", cfg); },
+         ConfigFault::Missing, "QL785.CFG cannot be read: No such file or directory"},
+        {"symlink loop", [](const fs::path& cfg) { fs::create_symlink(cfg.filename(), cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Too many levels of symbolic links"},
+        {"directory", [](const fs::path& cfg) { fs::create_directory(cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Is a directory"},
+        {"FIFO", [](const fs::path& cfg) { ASSERT_EQ(::mkfifo(cfg.c_str(), 0644), 0); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Not a regular file"},
+        {"terminal", [](const fs::path& cfg) { fs::create_symlink("/dev/ptmx", cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Not a regular file"},
+    };
+    const fs::path cfg = TempConfigPath("ql785_config_kinds");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cfg);
+        c.make(cfg);
+        try {
+            OpenConfiguration(cfg.string());
+            ADD_FAILURE() << "opened";
+        } catch (const ConfigError& error) {
+            EXPECT_EQ(error.fault, c.fault);
+            EXPECT_EQ(error.message, c.message);
+        }
     }
+    fs::remove_all(cfg);
+}
+
+TEST(ConfigFile, UnwritableFileIsRefused) {
+    std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
     try {
         WriteConfiguration(missing.string(), CardLink(), DefaultColours(ColourScheme::Colour));
         FAIL() << "wrote into a directory that does not exist";
     } catch (const ConfigError& error) {
+        EXPECT_EQ(error.fault, ConfigFault::Unwritable);
         EXPECT_EQ(error.message, "QL785.CFG cannot be written");
     }
 }
