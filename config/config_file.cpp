@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,8 +19,10 @@
 namespace {
 
 constexpr int kFieldWidth = 5;
-// The three lines are a few dozen characters; the rest of the file is never looked at.
-constexpr size_t kMostRead = 65536;
+constexpr int kRecordCount = 3;
+// The longest record is 45 columns; what a line holds past this is never looked at, and the file
+// is read only as far as the end of its third line.
+constexpr size_t kKeptColumns = 80;
 
 // One line taken out of the file, with what a message about it needs.
 struct ConfigLine {
@@ -101,10 +104,37 @@ OpenFile OpenRegularFile(const std::string& path, const std::string& fileName) {
     return file;
 }
 
-std::string ReadText(const OpenFile& file, const std::string& fileName) {
-    std::string text;
+// The first lines of a file, each cut to kKeptColumns, taken piece by piece as they are read.
+class FirstLines {
+  public:
+    bool Complete() const { return lines_ == kRecordCount; }
+    const std::string& Text() const { return text_; }
+
+    void Take(std::string_view piece) {
+        for (char c : piece) {
+            if (Complete()) {
+                return;
+            }
+            if (c == '\n') {
+                text_ += c;
+                ++lines_;
+                column_ = 0;
+            } else if (column_++ < kKeptColumns) {
+                text_ += c;
+            }
+        }
+    }
+
+  private:
+    std::string text_;
+    int lines_ = 0;
+    size_t column_ = 0;
+};
+
+std::string ReadFirstLines(const OpenFile& file, const std::string& fileName) {
+    FirstLines lines;
     char buffer[4096];
-    while (text.size() < kMostRead) {
+    while (!lines.Complete()) {
         ssize_t got = ::read(file.Fd(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -115,10 +145,25 @@ std::string ReadText(const OpenFile& file, const std::string& fileName) {
         if (got == 0) {
             break;
         }
-        text.append(buffer, static_cast<size_t>(got));
+        lines.Take(std::string_view(buffer, static_cast<size_t>(got)));
     }
-    text.resize(std::min(text.size(), kMostRead));
-    return text;
+    return lines.Text();
+}
+
+// A field as it stands in the file, with bytes that cannot be shown written as \xNN.
+std::string Quoted(std::string_view columns) {
+    std::string out = "\"";
+    for (char c : columns) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {
@@ -126,7 +171,9 @@ std::string FieldPlace(const ConfigLine& line, int field, std::string_view name)
            std::to_string(field) + " (" + std::string(name) + ")";
 }
 
-// The next line without its line feed and the carriage return before it.
+// The next line up to its first carriage return or line feed. A record is read as a number text
+// is: a field ends early at a carriage return or line feed and the rest of it counts as blanks, so
+// nothing after the first one on a line is looked at.
 ConfigLine NextLine(ConfigReader& file, std::string_view record) {
     int number = file.linesRead + 1;
     if (file.nextLine >= file.text.size()) {
@@ -138,27 +185,32 @@ ConfigLine NextLine(ConfigReader& file, std::string_view record) {
     std::string_view text = rest.substr(0, end);
     file.nextLine += end == std::string_view::npos ? rest.size() : end + 1;
     file.linesRead = number;
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
-    return {file, number, text};
+    return {file, number, text.substr(0, text.find('\r'))};
 }
 
-// The columns of field `field` (from 1) of a line of `width`-wide fields.
-std::string_view Columns(const ConfigLine& line, int field, std::string_view name, int width) {
+// The `width` columns of field `field` (from 1) of a line of 5-column fields; columns past the
+// end of the line are blanks.
+std::string Columns(const ConfigLine& line, int field, int width) {
     size_t start = static_cast<size_t>(field - 1) * kFieldWidth;
-    if (line.text.size() < start + width) {
-        Malformed(FieldPlace(line, field, name) + ": the line has only " +
-                  std::to_string(line.text.size()) + " characters");
+    std::string columns(line.text.substr(std::min(start, line.text.size()), width));
+    columns.resize(static_cast<size_t>(width), ' ');
+    return columns;
+}
+
+// Number texts of the program end at a NUL; in the file a NUL is a character like any other, and
+// not a digit.
+std::optional<int32_t> FieldValue(const std::string& columns) {
+    if (columns.find('\0') != std::string::npos) {
+        return std::nullopt;
     }
-    return line.text.substr(start, width);
+    return ReadIntegerField(columns, kFieldWidth);
 }
 
 int32_t IntegerField(const ConfigLine& line, int field, std::string_view name, int32_t lowest,
                      int32_t highest) {
-    std::string_view columns = Columns(line, field, name, kFieldWidth);
-    std::optional<int32_t> value = ReadIntegerField(columns, kFieldWidth);
-    std::string quoted = "\"" + std::string(columns) + "\"";
+    std::string columns = Columns(line, field, kFieldWidth);
+    std::optional<int32_t> value = FieldValue(columns);
+    std::string quoted = Quoted(columns);
     if (!value) {
         Malformed(FieldPlace(line, field, name) + ": " + quoted + " is not a number");
     }
@@ -181,13 +233,13 @@ int32_t Int32Field(const ConfigLine& line, int field, std::string_view name) {
 // Column 21 of the link record, directly after the fourth number; stored as a capital letter.
 char DriveField(const ConfigLine& line) {
     constexpr std::string_view kName = "data drive letter";
-    char letter = Columns(line, 5, kName, 1).front();
+    char letter = Columns(line, 5, 1).front();
     if (letter >= 'a' && letter <= 'z') {
         letter = static_cast<char>(letter - 'a' + 'A');
     }
     if (letter < 'A' || letter > 'Z') {
-        Malformed(FieldPlace(line, 5, kName) + ": \"" + std::string(1, letter) +
-                  "\" is not a drive letter");
+        Malformed(FieldPlace(line, 5, kName) + ": " + Quoted(std::string_view(&letter, 1)) +
+                  " is not a drive letter");
     }
     return letter;
 }
@@ -201,7 +253,7 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
 ConfigReader OpenConfiguration(const std::string& path) {
     std::string fileName = std::filesystem::path(path).filename().string();
     OpenFile file = OpenRegularFile(path, fileName);
-    return ConfigReader{fileName, ReadText(file, fileName)};
+    return ConfigReader{fileName, ReadFirstLines(file, fileName)};
 }
 
 LinkConfig ReadLinkRecords(ConfigReader& file) {

@@ -4,6 +4,11 @@
 // letter in column 21. QL785 reads it at start-up in two steps (the colour record is read later,
 // while the screen is set up); the configuration program writes it.
 //
+// Each record is read as a number text is: a field ends early at the end of its line or at a
+// carriage return, and the rest of it (and of the line) counts as blanks; blanks in a field are
+// ignored and an all-blank field is 0. A NUL in a field is not a digit. Lines may be of any
+// length; only their first columns are looked at.
+//
 // A file that is missing, is not a regular file or cannot be read, and a file without this layout,
 // are reported by a ConfigError; a layout message names the file, the line and the field.
 
@@ -33,11 +38,11 @@ struct ConfigError {
     std::string message;
 };
 
-// The configuration file once opened: its whole text and how far it has been read.
+// The configuration file once opened: its text and how far it has been read.
 struct ConfigReader {
     std::string fileName;  // as named in messages
-    std::string text;
-    size_t nextLine = 0;  // offset of the first character of the next line
+    std::string text;      // from a file: its first three lines, each cut well past column 45
+    size_t nextLine = 0;   // offset of the first character of the next line
     int linesRead = 0;
 };
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Capital Equipment card with the older chip, computer address 0, counter address 8, drive C,
 // written on a colour display.
 const std::string kCardFile =
@@ -112,12 +114,49 @@ TEST(ConfigFile, NationalInstrumentsBoardFieldsAndLowerCaseDrive) {
     EXPECT_EQ(f.link.boardType, 1);
 }
 
-TEST(ConfigFile, LastLineMayLackItsEnding) {
-    WholeFile f =
-        ReadText(kCardLine1 + kCardLine2 + "    1    2    3    4    5    6    7    8    9");
-    EXPECT_EQ(f.colours.background, 1);
-    EXPECT_EQ(f.colours.pens[7], 9);
+// Every field read, in file order; the drive letter as its character code.
+std::vector<int32_t> Fields(const WholeFile& f) {
+    const LinkConfig& l = f.link;
+    std::vector<int32_t> fields{
+        l.linkKind,  l.computerAddress,   l.counterTalkAddress, l.counterListenAddress,
+        l.dataDrive, l.cardSegment,       l.cardReserved,       l.boardIoBase,
+        l.boardType, f.colours.background};
+    fields.insert(fields.end(), f.colours.pens.begin(), f.colours.pens.end());
+    return fields;
 }
+
+struct ShortFieldCase {
+    std::string text;
+    std::string sameAs;  // the file written out in full
+};
+
+void PrintTo(const ShortFieldCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
+
+class ConfigFileShortFields : public testing::TestWithParam<ShortFieldCase> {};
+
+// A record read as a number text: a field ends early at the end of its line or at a carriage
+// return, the rest of it and of the line counts as blanks, and an all-blank field is 0.
+TEST_P(ConfigFileShortFields, ReadAsBlanks) {
+    EXPECT_EQ(Fields(ReadText(GetParam().text)), Fields(ReadText(GetParam().sameAs)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConfigFile, ConfigFileShortFields,
+    testing::Values(ShortFieldCase{kCardLine1 + kCardLine2 +
+                                       "    1    2    3    4    5    6    7    8    9",
+                                   kCardLine1 + kCardLine2 +
+                                       "    1    2    3    4    5    6    7    8    9\r\n"},
+                    ShortFieldCase{kCardLine1 + "49152  696\r\n" + kColourLine,
+                                   kCardLine1 + "49152  696    0    0\r\n" + kColourLine},
+                    ShortFieldCase{kCardLine1 + "49152  696   7\n" + kColourLine,
+                                   kCardLine1 + "49152  696    7    0\r\n" + kColourLine},
+                    ShortFieldCase{kCardLine1 + kCardLine2 + "\r\n",
+                                   kCardLine1 + kCardLine2 +
+                                       "    0    0    0    0    0    0    0    0    0\r\n"},
+                    ShortFieldCase{kCardLine1 + "49152  696  7\r37    1\r\n" + kColourLine,
+                                   kCardLine1 + "49152  696    7    0\r\n" + kColourLine}));
 
 TEST(ConfigFile, ReadingTheColourRecordClosesTheFile) {
     ConfigReader file{"QL785.CFG", kCardFile};
@@ -156,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "QL785.CFG line 1, field 3 (counter talk address): \"  7x2\" is not a "
                       "number"},
         MalformedCase{"    3    0   72   40\r\n" + kCardLine2 + kColourLine,
-                      "QL785.CFG line 1, field 5 (data drive letter): the line has only 20 "
-                      "characters"},
-        MalformedCase{"    3    0   72\r\n" + kCardLine2 + kColourLine,
-                      "QL785.CFG line 1, field 4 (counter listen address): the line has only 15 "
-                      "characters"},
+                      "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
+                      "letter"},
+        MalformedCase{"    3    0   72   40\rC\r\n" + kCardLine2 + kColourLine,
+                      "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
+                      "letter"},
         MalformedCase{"    3    0   72   40 \r\n" + kCardLine2 + kColourLine,
                       "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
                       "letter"},
@@ -170,9 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "QL785.CFG line 2, field 4 (board type): \"    x\" is not a number"},
         MalformedCase{kCardLine1 + kCardLine2 + "    0   15   10   11   14   12    8    4  1.5",
                       "QL785.CFG line 3, field 9 (pen 7): \"  1.5\" is not a number"},
-        MalformedCase{kCardLine1 + kCardLine2 + "\r\n",
-                      "QL785.CFG line 3, field 1 (background colour): the line has only 0 "
-                      "characters"}));
+        MalformedCase{"    3\0   0   72   40C\r\n"s + kCardLine2 + kColourLine,
+                      "QL785.CFG line 1, field 2 (computer address): \"\\x00   0\" is not a "
+                      "number"},
+        MalformedCase{std::string(200, '\0'),
+                      "QL785.CFG line 1, field 1 (link kind): "
+                      "\"\\x00\\x00\\x00\\x00\\x00\" is not a number"}));
 
 std::filesystem::path TempConfigPath(const char* dir) {
     std::filesystem::path d = std::filesystem::path(testing::TempDir()) / dir;
@@ -192,6 +234,21 @@ TEST(ConfigFile, WrittenFileReadsBack) {
     ConfigReader file = ReadLinkRecords(path.string(), link);
     EXPECT_EQ(link.counterListenAddress, 40);
     EXPECT_EQ(ReadColourRecord(file).pens[1], 10);
+    std::filesystem::remove(path);
+}
+
+// The reader goes on to each line feed, however far it is, and keeps what the records use.
+TEST(ConfigFile, LinesLongerThanTheRecordsAreReadToTheirEnds) {
+    const std::string blanks(70000, ' ');
+    std::filesystem::path path = TempConfigPath("ql785_config_long");
+    std::ofstream(path, std::ios::binary)
+        << "    3    0   72   40C" << blanks << "\r\n49152  696    0    0" << blanks
+        << "\r\n    0   15   10   11   14   12    8    4   15" << blanks << "\r\n"
+        << blanks;
+    LinkConfig link;
+    ConfigReader file = ReadLinkRecords(path.string(), link);
+    WholeFile f{link, ReadColourRecord(file)};
+    EXPECT_EQ(Fields(f), Fields(ReadText(kCardFile)));
     std::filesystem::remove(path);
 }
 
