@@ -67,6 +67,8 @@ ColourTable DefaultColours(ColourScheme scheme);
 // record always holds kCardSegment and kCardReserved, whatever `link` holds there. A value that
 // does not fit its 5 columns is written as asterisks.
 std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours);
-// Creates or replaces the file; a file that cannot be written is a ConfigError.
+// Creates or replaces the file: the text goes to a new file beside it, which replaces the file only
+// once every write, the flush to disk and the close have succeeded. A file that cannot be written
+// is a ConfigError, and leaves the file as it was.
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours);

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -290,6 +292,57 @@ TEST(ConfigFile, OnlyARegularFileIsOpened) {
         }
     }
     fs::remove_all(cfg);
+}
+
+// Keeps writes to files below `bytes` for as long as it lives; a write past it fails (EFBIG)
+// instead of ending the process with SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(ConfigFile, AFailedWriteLeavesTheOldFileAsItWas) {
+    std::filesystem::path path = TempConfigPath("ql785_config_failed_write");
+    std::filesystem::remove_all(path.parent_path());
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << kCardFile;
+    LinkConfig demo;
+    demo.linkKind = kLinkDemonstration;
+    try {
+        FileSizeLimit limit(10);
+        WriteConfiguration(path.string(), demo, DefaultColours(ColourScheme::Colour));
+        ADD_FAILURE() << "wrote past the file size limit";
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message, "QL785.CFG cannot be written");
+    }
+    EXPECT_EQ(Slurp(path), kCardFile);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"QL785.CFG"}) << "a partly written file was left";
+    std::filesystem::remove_all(path.parent_path());
 }
 
 TEST(ConfigFile, UnwritableFileIsRefused) {
