@@ -1,8 +1,16 @@
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/number_text.h"
@@ -10,8 +18,10 @@
 namespace {
 
 constexpr int kFieldWidth = 5;
-// The three lines are a few dozen characters; the rest of the file is never looked at.
-constexpr std::streamsize kMostRead = 65536;
+constexpr int kRecordCount = 3;
+// The longest record is 45 columns; what a line holds past this is never looked at, and the file
+// is read only as far as the end of its third line.
+constexpr size_t kKeptColumns = 80;
 
 // One line taken out of the file, with what a message about it needs.
 struct ConfigLine {
@@ -21,7 +31,138 @@ struct ConfigLine {
 };
 
 [[noreturn]] void Malformed(const std::string& message) {
-    throw ConfigError{message};
+    throw ConfigError{ConfigFault::Malformed, message};
+}
+
+[[noreturn]] void CannotRead(const std::string& fileName, const std::error_code& error) {
+    ConfigFault fault = error == std::errc::no_such_file_or_directory ? ConfigFault::Missing
+                                                                      : ConfigFault::Unreadable;
+    throw ConfigError{fault, fileName + " cannot be read: " + error.message()};
+}
+
+[[noreturn]] void CannotRead(const std::string& fileName, int error) {
+    CannotRead(fileName, std::error_code(error, std::generic_category()));
+}
+
+[[noreturn]] void NotAFile(const std::string& fileName, std::filesystem::file_type type) {
+    std::string reason = type == std::filesystem::file_type::directory
+                             ? std::make_error_code(std::errc::is_a_directory).message()
+                             : "Not a regular file";
+    throw ConfigError{ConfigFault::Unreadable, fileName + " cannot be read: " + reason};
+}
+
+// Looks at what the name leads to before anything is opened: opening a pipe waits for a writer,
+// and opening a device may act on it.
+void RequireRegularFile(const std::string& path, const std::string& fileName) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        CannotRead(fileName, std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    if (error) {
+        CannotRead(fileName, error);
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        NotAFile(fileName, status.type());
+    }
+}
+
+// A descriptor that is closed when it goes; for a file only read, closing cannot lose anything.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFile& operator=(OpenFile&&) = delete;
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Opens without waiting and checks again what was opened, in case the name was replaced after
+// it was looked at.
+OpenFile OpenRegularFile(const std::string& path, const std::string& fileName) {
+    RequireRegularFile(path, fileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        CannotRead(fileName, errno);
+    }
+    OpenFile file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        CannotRead(fileName, errno);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        NotAFile(fileName, std::filesystem::file_type::unknown);
+    }
+    return file;
+}
+
+// The first lines of a file, each cut to kKeptColumns, taken piece by piece as they are read.
+class FirstLines {
+  public:
+    bool Complete() const { return lines_ == kRecordCount; }
+    const std::string& Text() const { return text_; }
+
+    void Take(std::string_view piece) {
+        for (char c : piece) {
+            if (Complete()) {
+                return;
+            }
+            if (c == '\n') {
+                text_ += c;
+                ++lines_;
+                column_ = 0;
+            } else if (column_++ < kKeptColumns) {
+                text_ += c;
+            }
+        }
+    }
+
+  private:
+    std::string text_;
+    int lines_ = 0;
+    size_t column_ = 0;
+};
+
+std::string ReadFirstLines(const OpenFile& file, const std::string& fileName) {
+    FirstLines lines;
+    char buffer[4096];
+    while (!lines.Complete()) {
+        ssize_t got = ::read(file.Fd(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            CannotRead(fileName, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        lines.Take(std::string_view(buffer, static_cast<size_t>(got)));
+    }
+    return lines.Text();
+}
+
+// A field as it stands in the file, with bytes that cannot be shown written as \xNN.
+std::string Quoted(std::string_view columns) {
+    std::string out = "\"";
+    for (char c : columns) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {
@@ -29,7 +170,9 @@ std::string FieldPlace(const ConfigLine& line, int field, std::string_view name)
            std::to_string(field) + " (" + std::string(name) + ")";
 }
 
-// The next line without its line feed and the carriage return before it.
+// The next line up to its first carriage return or line feed. A record is read as a number text
+// is: a field ends early at a carriage return or line feed and the rest of it counts as blanks, so
+// nothing after the first one on a line is looked at.
 ConfigLine NextLine(ConfigReader& file, std::string_view record) {
     int number = file.linesRead + 1;
     if (file.nextLine >= file.text.size()) {
@@ -41,27 +184,32 @@ ConfigLine NextLine(ConfigReader& file, std::string_view record) {
     std::string_view text = rest.substr(0, end);
     file.nextLine += end == std::string_view::npos ? rest.size() : end + 1;
     file.linesRead = number;
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
-    return {file, number, text};
+    return {file, number, text.substr(0, text.find('\r'))};
 }
 
-// The columns of field `field` (from 1) of a line of `width`-wide fields.
-std::string_view Columns(const ConfigLine& line, int field, std::string_view name, int width) {
+// The `width` columns of field `field` (from 1) of a line of 5-column fields; columns past the
+// end of the line are blanks.
+std::string Columns(const ConfigLine& line, int field, int width) {
     size_t start = static_cast<size_t>(field - 1) * kFieldWidth;
-    if (line.text.size() < start + width) {
-        Malformed(FieldPlace(line, field, name) + ": the line has only " +
-                  std::to_string(line.text.size()) + " characters");
+    std::string columns(line.text.substr(std::min(start, line.text.size()), width));
+    columns.resize(static_cast<size_t>(width), ' ');
+    return columns;
+}
+
+// Number texts of the program end at a NUL; in the file a NUL is a character like any other, and
+// not a digit.
+std::optional<int32_t> FieldValue(const std::string& columns) {
+    if (columns.find('\0') != std::string::npos) {
+        return std::nullopt;
     }
-    return line.text.substr(start, width);
+    return ReadIntegerField(columns, kFieldWidth);
 }
 
 int32_t IntegerField(const ConfigLine& line, int field, std::string_view name, int32_t lowest,
                      int32_t highest) {
-    std::string_view columns = Columns(line, field, name, kFieldWidth);
-    std::optional<int32_t> value = ReadIntegerField(columns, kFieldWidth);
-    std::string quoted = "\"" + std::string(columns) + "\"";
+    std::string columns = Columns(line, field, kFieldWidth);
+    std::optional<int32_t> value = FieldValue(columns);
+    std::string quoted = Quoted(columns);
     if (!value) {
         Malformed(FieldPlace(line, field, name) + ": " + quoted + " is not a number");
     }
@@ -84,13 +232,13 @@ int32_t Int32Field(const ConfigLine& line, int field, std::string_view name) {
 // Column 21 of the link record, directly after the fourth number; stored as a capital letter.
 char DriveField(const ConfigLine& line) {
     constexpr std::string_view kName = "data drive letter";
-    char letter = Columns(line, 5, kName, 1).front();
+    char letter = Columns(line, 5, 1).front();
     if (letter >= 'a' && letter <= 'z') {
         letter = static_cast<char>(letter - 'a' + 'A');
     }
     if (letter < 'A' || letter > 'Z') {
-        Malformed(FieldPlace(line, 5, kName) + ": \"" + std::string(1, letter) +
-                  "\" is not a drive letter");
+        Malformed(FieldPlace(line, 5, kName) + ": " + Quoted(std::string_view(&letter, 1)) +
+                  " is not a drive letter");
     }
     return letter;
 }
@@ -99,18 +247,51 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
     return FormatValues(format, values) + "\r\n";
 }
 
+[[noreturn]] void CannotWrite(const std::filesystem::path& target) {
+    throw ConfigError{ConfigFault::Unwritable, target.filename().string() + " cannot be written"};
+}
+
+// A file this program created, and may therefore remove again.
+struct NewFile {
+    std::filesystem::path path;
+    int fd = -1;
+};
+
+// A new file in the target's directory, so that it can be renamed over the target; created
+// exclusively, so that it is never a file that was there before.
+NewFile CreateBeside(const std::filesystem::path& target) {
+    std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path path = target;
+        path.replace_filename(stem + std::to_string(attempt) + ".tmp");
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return {path, fd};
+        }
+    }
+    return {};
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t put = ::write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
 }  // namespace
 
 ConfigReader OpenConfiguration(const std::string& path) {
     std::string fileName = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kMostRead, '\0');
-    in.read(text.data(), kMostRead);
-    if (!in && !in.eof()) {
-        Malformed(fileName + " cannot be read");
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    return ConfigReader{fileName, std::move(text)};
+    OpenFile file = OpenRegularFile(path, fileName);
+    return ConfigReader{fileName, ReadFirstLines(file, fileName)};
 }
 
 LinkConfig ReadLinkRecords(ConfigReader& file) {
@@ -172,11 +353,16 @@ std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours
 
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours) {
+    std::filesystem::path target(path);
     std::string text = ConfigurationText(link, colours);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        Malformed(std::filesystem::path(path).filename().string() + " cannot be written");
+    NewFile temp = CreateBeside(target);
+    if (temp.fd < 0) {
+        CannotWrite(target);
+    }
+    bool written = WriteAll(temp.fd, text) && ::fsync(temp.fd) == 0;
+    bool closed = ::close(temp.fd) == 0;
+    if (!written || !closed || ::rename(temp.path.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.path.c_str());
+        CannotWrite(target);
     }
 }

@@ -4,8 +4,13 @@
 // letter in column 21. QL785 reads it at start-up in two steps (the colour record is read later,
 // while the screen is set up); the configuration program writes it.
 //
-// A file without this layout is reported by a ConfigError whose message names the file, the line
-// and the field.
+// Each record is read as a number text is: a field ends early at the end of its line or at a
+// carriage return, and the rest of it (and of the line) counts as blanks; blanks in a field are
+// ignored and an all-blank field is 0. A NUL in a field is not a digit. Lines may be of any
+// length; only their first columns are looked at.
+//
+// A file that is missing, is not a regular file or cannot be read, and a file without this layout,
+// are reported by a ConfigError; a layout message names the file, the line and the field.
 
 #include <cstdint>
 #include <string>
@@ -19,19 +24,31 @@ constexpr std::string_view kConfigFileName = "QL785.CFG";
 constexpr int32_t kCardSegment = 49152;  // C000 hexadecimal
 constexpr int32_t kCardReserved = 696;
 
+// Why the configuration file could not be taken or written.
+enum class ConfigFault {
+    Missing,     // no file of that name (also a symlink that leads nowhere)
+    Unreadable,  // something is there but cannot be read: not a regular file, a symlink loop,
+                 // no permission, a read error
+    Malformed,   // the text does not have the layout of the three records
+    Unwritable,  // the file could not be written
+};
+
 struct ConfigError {
+    ConfigFault fault;
     std::string message;
 };
 
-// The configuration file once opened: its whole text and how far it has been read.
+// The configuration file once opened: its text and how far it has been read.
 struct ConfigReader {
     std::string fileName;  // as named in messages
-    std::string text;
-    size_t nextLine = 0;  // offset of the first character of the next line
+    std::string text;      // from a file: its first three lines, each cut well past column 45
+    size_t nextLine = 0;   // offset of the first character of the next line
     int linesRead = 0;
 };
 
-// Opens the file and takes its text; a file that cannot be read is a ConfigError.
+// Opens the file and takes its text. Only a regular file is opened (its type is looked at first,
+// following symlinks), and without waiting, so that a pipe or a device can never hold up the
+// program; anything else is a ConfigError.
 ConfigReader OpenConfiguration(const std::string& path);
 
 // Lines 1 and 2: the link and card fields.
@@ -50,6 +67,8 @@ ColourTable DefaultColours(ColourScheme scheme);
 // record always holds kCardSegment and kCardReserved, whatever `link` holds there. A value that
 // does not fit its 5 columns is written as asterisks.
 std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours);
-// Creates or replaces the file; a file that cannot be written is a ConfigError.
+// Creates or replaces the file: the text goes to a new file beside it, which replaces the file only
+// once every write, the flush to disk and the close have succeeded. A file that cannot be written
+// is a ConfigError, and leaves the file as it was.
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours);

@@ -1,7 +1,5 @@
 #include "frame/startup.h"
 
-#include <filesystem>
-
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
@@ -20,17 +18,28 @@ void ConnectProgram(Program& p) {
     p.calls.drawSummary = [&p] { ShowSettingsSummary(p); };
 }
 
-void StartUp(Program& p, const LinkOptions& link) {
-    ConnectProgram(p);
-    if (!std::filesystem::exists(kConfigFileName)) {
+namespace {
+
+// A missing file beeps and ends with the fixed message; a file that is there but cannot be read
+// (not a regular file, a symlink loop, no permission) ends like one without the layout, with the
+// message that says why.
+[[noreturn]] void EndOnConfigError(Program& p, const ConfigError& error) {
+    if (error.fault == ConfigFault::Missing) {
         Beep(p.host);
         EndProgram(EndReason::ConfigMissing, {"Cannot find configuration file!"});
     }
+    EndProgram(EndReason::ConfigMalformed, {error.message});
+}
+
+}  // namespace
+
+void StartUp(Program& p, const LinkOptions& link) {
+    ConnectProgram(p);
     try {
         ConfigReader config = ReadLinkRecords(std::string(kConfigFileName), p.link);
         SetUpScreen(p, [&](ColourTable& colours) { colours = ReadColourRecord(config); });
     } catch (const ConfigError& error) {
-        EndProgram(EndReason::ConfigMalformed, {error.message});
+        EndOnConfigError(p, error);
     }
     p.frame.dataPath[0] = p.link.dataDrive;
     OpenLink(p, link);

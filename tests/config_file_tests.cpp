@@ -1,14 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "config/config_file.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // Capital Equipment card with the older chip, computer address 0, counter address 8, drive C,
 // written on a colour display.
@@ -109,12 +116,49 @@ TEST(ConfigFile, NationalInstrumentsBoardFieldsAndLowerCaseDrive) {
     EXPECT_EQ(f.link.boardType, 1);
 }
 
-TEST(ConfigFile, LastLineMayLackItsEnding) {
-    WholeFile f =
-        ReadText(kCardLine1 + kCardLine2 + "    1    2    3    4    5    6    7    8    9");
-    EXPECT_EQ(f.colours.background, 1);
-    EXPECT_EQ(f.colours.pens[7], 9);
+// Every field read, in file order; the drive letter as its character code.
+std::vector<int32_t> Fields(const WholeFile& f) {
+    const LinkConfig& l = f.link;
+    std::vector<int32_t> fields{
+        l.linkKind,  l.computerAddress,   l.counterTalkAddress, l.counterListenAddress,
+        l.dataDrive, l.cardSegment,       l.cardReserved,       l.boardIoBase,
+        l.boardType, f.colours.background};
+    fields.insert(fields.end(), f.colours.pens.begin(), f.colours.pens.end());
+    return fields;
 }
+
+struct ShortFieldCase {
+    std::string text;
+    std::string sameAs;  // the file written out in full
+};
+
+void PrintTo(const ShortFieldCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
+
+class ConfigFileShortFields : public testing::TestWithParam<ShortFieldCase> {};
+
+// A record read as a number text: a field ends early at the end of its line or at a carriage
+// return, the rest of it and of the line counts as blanks, and an all-blank field is 0.
+TEST_P(ConfigFileShortFields, ReadAsBlanks) {
+    EXPECT_EQ(Fields(ReadText(GetParam().text)), Fields(ReadText(GetParam().sameAs)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConfigFile, ConfigFileShortFields,
+    testing::Values(ShortFieldCase{kCardLine1 + kCardLine2 +
+                                       "    1    2    3    4    5    6    7    8    9",
+                                   kCardLine1 + kCardLine2 +
+                                       "    1    2    3    4    5    6    7    8    9\r\n"},
+                    ShortFieldCase{kCardLine1 + "49152  696\r\n" + kColourLine,
+                                   kCardLine1 + "49152  696    0    0\r\n" + kColourLine},
+                    ShortFieldCase{kCardLine1 + "49152  696   7\n" + kColourLine,
+                                   kCardLine1 + "49152  696    7    0\r\n" + kColourLine},
+                    ShortFieldCase{kCardLine1 + kCardLine2 + "\r\n",
+                                   kCardLine1 + kCardLine2 +
+                                       "    0    0    0    0    0    0    0    0    0\r\n"},
+                    ShortFieldCase{kCardLine1 + "49152  696  7\r37    1\r\n" + kColourLine,
+                                   kCardLine1 + "49152  696    7    0\r\n" + kColourLine}));
 
 TEST(ConfigFile, ReadingTheColourRecordClosesTheFile) {
     ConfigReader file{"QL785.CFG", kCardFile};
@@ -153,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "QL785.CFG line 1, field 3 (counter talk address): \"  7x2\" is not a "
                       "number"},
         MalformedCase{"    3    0   72   40\r\n" + kCardLine2 + kColourLine,
-                      "QL785.CFG line 1, field 5 (data drive letter): the line has only 20 "
-                      "characters"},
-        MalformedCase{"    3    0   72\r\n" + kCardLine2 + kColourLine,
-                      "QL785.CFG line 1, field 4 (counter listen address): the line has only 15 "
-                      "characters"},
+                      "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
+                      "letter"},
+        MalformedCase{"    3    0   72   40\rC\r\n" + kCardLine2 + kColourLine,
+                      "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
+                      "letter"},
         MalformedCase{"    3    0   72   40 \r\n" + kCardLine2 + kColourLine,
                       "QL785.CFG line 1, field 5 (data drive letter): \" \" is not a drive "
                       "letter"},
@@ -167,9 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "QL785.CFG line 2, field 4 (board type): \"    x\" is not a number"},
         MalformedCase{kCardLine1 + kCardLine2 + "    0   15   10   11   14   12    8    4  1.5",
                       "QL785.CFG line 3, field 9 (pen 7): \"  1.5\" is not a number"},
-        MalformedCase{kCardLine1 + kCardLine2 + "\r\n",
-                      "QL785.CFG line 3, field 1 (background colour): the line has only 0 "
-                      "characters"}));
+        MalformedCase{"    3\0   0   72   40C\r\n"s + kCardLine2 + kColourLine,
+                      "QL785.CFG line 1, field 2 (computer address): \"\\x00   0\" is not a "
+                      "number"},
+        MalformedCase{std::string(200, '\0'),
+                      "QL785.CFG line 1, field 1 (link kind): "
+                      "\"\\x00\\x00\\x00\\x00\\x00\" is not a number"}));
 
 std::filesystem::path TempConfigPath(const char* dir) {
     std::filesystem::path d = std::filesystem::path(testing::TempDir()) / dir;
@@ -192,18 +239,119 @@ TEST(ConfigFile, WrittenFileReadsBack) {
     std::filesystem::remove(path);
 }
 
-TEST(ConfigFile, UnreadableOrUnwritableFileIsRefused) {
-    std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
-    try {
-        OpenConfiguration(missing.string());
-        FAIL() << "opened a file that does not exist";
-    } catch (const ConfigError& error) {
-        EXPECT_EQ(error.message, "QL785.CFG cannot be read");
+// The reader goes on to each line feed, however far it is, and keeps what the records use.
+TEST(ConfigFile, LinesLongerThanTheRecordsAreReadToTheirEnds) {
+    const std::string blanks(70000, ' ');
+    std::filesystem::path path = TempConfigPath("ql785_config_long");
+    std::ofstream(path, std::ios::binary)
+        << "    3    0   72   40C" << blanks << "\r\n49152  696    0    0" << blanks
+        << "\r\n    0   15   10   11   14   12    8    4   15" << blanks << "\r\n"
+        << blanks;
+    LinkConfig link;
+    ConfigReader file = ReadLinkRecords(path.string(), link);
+    WholeFile f{link, ReadColourRecord(file)};
+    EXPECT_EQ(Fields(f), Fields(ReadText(kCardFile)));
+    std::filesystem::remove(path);
+}
+
+// What the name leads to decides the fault before anything is opened: none of these may be
+// opened, and a pipe or a terminal that was opened would wait here for input that never comes.
+TEST(ConfigFile, OnlyARegularFileIsOpened) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        ConfigFault fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, ConfigFault::Missing,
+         "QL785.CFG cannot be read: No such file or directory"},
+        {"dangling symlink", [](const fs::path& cfg) { fs::create_symlink("gone.CFG", cfg); },
+         ConfigFault::Missing, "QL785.CFG cannot be read: No such file or directory"},
+        {"symlink loop", [](const fs::path& cfg) { fs::create_symlink(cfg.filename(), cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Too many levels of symbolic links"},
+        {"directory", [](const fs::path& cfg) { fs::create_directory(cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Is a directory"},
+        {"FIFO", [](const fs::path& cfg) { ASSERT_EQ(::mkfifo(cfg.c_str(), 0644), 0); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Not a regular file"},
+        {"terminal", [](const fs::path& cfg) { fs::create_symlink("/dev/ptmx", cfg); },
+         ConfigFault::Unreadable, "QL785.CFG cannot be read: Not a regular file"},
+    };
+    const fs::path cfg = TempConfigPath("ql785_config_kinds");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cfg);
+        c.make(cfg);
+        try {
+            OpenConfiguration(cfg.string());
+            ADD_FAILURE() << "opened";
+        } catch (const ConfigError& error) {
+            EXPECT_EQ(error.fault, c.fault);
+            EXPECT_EQ(error.message, c.message);
+        }
     }
+    fs::remove_all(cfg);
+}
+
+// Keeps writes to files below `bytes` for as long as it lives; a write past it fails (EFBIG)
+// instead of ending the process with SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(ConfigFile, AFailedWriteLeavesTheOldFileAsItWas) {
+    std::filesystem::path path = TempConfigPath("ql785_config_failed_write");
+    std::filesystem::remove_all(path.parent_path());
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << kCardFile;
+    LinkConfig demo;
+    demo.linkKind = kLinkDemonstration;
+    try {
+        FileSizeLimit limit(10);
+        WriteConfiguration(path.string(), demo, DefaultColours(ColourScheme::Colour));
+        ADD_FAILURE() << "wrote past the file size limit";
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message, "QL785.CFG cannot be written");
+    }
+    EXPECT_EQ(Slurp(path), kCardFile);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"QL785.CFG"}) << "a partly written file was left";
+    std::filesystem::remove_all(path.parent_path());
+}
+
+TEST(ConfigFile, UnwritableFileIsRefused) {
+    std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
     try {
         WriteConfiguration(missing.string(), CardLink(), DefaultColours(ColourScheme::Colour));
         FAIL() << "wrote into a directory that does not exist";
     } catch (const ConfigError& error) {
+        EXPECT_EQ(error.fault, ConfigFault::Unwritable);
         EXPECT_EQ(error.message, "QL785.CFG cannot be written");
     }
 }
