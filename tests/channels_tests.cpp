@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "display/channels.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

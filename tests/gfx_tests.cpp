@@ -7,7 +7,7 @@
 
 #include "display/gfx/font.h"
 #include "display/gfx/gfx.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

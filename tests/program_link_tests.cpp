@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "program_run.h"
-#include "sim_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 

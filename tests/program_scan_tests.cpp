@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "program_run.h"
-#include "sim_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
