@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -132,6 +133,11 @@ void PrintTo(const MalformedCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.text);
 }
 
+// Named by the message after the file's name.
+std::string MalformedName(const testing::TestParamInfo<MalformedCase>& info) {
+    return CaseName(std::string_view(info.param.message).substr(kConfigFileName.size()));
+}
+
 class ConfigFileMalformed : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(ConfigFileMalformed, IsRefusedNamingLineAndField) {
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "QL785.CFG line 3, field 9 (pen 7): \"  1.5\" is not a number"},
         MalformedCase{kCardLine1 + kCardLine2 + "\r\n",
                       "QL785.CFG line 3, field 1 (background colour): the line has only 0 "
-                      "characters"}));
+                      "characters"}),
+    MalformedName);
 
 std::filesystem::path TempConfigPath(const char* dir) {
     std::filesystem::path d = std::filesystem::path(testing::TempDir()) / dir;
