@@ -92,14 +92,6 @@ std::string Colour(const std::array<uint8_t, 3>& rgb) {
            std::to_string(rgb[2]) + ")";
 }
 
-int Beeps(const ProgramRun& run) {
-    int beeps = 0;
-    for (const std::string& line : run.log) {
-        beeps += line.ends_with(" beep");
-    }
-    return beeps;
-}
-
 // Copies `from` over `to` through a temporary file beside `to`, renamed over it once complete.
 testing::AssertionResult CopyOver(const fs::path& from, const fs::path& to) {
     std::error_code error;
@@ -119,37 +111,24 @@ testing::AssertionResult CopyOver(const fs::path& from, const fs::path& to) {
     return testing::AssertionSuccess();
 }
 
-class GoldenScreen : public testing::TestWithParam<std::tuple<Scene, Display>> {};
-
-TEST_P(GoldenScreen, MatchesItsReference) {
-    const auto& [scene, display] = GetParam();
-    const std::string file = std::string(scene.file) + "-" + display.option + ".png";
-    const ScratchDir dir("golden-" + file);
-    dir.WriteConfig(kLinkDemonstration, display.colours);
-    const ProgramRun run =
-        RunProgram(dir, scene.script, std::string("--display ") + display.option);
-    ASSERT_EQ(run.status, 7) << run.output;
-    ASSERT_EQ(Beeps(run), scene.beeps) << "the scene was not reached";
-    const fs::path shot = dir.Path() / "screen.png";
-    const RgbImage drawn = ReadPng(shot);
-    ASSERT_GT(drawn.width, 0) << "the program wrote no screenshot " << shot;
-
-    const fs::path reference = fs::path(QL785_GOLDEN_DIR) / file;
-    const RgbImage expected = ReadPng(reference);
-    if (UpdatingReferences()) {
-        if (!SamePixels(expected, drawn)) {
-            ASSERT_TRUE(CopyOver(shot, reference));
-            std::cout << "wrote the reference " << reference.string() << "\n";
-        }
-        return;
+// Writes the reference when it differs from the picture drawn, or is missing.
+void UpdateReference(const fs::path& shot, const RgbImage& drawn, const fs::path& reference) {
+    if (!SamePixels(ReadPng(reference), drawn)) {
+        ASSERT_TRUE(CopyOver(shot, reference));
+        std::cout << "wrote the reference " << reference.string() << "\n";
     }
+}
+
+// Compares the picture drawn with its reference; keeps it in the build tree when they differ.
+void CompareWithReference(const fs::path& shot, const RgbImage& drawn, const fs::path& reference) {
+    const RgbImage expected = ReadPng(reference);
     ASSERT_GT(expected.width, 0) << reference.string()
                                  << " is missing or no PNG: run the test with "
                                     "QL785_UPDATE_GOLDEN=1 to make it (tests/golden/README.md)";
     if (SamePixels(expected, drawn)) {
         return;
     }
-    const fs::path kept = fs::path(QL785_GOLDEN_ACTUAL_DIR) / file;
+    const fs::path kept = fs::path(QL785_GOLDEN_ACTUAL_DIR) / reference.filename();
     ASSERT_TRUE(CopyOver(shot, kept));
     ASSERT_TRUE(drawn.width == expected.width && drawn.height == expected.height)
         << "the reference " << reference.string() << " is " << expected.width << " x "
@@ -161,6 +140,29 @@ TEST_P(GoldenScreen, MatchesItsReference) {
                   << "): the reference has " << Colour(expected.At(differences.x, differences.y))
                   << ", the program drew " << Colour(drawn.At(differences.x, differences.y))
                   << ". The picture drawn is " << kept.string() << "; " << kHowToUpdate << ".";
+}
+
+class GoldenScreen : public testing::TestWithParam<std::tuple<Scene, Display>> {};
+
+TEST_P(GoldenScreen, MatchesItsReference) {
+    const auto& [scene, display] = GetParam();
+    const std::string file = std::string(scene.file) + "-" + display.option + ".png";
+    const ScratchDir dir("golden-" + file);
+    dir.WriteConfig(kLinkDemonstration, display.colours);
+    const ProgramRun run =
+        RunProgram(dir, scene.script, std::string("--display ") + display.option);
+    ASSERT_EQ(run.status, 7) << run.output;
+    ASSERT_EQ(run.Beeps(), scene.beeps) << "the scene was not reached";
+    const fs::path shot = dir.Path() / "screen.png";
+    const RgbImage drawn = ReadPng(shot);
+    ASSERT_GT(drawn.width, 0) << "the program wrote no screenshot " << shot;
+
+    const fs::path reference = fs::path(QL785_GOLDEN_DIR) / file;
+    if (UpdatingReferences()) {
+        UpdateReference(shot, drawn, reference);
+    } else {
+        CompareWithReference(shot, drawn, reference);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScenesAndDisplays, GoldenScreen,

@@ -65,6 +65,14 @@ bool ProgramRun::Drew(const std::string& text) const {
     return false;
 }
 
+int ProgramRun::Beeps() const {
+    int beeps = 0;
+    for (const std::string& line : log) {
+        beeps += line.ends_with(" beep");
+    }
+    return beeps;
+}
+
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {
     dir.Write("keys.txt", script);
     std::filesystem::remove(dir.Path() / "events.log");

@@ -26,6 +26,7 @@ struct ProgramRun {
     std::vector<LoggedText> Texts() const;
     bool Logged(const std::string& line) const;  // a line whose text after the tick is `line`
     bool Drew(const std::string& text) const;    // the text was drawn somewhere
+    int Beeps() const;
 };
 
 // A test with a scratch directory named after it.
