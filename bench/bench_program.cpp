@@ -1,36 +1,8 @@
 #include "bench/bench_program.h"
 
-#include <unistd.h>
-
-#include <fstream>
-
-#include "config/config_file.h"
 #include "frame/menus.h"
 #include "frame/startup.h"
 #include "frame/state/program_end.h"
-
-namespace {
-
-std::filesystem::path MakeScratchDirectory() {
-    static int made = 0;
-    auto path = std::filesystem::temp_directory_path() /
-                ("ql785-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-}
-
-void WriteConfiguration(const std::filesystem::path& directory, int16_t linkKind) {
-    LinkConfig link;
-    link.linkKind = linkKind;
-    link.dataDrive = 'C';
-    link.cardSegment = 49152;
-    link.cardReserved = 696;
-    std::ofstream out(directory / kConfigFileName, std::ios::binary);
-    out << ConfigurationText(link, DefaultColours(ColourScheme::Colour));
-}
-
-}  // namespace
 
 ScratchProgram::ScratchProgram(int16_t linkKind, std::unique_ptr<TickClock> clock,
                                PictureUse pictures)
@@ -38,15 +10,14 @@ ScratchProgram::ScratchProgram(int16_t linkKind, std::unique_ptr<TickClock> cloc
       gfx(DisplayKind::Colour720x348, host),
       program(std::make_unique<Program>(gfx, host)),
       previousDirectory_(std::filesystem::current_path()),
-      directory_(MakeScratchDirectory()) {
-    WriteConfiguration(directory_, linkKind);
-    std::filesystem::current_path(directory_);
+      directory_("bench") {
+    directory_.WriteConfig(linkKind);
+    std::filesystem::current_path(directory_.Path());
 }
 
 ScratchProgram::~ScratchProgram() {
     std::error_code ignored;
     std::filesystem::current_path(previousDirectory_, ignored);
-    std::filesystem::remove_all(directory_, ignored);
 }
 
 std::optional<std::string> ScratchProgram::Start(const LinkOptions& link) {

@@ -16,11 +16,12 @@
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
 #include "link/open_link.h"
+#include "tests/support/scratch_dir.h"
 
 class ScratchProgram {
   public:
     ScratchProgram(int16_t linkKind, std::unique_ptr<TickClock> clock, PictureUse pictures);
-    // Back to the earlier working directory; the scratch directory is removed.
+    // Back to the earlier working directory; the scratch directory goes with the object.
     ~ScratchProgram();
     ScratchProgram(const ScratchProgram&) = delete;
     ScratchProgram& operator=(const ScratchProgram&) = delete;
@@ -39,7 +40,7 @@ class ScratchProgram {
 
   private:
     std::filesystem::path previousDirectory_;
-    std::filesystem::path directory_;
+    ScratchDir directory_;
 };
 
 // Keys that start a scan: F1 (Scan), then one scan typed into the number of scans.

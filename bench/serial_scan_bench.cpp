@@ -19,7 +19,7 @@
 #include "link/command_channel.h"
 #include "link/transport/serial_transport.h"
 #include "settings/settings_exchange.h"
-#include "tests/sim_process.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "display/autoscale.h"
 #include "display/channels.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

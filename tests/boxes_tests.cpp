@@ -8,7 +8,8 @@
 #include "base/keys.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
-#include "screen_program.h"
+#include "tests/support/program_ends.h"
+#include "tests/support/screen_program.h"
 
 namespace {
 
@@ -130,12 +131,7 @@ TEST_F(BoxesTest, FullBufferEndsTheProgramWhenQuitIsConfirmed) {
     const GfxRect big = BoxRect(10, 30, 31, 9);
     SaveArea(p, big);
     PushScan(FunctionKeyScan(1));
-    try {
-        SaveArea(p, big);
-        FAIL() << "expected the program to end";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.reason, EndReason::Quit);
-    }
+    EXPECT_EQ(EndOf([&] { SaveArea(p, big); }).reason, EndReason::Quit);
 }
 
 TEST_F(BoxesTest, AFifthNestedAreaIsNeverWrittenPastTheFourthSlot) {

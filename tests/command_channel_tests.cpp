@@ -11,24 +11,15 @@
 #include "base/number_text.h"
 #include "frame/state/program_end.h"
 #include "link/command_channel.h"
-#include "tests/noting_host.h"
-#include "tests/recording_transport.h"
+#include "tests/support/noting_host.h"
+#include "tests/support/program_ends.h"
+#include "tests/support/recording_transport.h"
 
 using namespace std::string_literals;
 
 namespace {
 
 using Pieces = std::vector<std::string>;
-
-ProgramEnd EndOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const ProgramEnd& end) {
-        return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return ProgramEnd{EndReason::Quit, {}};
-}
 
 const std::vector<std::string> kLinkLostLines{"Communication with the QL530 has been lost!", "",
                                               " Please check the connection and try again"};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -176,6 +177,13 @@ void PrintTo(const MalformedCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.text);
 }
 
+// Named by the message after the file's name and, since files broken in different ways can
+// give one message, the case's place in the table.
+std::string MalformedName(const testing::TestParamInfo<MalformedCase>& info) {
+    return CaseName(std::string_view(info.param.message).substr(kConfigFileName.size())) + "_" +
+           std::to_string(info.index);
+}
+
 class ConfigFileMalformed : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(ConfigFileMalformed, IsRefusedNamingLineAndField) {
@@ -216,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "number"},
         MalformedCase{std::string(200, '\0'),
                       "QL785.CFG line 1, field 1 (link kind): "
-                      "\"\\x00\\x00\\x00\\x00\\x00\" is not a number"}));
+                      "\"\\x00\\x00\\x00\\x00\\x00\" is not a number"}),
+    MalformedName);
 
 std::filesystem::path TempConfigPath(const char* dir) {
     std::filesystem::path d = std::filesystem::path(testing::TempDir()) / dir;

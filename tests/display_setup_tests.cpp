@@ -11,7 +11,7 @@
 #include "base/keys.h"
 #include "display/channels.h"
 #include "frame/screen/screen.h"
-#include "screen_program.h"
+#include "tests/support/screen_program.h"
 
 namespace {
 

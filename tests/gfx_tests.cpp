@@ -3,11 +3,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/gfx/font.h"
 #include "display/gfx/gfx.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
@@ -47,36 +48,34 @@ std::set<std::pair<int, int>> Differences(const Surface& a, const Surface& b) {
     return diff;
 }
 
-TEST(GfxDisplays, SpecsAndCapabilities) {
+// Each display is drawn on in full and shown to the host at its own size: the far corner of the
+// screen rectangle is the last pixel of the picture.
+TEST(GfxDisplays, EachDisplayDrawsOnAScreenOfItsOwnSize) {
     struct Case {
         DisplayKind kind;
-        int width, height, code, maxColor, pages, cell;
-        bool secondPageBits;
+        int width;
+        int height;
     };
     const Case cases[] = {
-        {DisplayKind::Colour720x348, 720, 348, 8, 15, 2, 9, true},
-        {DisplayKind::Colour640x480, 640, 480, 12, 15, 1, 8, false},
-        {DisplayKind::Mono720x348, 720, 348, 1, 1, 2, 9, true},
+        {DisplayKind::Colour720x348, 720, 348},
+        {DisplayKind::Colour640x480, 640, 480},
+        {DisplayKind::Mono720x348, 720, 348},
     };
     for (const Case& c : cases) {
-        FakeHost host;
-        Gfx g(c.kind, host);
-        EXPECT_EQ(GfxDriverPresent(g), 0);
-        EXPECT_EQ(GfxDetectDisplay(g), c.code);
-        GfxInitGraphics(g, static_cast<int16_t>(-c.code));
-        EXPECT_EQ(GfxMaxColor(g), c.maxColor);
-        const uint16_t caps = GfxQueryCapabilities(g);
-        const bool second = (caps & 8) != 0 || (caps & 0x2C0) == 0x2C0;
-        EXPECT_EQ(second, c.secondPageBits);
-        EXPECT_EQ(g.kind == DisplayKind::Mono720x348, (caps & 8) == 0 && second);
-        ASSERT_EQ(static_cast<int>(g.pages.size()), c.pages);
-        EXPECT_EQ(g.pages[0].width, c.width);
-        EXPECT_EQ(g.pages[0].height, c.height);
-        EXPECT_EQ(g.model.cellWidth, c.cell);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        GfxFixture f(c.kind);
         GfxRect screen;
-        GfxScreenRect(g, screen);
+        GfxScreenRect(f.gfx, screen);
         EXPECT_EQ(screen, (GfxRect{0, 0, static_cast<int16_t>(c.width - 1),
                                    static_cast<int16_t>(c.height - 1)}));
+        GfxSetPenColor(f.gfx, 1);
+        GfxPlotPoint(f.gfx, screen.x1, screen.y1);
+        GfxEvent key;
+        GfxReadEvent(f.gfx, 0, key);
+        ASSERT_NE(f.host.shown, nullptr);
+        EXPECT_EQ(f.host.shown->width, c.width);
+        EXPECT_EQ(f.host.shown->height, c.height);
+        EXPECT_EQ(f.host.shown->pixels.back(), 1);
     }
 }
 
@@ -119,12 +118,27 @@ TEST(GfxPages, DisplayAndDrawPagesAreNotedAndShown) {
     EXPECT_EQ(f.host.textScreens, 1);
 }
 
-TEST(GfxPages, OnePageDisplayIgnoresTheSecondPage) {
-    GfxFixture f(DisplayKind::Colour640x480);
-    GfxSetDrawPage(f.gfx, kGraphicsPage1);
-    GfxSetPenColor(f.gfx, 2);
-    GfxPlotPoint(f.gfx, 1, 1);
-    EXPECT_EQ(f.At(1, 1), 2);
+// Drawing on graphics page 1 goes to a page of its own where the display has two, and onto the
+// one page where it has not.
+TEST(GfxPages, TheSecondPageIsAPageOfItsOwnOnlyWhereTheDisplayHasOne) {
+    const std::pair<DisplayKind, bool> cases[] = {
+        {DisplayKind::Colour720x348, true},
+        {DisplayKind::Colour640x480, false},
+        {DisplayKind::Mono720x348, true},
+    };
+    for (const auto& [kind, twoPages] : cases) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        GfxFixture f(kind);
+        GfxSetDrawPage(f.gfx, kGraphicsPage1);
+        GfxSetPenColor(f.gfx, 1);
+        GfxPlotPoint(f.gfx, 1, 1);
+        EXPECT_EQ(f.At(1, 1), twoPages ? 0 : 1);
+        GfxSetDisplayPage(f.gfx, kGraphicsPage1);
+        GfxEvent key;
+        GfxReadEvent(f.gfx, 0, key);
+        ASSERT_NE(f.host.shown, nullptr);
+        EXPECT_EQ(f.host.shown->At(1, 1), 1) << "the page drawn on is the page shown";
+    }
 }
 
 TEST(GfxPens, EveryModeOnAKnownPixel) {

@@ -1,13 +1,11 @@
 // The two GPIB transports against the simulated bus and card.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
 #include "link/command_channel.h"
@@ -15,18 +13,10 @@
 #include "link/transport/card_transport.h"
 #include "link/transport/ni_transport.h"
 #include "link/transport/sim_gpib.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/program_ends.h"
 
 namespace {
-
-ProgramEnd EndOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramEnd& end) {
-        return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
-}
 
 // A device that keeps what it is sent and says what the test queues.
 class RecordingDevice : public SimGpibDevice {

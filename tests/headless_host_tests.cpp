@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "display/gfx/gfx.h"
 #include "display/host/headless_host.h"
+#include "tests/support/png_pixels.h"
 
 namespace {
 
@@ -66,28 +66,6 @@ HostEnd EndOf(HeadlessHost& host) {
     }
     ADD_FAILURE() << "the script never ended";
     return {};
-}
-
-struct ReadPng {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-ReadPng ReadBack(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ReadPng result;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        ADD_FAILURE() << "not a PNG: " << path;
-        return result;
-    }
-    image.format = PNG_FORMAT_RGB;
-    result.rgb.resize(PNG_IMAGE_SIZE(image));
-    EXPECT_NE(png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr), 0);
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    return result;
 }
 
 Palette TestPalette() {
@@ -172,7 +150,7 @@ TEST_F(HeadlessHostTest, ScreenshotWritesTheShownPictureInDevicePixels) {
     picture.At(1, 0) = 15;  // drawn after the refresh, before the shot: the live page counts
 
     EXPECT_EQ(NextKey(host).scanCode, 61);
-    ReadPng png = ReadBack(PathOf("shot.png"));
+    const RgbImage png = ReadPng(PathOf("shot.png"));
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 480);
     auto pixel = [&](int x, int y) {
@@ -220,7 +198,7 @@ TEST_F(HeadlessHostTest, FinishWritesTheLastGraphicsPictureAndTheEnd) {
     HostEnd end = EndOf(host);
     host.Finish(7, end.lines);
 
-    ReadPng png = ReadBack(PathOf("final.png"));
+    const RgbImage png = ReadPng(PathOf("final.png"));
     ASSERT_EQ(png.width, 720);
     ASSERT_EQ(png.height, 348);
     EXPECT_EQ(png.rgb[(10 * 720 + 10) * 3], 255);
@@ -291,7 +269,7 @@ TEST_F(HeadlessHostTest, TheGraphicsLayerReadsOneScriptKeyAtATime) {
     } catch (const HostEnd& end) {
         EXPECT_EQ(end.kind, HostEndKind::ScriptEnded);
     }
-    ReadPng png = ReadBack(PathOf("menu.png"));
+    const RgbImage png = ReadPng(PathOf("menu.png"));
     EXPECT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 480);
     // "ab" drawn after the last refresh (baseline at device (8, 27)) is in the picture, alone.

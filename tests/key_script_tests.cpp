@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/host/key_script.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamedKeyCase{".", '.', 52}, NamedKeyCase{"/", '/', 53}, NamedKeyCase{"?", '?', 53},
         NamedKeyCase{"Alt+S", 0, 31}, NamedKeyCase{"alt+s", 0, 31}, NamedKeyCase{"Alt+x", 0, 45},
         NamedKeyCase{"Ctrl+C", 3, 46}, NamedKeyCase{"Ctrl+a", 1, 30},
-        NamedKeyCase{"Shift+q", 'Q', 16}, NamedKeyCase{"Shift+Z", 'Z', 44}));
+        NamedKeyCase{"Shift+q", 'Q', 16}, NamedKeyCase{"Shift+Z", 'Z', 44}),
+    [](const testing::TestParamInfo<NamedKeyCase>& info) {
+        return CaseName(info.param.name, CaseText::Literal);
+    });
 
 std::vector<PcKey> KeysOf(const std::vector<ScriptStep>& steps) {
     std::vector<PcKey> keys;
@@ -138,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"wait x", "wait needs"}, BadLineCase{"wait -1", "wait needs"},
         BadLineCase{"wait 5 6", "wait needs"}, BadLineCase{"screenshot", "file name"},
         BadLineCase{"\"abc", "no closing quote"}, BadLineCase{"\"ab\"c", "nothing may follow"},
-        BadLineCase{"\"a\\nb\"", "backslash"}, BadLineCase{"\"caf\xc3\xa9\"", "printable ASCII"}));
+        BadLineCase{"\"a\\nb\"", "backslash"}, BadLineCase{"\"caf\xc3\xa9\"", "printable ASCII"}),
+    [](const testing::TestParamInfo<BadLineCase>& info) { return CaseName(info.param.entry); });
 
 }  // namespace

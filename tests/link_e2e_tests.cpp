@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "link/command_channel.h"
 #include "link/open_link.h"
 #include "link/transport/serial_transport.h"
-#include "noting_host.h"
-#include "sim_process.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/noting_host.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 

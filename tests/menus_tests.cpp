@@ -1,78 +1,165 @@
+// The two menu pages as the main loop dispatches their keys: which command a key opens, and what
+// is drawn when it has nothing to open.
+
 #include "frame/menus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "base/keys.h"
+#include "tests/support/screen_program.h"
 
 namespace {
 
-GfxEvent Key(uint8_t charCode, uint8_t scanCode) {
-    return GfxEvent{charCode, scanCode, 0};
-}
-GfxEvent FKey(int n) {
-    return Key(0, FunctionKeyScan(n));
-}
+constexpr char kPage1Bar[] =
+    "F1: Scan  F2:Setup  F3:Scale  F4:Disk   F5:Cursr  F6:Reset  F7:Quit   F8:More ";
+constexpr char kPage2Bar[] =
+    "F1:Smooth F2:Stats  F3:Fit    F4:Calc   F5:Cursr  F6:Label  F7:Quit   F8:More ";
+constexpr char kConfirmQuit[] = "Confirm:  ";
 
-struct MenuCase {
-    int page;
-    GfxEvent key;
-    SecondPage second;
-    MenuAction expected;
+enum class Waits { No, ForAKey };
+
+// What handling one key led to: the texts drawn, and whether the command it opened then waits
+// for a key of its own (the test has none, so the wait ends the dispatch).
+struct Outcome {
+    std::vector<std::string> texts;
+    Waits waits = Waits::No;
 };
 
-TEST(MenuDecision, KeysOfBothPages) {
-    const MenuCase cases[] = {
-        {1, FKey(1), SecondPage::Present, MenuAction::Scan},
-        {1, FKey(2), SecondPage::Present, MenuAction::Setup},
-        {1, FKey(3), SecondPage::Present, MenuAction::Scale},
-        {1, FKey(4), SecondPage::Present, MenuAction::Disk},
-        {1, FKey(5), SecondPage::Present, MenuAction::Cursor},
-        {1, FKey(6), SecondPage::Present, MenuAction::Reset},
-        {1, FKey(7), SecondPage::Present, MenuAction::Quit},
-        {1, FKey(8), SecondPage::Present, MenuAction::NextPage},
-        {1, Key(kCharEsc, kScanEsc), SecondPage::Present, MenuAction::None},
-        {1, FKey(9), SecondPage::Present, MenuAction::None},
-        {2, FKey(1), SecondPage::Present, MenuAction::Smooth},
-        {2, FKey(2), SecondPage::Present, MenuAction::Statistics},
-        {2, FKey(3), SecondPage::Present, MenuAction::Fit},
-        {2, FKey(4), SecondPage::Present, MenuAction::Calc},
-        {2, FKey(5), SecondPage::Present, MenuAction::Cursor},
-        {2, FKey(6), SecondPage::Present, MenuAction::Label},
-        {2, FKey(7), SecondPage::Present, MenuAction::Quit},
-        {2, FKey(8), SecondPage::Present, MenuAction::PreviousPage},
-        {2, Key(kCharEsc, kScanEsc), SecondPage::Present, MenuAction::PreviousPage},
-        {2, Key('x', 45), SecondPage::Present, MenuAction::None},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "page " << c.page << " scan " << int(c.key.scanCode));
-        EXPECT_EQ(DecideMenuAction(c.page, c.key, c.second), c.expected);
+Outcome Press(ScreenProgram& s, int page, GfxEvent key) {
+    s.p.frame.menuPage = page;
+    s.host.PushKey(key.charCode, key.scanCode);
+    Outcome outcome;
+    try {
+        EXPECT_TRUE(DispatchKey(s.p));
+    } catch (const KeysExhausted&) {
+        outcome.waits = Waits::ForAKey;
     }
+    for (const FakeHost::DrawnString& drawn : s.host.strings) {
+        outcome.texts.push_back(drawn.text);
+    }
+    return outcome;
 }
 
-TEST(MenuDecision, SummaryKeyDependsOnPageAndSecondGraphicsPage) {
-    const MenuCase cases[] = {
-        // Page 1: the S key in any form, but only without a second graphics page.
-        {1, Key('s', kScanS), SecondPage::Absent, MenuAction::Summary},
-        {1, Key('S', kScanS), SecondPage::Absent, MenuAction::Summary},
-        {1, Key(0, kScanS), SecondPage::Absent, MenuAction::Summary},
-        {1, Key('s', kScanS), SecondPage::Present, MenuAction::None},
-        // Page 2: only Alt+S (character code 0).
-        {2, Key(0, kScanS), SecondPage::Absent, MenuAction::Summary},
-        {2, Key('s', kScanS), SecondPage::Absent, MenuAction::None},
-        {2, Key(0, kScanS), SecondPage::Present, MenuAction::None},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "page " << c.page << " char " << int(c.key.charCode));
-        EXPECT_EQ(DecideMenuAction(c.page, c.key, c.second), c.expected);
-    }
+GfxEvent FKey(int n) {
+    return GfxEvent{0, FunctionKeyScan(n), 0};
 }
 
-TEST(MenuDecision, MenuBarIsRedrawnAfterCommandsOnly) {
-    EXPECT_FALSE(RedrawsMenuBar(MenuAction::None));
-    EXPECT_FALSE(RedrawsMenuBar(MenuAction::Summary));
-    EXPECT_TRUE(RedrawsMenuBar(MenuAction::Quit));
-    EXPECT_TRUE(RedrawsMenuBar(MenuAction::NextPage));
-    EXPECT_TRUE(RedrawsMenuBar(MenuAction::Scan));
+struct MenuKeyCase {
+    const char* name;
+    int page;
+    GfxEvent key;
+    std::vector<std::string> texts;  // the command's prompt; or every text drawn when no command
+};
+
+void PrintTo(const MenuKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string CaseNameOf(const testing::TestParamInfo<MenuKeyCase>& info) {
+    return info.param.name;
+}
+
+// Keys that open a command: its prompt is the first thing drawn, then it waits for a key.
+class MenuCommandKeys : public testing::TestWithParam<MenuKeyCase> {};
+
+TEST_P(MenuCommandKeys, DrawTheCommandsPromptAndWait) {
+    const MenuKeyCase& c = GetParam();
+    ScreenProgram s;
+    s.p.scan.pointsPerScan = 5;  // a scan is set up and not yet begun
+    const Outcome outcome = Press(s, c.page, c.key);
+    EXPECT_EQ(outcome.waits, Waits::ForAKey);
+    ASSERT_GE(outcome.texts.size(), c.texts.size());
+    EXPECT_EQ(
+        std::vector<std::string>(outcome.texts.begin(), outcome.texts.begin() + c.texts.size()),
+        c.texts);
+}
+
+const std::vector<std::string> kQuitPrompt{kConfirmQuit, "F1 Quit",
+                                           "     Anything Else to Continue"};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPages, MenuCommandKeys,
+    testing::Values(
+        MenuKeyCase{"Page1F1AsksForTheNumberOfScans", 1, FKey(1), {"Number of Scans: "}},
+        MenuKeyCase{"Page1F2OpensTheSetupMenu",
+                    1,
+                    FKey(2),
+                    {"F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary"}},
+        MenuKeyCase{"Page1F3OpensTheScaleMenu",
+                    1,
+                    FKey(3),
+                    {"F1: Left Channel   F2:Right Channel   F3:X Axis"}},
+        MenuKeyCase{
+            "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
+        MenuKeyCase{"Page1F7AsksToConfirmQuit", 1, FKey(7), kQuitPrompt},
+        MenuKeyCase{"Page2F7AsksToConfirmQuit", 2, FKey(7), kQuitPrompt}),
+    CaseNameOf);
+
+// Keys without a command of their own (yet): the bar of the page they leave the menu on, or
+// nothing at all.
+class MenuOtherKeys : public testing::TestWithParam<MenuKeyCase> {};
+
+TEST_P(MenuOtherKeys, DrawOnlyTheMenuBar) {
+    const MenuKeyCase& c = GetParam();
+    ScreenProgram s;
+    const Outcome outcome = Press(s, c.page, c.key);
+    EXPECT_EQ(outcome.waits, Waits::No);
+    EXPECT_EQ(outcome.texts, c.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPages, MenuOtherKeys,
+    testing::Values(MenuKeyCase{"Page1F4", 1, FKey(4), {kPage1Bar}},
+                    MenuKeyCase{"Page1F5", 1, FKey(5), {kPage1Bar}},
+                    MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
+                    MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
+                    MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
+                    MenuKeyCase{"Page2F1", 2, FKey(1), {kPage2Bar}},
+                    MenuKeyCase{"Page2F3", 2, FKey(3), {kPage2Bar}},
+                    MenuKeyCase{"Page2F6", 2, FKey(6), {kPage2Bar}},
+                    MenuKeyCase{"Page2F8ShowsPage1", 2, FKey(8), {kPage1Bar}},
+                    MenuKeyCase{
+                        "Page2EscShowsPage1", 2, GfxEvent{kCharEsc, kScanEsc, 0}, {kPage1Bar}},
+                    MenuKeyCase{"Page2LetterDrawsNothing", 2, GfxEvent{'x', 45, 0}, {}}),
+    CaseNameOf);
+
+// The summary clears the screen and waits for a key; on a display with a second graphics page
+// the key reader shows it there instead, so the menus leave S alone.
+TEST(MenuPages, SKeyShowsTheSummaryOnPage1AndAltSOnPage2WithoutASecondPage) {
+    struct Case {
+        DisplayKind display;
+        int page;
+        GfxEvent key;
+        bool summary;
+    };
+    const Case cases[] = {
+        {DisplayKind::Colour640x480, 1, GfxEvent{'s', kScanS, 0}, true},
+        {DisplayKind::Colour640x480, 1, GfxEvent{'S', kScanS, 0}, true},
+        {DisplayKind::Colour640x480, 1, GfxEvent{0, kScanS, 0}, true},
+        {DisplayKind::Colour640x480, 2, GfxEvent{0, kScanS, 0}, true},
+        {DisplayKind::Colour640x480, 2, GfxEvent{'s', kScanS, 0}, false},
+        {DisplayKind::Colour720x348, 1, GfxEvent{'s', kScanS, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "page " << c.page << ", character " << int(c.key.charCode) << ", display "
+                     << static_cast<int>(c.display));
+        ScreenProgram s(c.display);
+        GfxSetPenColor(s.gfx, 15);
+        GfxFrameRect(s.gfx, kPlotFrame);
+        const Outcome outcome = Press(s, c.page, c.key);
+        EXPECT_TRUE(outcome.texts.empty());
+        EXPECT_EQ(outcome.waits, c.summary ? Waits::ForAKey : Waits::No);
+        const auto& pixels = s.gfx.pages[0].pixels;
+        const bool cleared = std::all_of(pixels.begin(), pixels.end(), [&](uint8_t pixel) {
+            return pixel == s.p.colours.background;
+        });
+        EXPECT_EQ(cleared, c.summary);
+    }
 }
 
 }  // namespace

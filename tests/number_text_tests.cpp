@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ struct FormatCase {
 
 void PrintTo(const FormatCase& c, std::ostream* os) {
     *os << c.format << " of " << c.value;
+}
+
+std::string FormatName(const testing::TestParamInfo<FormatCase>& info) {
+    return CaseName(info.param.format) + "_of_" + CaseName(info.param.value);
 }
 
 class NumberTextFormat : public testing::TestWithParam<FormatCase> {};
@@ -67,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(ValueLines, NumberTextFormat,
                                          FormatCase{"(1p,e7.0,a1)", 0, " 0.E+00\0"s},
                                          FormatCase{"(1p,e7.0,a1)", -1e100, "-1.+100\0"s},
                                          FormatCase{"(1p,e7.0,a1)", -1e-100, "-1.-100\0"s},
-                                         FormatCase{"(1p,e6.0,a1)", -1e-100, "******\0"s}));
+                                         FormatCase{"(1p,e6.0,a1)", -1e-100, "******\0"s}),
+                         FormatName);
 
 // The numbers sent to the counter, the axis labels and their power of ten, the origin text, the
 // statistics and the fit parameters.
@@ -88,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"(1P,E12.4)", 1000, "  1.0000E+03"},
         FormatCase{"(1p,e12.4)", 1234.56, "  1.2346E+03"},
         FormatCase{"(1p,e12.4)", -0.05, " -5.0000E-02"},
-        FormatCase{"(1p,e12.4)", 0, "  0.0000E+00"}, FormatCase{"(1pe11.4)", 1.5, " 1.5000E+00"}));
+        FormatCase{"(1p,e12.4)", 0, "  0.0000E+00"}, FormatCase{"(1pe11.4)", 1.5, " 1.5000E+00"}),
+    FormatName);
 
 // Rounding works on the exact value of the double: 0.95 and 9.995 lie just below their halves,
 // 0.125 and 999.5 are exact halves and round away from zero.
@@ -101,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"(1p,g10.3)", 9.9951, "  10.0    "},
                     FormatCase{"(e9.2)", 0.995, "  .99E+00"},
                     FormatCase{"(e8.2)", 0.996, " .10E+01"}, FormatCase{"(i3)", 2.5, "  3"},
-                    FormatCase{"(i3)", -2.5, " -3"}));
+                    FormatCase{"(i3)", -2.5, " -3"}),
+    FormatName);
 
 // General notation switches on the value rounded to the item's digits.
 INSTANTIATE_TEST_SUITE_P(GeneralSwitch, NumberTextFormat,
@@ -115,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(GeneralSwitch, NumberTextFormat,
                                          FormatCase{"(1p,g9.2)", 99.5, " 9.95E+01"},
                                          FormatCase{"(g10.3)", 1000, "  .100E+04"},
                                          FormatCase{"(g10.3)", 0.5, "  .500    "},
-                                         FormatCase{"(1p,g8.3)", -123.4, "********"}));
+                                         FormatCase{"(1p,g8.3)", -123.4, "********"}),
+                         FormatName);
 
 // Every number item the program writes, over zeros, signs, tiny and huge magnitudes, exact halves
 // and values just off them, values too wide for their field and values that are not finite. Each
@@ -653,6 +662,11 @@ void PrintTo(const IntegerReadCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.text) << " width " << c.width;
 }
 
+std::string IntegerReadName(const testing::TestParamInfo<IntegerReadCase>& info) {
+    return CaseName(info.param.text, CaseText::Literal) + "_width_" +
+           std::to_string(info.param.width);
+}
+
 class NumberTextReadInteger : public testing::TestWithParam<IntegerReadCase> {};
 
 TEST_P(NumberTextReadInteger, ReadsTheField) {
@@ -676,7 +690,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerReadCase{"1-2", 5, std::nullopt}, IntegerReadCase{"-", 5, std::nullopt},
                     IntegerReadCase{"+-5", 5, std::nullopt},
                     IntegerReadCase{"abc", 5, std::nullopt},
-                    IntegerReadCase{"99999999999", 11, std::nullopt}));
+                    IntegerReadCase{"99999999999", 11, std::nullopt}),
+    IntegerReadName);
 
 TEST(NumberText, ReadingStopsAtTheEndOfTheText) {
     std::string buffer = "1299";
@@ -692,6 +707,11 @@ struct RealReadCase {
 
 void PrintTo(const RealReadCase& c, std::ostream* os) {
     *os << testing::PrintToString(c.text) << " width " << c.width;
+}
+
+std::string RealReadName(const testing::TestParamInfo<RealReadCase>& info) {
+    return CaseName(info.param.text, CaseText::Literal) + "_width_" +
+           std::to_string(info.param.width);
 }
 
 class NumberTextReadReal : public testing::TestWithParam<RealReadCase> {};
@@ -714,7 +734,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RealReadCase{"abc", 10, std::nullopt}, RealReadCase{".", 10, std::nullopt},
                     RealReadCase{"1e", 10, std::nullopt}, RealReadCase{"1E+", 10, std::nullopt},
                     RealReadCase{"5-", 10, std::nullopt}, RealReadCase{"1.2.3", 10, std::nullopt},
-                    RealReadCase{"1e3x", 10, std::nullopt},
-                    RealReadCase{"1e99", 10, std::nullopt}));
+                    RealReadCase{"1e3x", 10, std::nullopt}, RealReadCase{"1e99", 10, std::nullopt}),
+    RealReadName);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "display/channels.h"
 #include "display/plot.h"
 #include "frame/screen/screen.h"
-#include "tests/screen_program.h"
+#include "tests/support/screen_program.h"
 
 namespace {
 

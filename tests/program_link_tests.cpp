@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "program_run.h"
-#include "sim_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 

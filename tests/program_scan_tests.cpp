@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "program_run.h"
-#include "sim_process.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ std::vector<std::string> ScanLabels(const ProgramRun& run) {
     return labels;
 }
 
-int Beeps(const ProgramRun& run) {
-    int beeps = 0;
-    for (const auto& line : run.log) {
-        beeps += line.size() > 5 && line.substr(line.size() - 5) == " beep";
-    }
-    return beeps;
-}
-
 using ProgramScan = ProgramTest;
 
 TEST_F(ProgramScan, DemonstrationScanRunsToTheEndAndMustBeResetBeforeTheNext) {
@@ -42,7 +34,7 @@ TEST_F(ProgramScan, DemonstrationScanRunsToTheEndAndMustBeResetBeforeTheNext) {
     // Start-up bar, the running scan, its end, after the message box, after the reset, after Esc.
     EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Pause", " Scan ", " Scan ",
                                                          " Scan ", " Scan "}));
-    EXPECT_EQ(Beeps(run), 2) << "one at the start, one at the end";
+    EXPECT_EQ(run.Beeps(), 2) << "one at the start, one at the end";
 }
 
 TEST_F(ProgramScan, PauseAndResumeFollowF1) {
@@ -56,7 +48,7 @@ TEST_F(ProgramScan, EscAtTheNumberOfScansLeavesTheProgramIdle) {
     dir.WriteConfig(4);
     const ProgramRun run = RunProgram(dir, "F1\nEsc\nwait 20\n");
     EXPECT_EQ(ScanLabels(run), (std::vector<std::string>{" Scan ", " Scan "}));
-    EXPECT_EQ(Beeps(run), 0);
+    EXPECT_EQ(run.Beeps(), 0);
 }
 
 std::vector<std::string> Lines(const std::filesystem::path& path) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "frame/keyboard/key_decision.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
-#include "screen_program.h"
+#include "tests/support/screen_program.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "frame/menus.h"
 #include "frame/screen/menu_bar_text.h"
 #include "frame/screen/screen.h"
-#include "tests/recording_transport.h"
+#include "tests/support/recording_transport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/keys.h"
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

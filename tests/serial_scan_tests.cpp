@@ -19,7 +19,7 @@
 #include "link/transport/serial_transport.h"
 #include "scan/scan_control.h"
 #include "sim/counter.h"
-#include "tests/noting_host.h"
+#include "tests/support/noting_host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "link/command_channel.h"
 #include "settings/records/command_tables.h"
 #include "settings/settings_exchange.h"
-#include "tests/recording_transport.h"
+#include "tests/support/recording_transport.h"
 
 using namespace std::string_literals;
 

@@ -11,8 +11,8 @@
 #include "display/field/text_field.h"
 #include "display/gfx/font.h"
 #include "display/gfx/gfx.h"
-#include "fake_host.h"
 #include "frame/screen/screen.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

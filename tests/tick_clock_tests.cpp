@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/tick_clock.h"
 
 namespace {
@@ -25,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(TickClock, TickClockNextTick,
                          testing::Values(NextTickCase{0, 54925}, NextTickCase{1, 54925},
                                          NextTickCase{54924, 54925}, NextTickCase{54925, 109850},
                                          NextTickCase{100000, 109850},
-                                         NextTickCase{54925LL * 70000 + 7, 54925LL * 70001}));
+                                         NextTickCase{54925LL * 70000 + 7, 54925LL * 70001}),
+                         [](const testing::TestParamInfo<NextTickCase>& info) {
+                             return "From" + std::to_string(info.param.from);
+                         });
 
 TEST(TickClock, VirtualTimeMovesOnlyWhenTold) {
     VirtualTickClock clock;

@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -67,12 +67,26 @@ std::string SimProcess::FirstLine() {
 }
 
 void SimProcess::Signal(int signal) const {
-    kill(pid_, signal);
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
 }
 
-void SimProcess::Stop(int signal) {
-    kill(pid_, signal);
+int SimProcess::Stop(int signal) {
+    Signal(signal);
+    return Reap();
+}
+
+int SimProcess::Wait() {
+    return Reap();
+}
+
+int SimProcess::Reap() {
+    if (pid_ <= 0) {
+        return -1;
+    }
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const pid_t ended = waitpid(pid_, &status, 0);
     pid_ = -1;
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

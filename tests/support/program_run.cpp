@@ -1,6 +1,10 @@
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
-#include <unistd.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -21,42 +25,6 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir(const std::string& name) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("ql785-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::filesystem::remove_all(path_);
-}
-
-void ScratchDir::WriteConfig(int linkKind, ColourScheme scheme) const {
-    LinkConfig link;
-    link.linkKind = static_cast<int16_t>(linkKind);
-    link.dataDrive = 'C';
-    link.cardSegment = 49152;
-    link.cardReserved = 696;
-    Write("QL785.CFG", ConfigurationText(link, DefaultColours(scheme)));
-}
-
-void ScratchDir::WriteGpibConfig(int linkKind, int counterAddress) const {
-    LinkConfig link;
-    link.linkKind = static_cast<int16_t>(linkKind);
-    link.counterTalkAddress = static_cast<int16_t>(counterAddress + 64);
-    link.counterListenAddress = static_cast<int16_t>(counterAddress + 32);
-    link.dataDrive = 'C';
-    link.cardSegment = 49152;
-    link.cardReserved = 696;
-    Write("QL785.CFG", ConfigurationText(link, DefaultColours(ColourScheme::Colour)));
-}
-
-void ScratchDir::Write(const std::string& file, const std::string& text) const {
-    std::ofstream out(path_ / file, std::ios::binary);
-    out << text;
-}
 
 // Lines of the form: TICK text X Y PEN "TEXT"
 std::vector<LoggedText> ProgramRun::Texts() const {
@@ -95,6 +63,14 @@ bool ProgramRun::Drew(const std::string& text) const {
         }
     }
     return false;
+}
+
+int ProgramRun::Beeps() const {
+    int beeps = 0;
+    for (const std::string& line : log) {
+        beeps += line.ends_with(" beep");
+    }
+    return beeps;
 }
 
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {

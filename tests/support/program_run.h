@@ -1,18 +1,13 @@
 #pragma once
 // Runs the ql785 program headless in a scratch directory of its own, for screen tests.
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "config/config_file.h"
+#include "tests/support/scratch_dir.h"
 
 struct LoggedText {
     long tick;
@@ -31,20 +26,7 @@ struct ProgramRun {
     std::vector<LoggedText> Texts() const;
     bool Logged(const std::string& line) const;  // a line whose text after the tick is `line`
     bool Drew(const std::string& text) const;    // the text was drawn somewhere
-};
-
-class ScratchDir {
-  public:
-    explicit ScratchDir(const std::string& name);
-    ~ScratchDir();
-    const std::filesystem::path& Path() const { return path_; }
-    void WriteConfig(int linkKind, ColourScheme scheme = ColourScheme::Colour) const;
-    // A GPIB configuration: the counter at `counterAddress`, the computer at 0.
-    void WriteGpibConfig(int linkKind, int counterAddress) const;
-    void Write(const std::string& file, const std::string& text) const;
-
-  private:
-    std::filesystem::path path_;
+    int Beeps() const;
 };
 
 // A test with a scratch directory named after it.

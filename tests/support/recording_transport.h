@@ -25,7 +25,7 @@
 #include "display/gfx/gfx.h"
 #include "frame/state/program.h"
 #include "link/transport/transport.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 class RecordingTransport : public Transport {
   public:

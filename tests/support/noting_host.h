@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 class NotingHost : public FakeHost {
   public:

@@ -16,13 +16,16 @@ class SimProcess {
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& Path() const { return path_; }
-    pid_t Pid() const { return pid_; }
+    // Signals and stops do nothing once the program has ended or when it never started.
     void Signal(int signal) const;
-    // Sends `signal` and waits for the program to end.
-    void Stop(int signal);
+    // Sends `signal` and waits for the program to end; its exit status, -1 when it did not exit.
+    int Stop(int signal);
+    // Waits for the program to end by itself; its exit status, -1 when it did not exit.
+    int Wait();
 
   private:
     std::string FirstLine();
+    int Reap();
 
     pid_t pid_ = -1;
     int output_ = -1;

@@ -3,10 +3,10 @@
 // it: the base of tests that drive menus, boxes and prompts.
 
 #include "display/gfx/gfx.h"
-#include "fake_host.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
+#include "tests/support/fake_host.h"
 
 struct ScreenProgram {
     explicit ScreenProgram(DisplayKind kind = DisplayKind::Colour720x348)
