@@ -1,5 +1,7 @@
 #include "display/plot.h"
 
+#include <string>
+
 #include "display/autoscale.h"
 #include "display/axis_labels.h"
 #include "display/channels.h"
@@ -35,16 +37,38 @@ void DrawTick(Program& p, int axis, int pixel) {
     }
 }
 
+void DrawText(Program& p, GfxPoint at, const std::string& text) {
+    DrawTextAt(p, at.x, at.y, static_cast<int>(text.size()), text.c_str());
+}
+
+// Puts down only the glyph pixels of `text`, in the pen's colour, and leaves the rest of each
+// character cell as it was. The raised exponent's cells overlap those of "x10" below it (and, on
+// the x axis, of the origin text): drawn whole, either would wipe the other's strokes, as the
+// cells of "x10" did the minus sign of a negative power.
+void DrawGlyphsOnly(Program& p, Pen pen, GfxPoint at, const std::string& text) {
+    DrawingScope restore(p);
+    if (p.colours.background != 0) {
+        // Or-ing the pen onto the background would mix in the background's bits: clear them
+        // under the glyphs first.
+        GfxSetTextMode(p.gfx, kModeErase);
+        GfxSetPenColor(p.gfx, p.colours.background);
+        DrawText(p, at, text);
+    }
+    GfxSetTextMode(p.gfx, kModeOr);
+    SetPen(p, pen);
+    DrawText(p, at, text);
+}
+
+// The origin text first, whole cells, so that it covers an earlier one; the power of ten over it
+// and its neighbours glyph by glyph.
 void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
     const AxisConstants& c = AxisConstantsOf(axis);
+    SetPen(p, AxisPen(axis));
+    DrawText(p, c.originAt, labels.originText);
     if (!labels.powerText.empty()) {
-        GfxMoveTo(p.gfx, labels.powerTextAt.x, labels.powerTextAt.y);
-        GfxDrawString(p.gfx, labels.powerText.c_str());
-        GfxMoveTo(p.gfx, c.powerAt.x, c.powerAt.y);
-        GfxDrawString(p.gfx, kTimesTen);
+        DrawGlyphsOnly(p, AxisPen(axis), labels.powerTextAt, labels.powerText);
+        DrawGlyphsOnly(p, AxisPen(axis), c.powerAt, kTimesTen);
     }
-    GfxMoveTo(p.gfx, c.originAt.x, c.originAt.y);
-    GfxDrawString(p.gfx, labels.originText.c_str());
 }
 
 }  // namespace
@@ -61,6 +85,7 @@ GfxPoint DotPosition(const Program& p, int point, int axis) {
 }
 
 void DrawAxis(Program& p, int axis) {
+    DrawingScope restore(p);
     EraseAxisRegion(p, axis);
     if (AxisChannel(p.scan, axis) == kChannelNull) {
         return;
@@ -78,7 +103,6 @@ void DrawAxis(Program& p, int axis) {
         }
     }
     DrawAnnotations(p, axis, labels);
-    SetPen(p, Pen::Normal);
 }
 
 void RedrawTraces(Program& p) {

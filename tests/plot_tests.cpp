@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "display/axis_labels.h"
 #include "display/channels.h"
 #include "display/plot.h"
 #include "frame/screen/screen.h"
@@ -12,6 +13,9 @@ namespace {
 
 struct PlotFixture : ScreenProgram {
     explicit PlotFixture(DisplayKind kind = DisplayKind::Colour720x348) : ScreenProgram(kind) {}
+    PlotFixture(DisplayKind kind, int16_t background) : ScreenProgram(kind) {
+        SetUpScreen(p, [background](ColourTable& c) { c.background = background; });
+    }
 
     Surface& Page() { return gfx.pages[0]; }
     int Pen(int role) const { return p.colours.pens[role]; }
@@ -41,6 +45,22 @@ struct PlotFixture : ScreenProgram {
         return n;
     }
     uint8_t At(GfxPoint d) { return Page().At(d.x, d.y); }
+    void SetRange(int axis, float min, float span) {
+        p.scan.axisMin[axis - 1] = min;
+        p.scan.axisSpan[axis - 1] = span;
+    }
+    // The device pixels in `colour`.
+    std::vector<GfxPoint> PixelsIn(int colour) {
+        std::vector<GfxPoint> found;
+        for (int y = 0; y < Page().height; ++y) {
+            for (int x = 0; x < Page().width; ++x) {
+                if (Page().At(x, y) == colour) {
+                    found.push_back(GfxPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+                }
+            }
+        }
+        return found;
+    }
     // Drawing routines hand back pen 0, replace mode, the whole screen and layout coordinates.
     void ExpectRestored() {
         EXPECT_EQ(gfx.state.penColor, Pen(0));
@@ -150,6 +170,49 @@ TEST(PlotAxis, LabelsTicksAndAnnotationsInTheAxisColour) {
     }
     EXPECT_NE(f.Page().At(44, 299), f.Pen(1));  // no tick at the lower end
     f.ExpectRestored();
+}
+
+// The pixels `text` sets when it is drawn alone at `at` in the pen of `axis` on a blank screen.
+std::vector<GfxPoint> InkOf(DisplayKind kind, int16_t background, int axis, GfxPoint at,
+                            const std::string& text) {
+    PlotFixture alone(kind, background);
+    SetPen(alone.p, AxisPen(axis));
+    GfxMoveTo(alone.gfx, at.x, at.y);
+    GfxDrawString(alone.gfx, text.c_str());
+    return alone.PixelsIn(alone.Pen(axis));
+}
+
+TEST(PlotAxis, RaisedExponentAndTimesTenKeepEveryStroke) {
+    // 1000 to 1001 is labelled in tenths above an origin: "x10" with a raised -1, whose minus
+    // sign lies just above the "0" of "x10" and within its character cell.
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        for (int16_t background : {0, 1}) {
+            for (int axis = 1; axis <= 3; ++axis) {
+                SCOPED_TRACE(testing::Message()
+                             << "display " << static_cast<int>(kind) << " background " << background
+                             << " axis " << axis);
+                PlotFixture f(kind, background);
+                f.SetRange(axis, 1000.0f, 1.0f);
+                DrawAxis(f.p, axis);
+                const AxisLabels labels = ComputeAxisLabels(axis, 1000.0f, 1.0f);
+                ASSERT_EQ(labels.powerText, "-1");
+                const GfxPoint timesTen = AxisConstantsOf(axis).powerAt;
+                const std::vector<GfxPoint> minus =
+                    InkOf(kind, background, axis, labels.powerTextAt, "-");
+                const std::vector<GfxPoint> power =
+                    InkOf(kind, background, axis, labels.powerTextAt, labels.powerText);
+                const std::vector<GfxPoint> x10 = InkOf(kind, background, axis, timesTen, "x10");
+                ASSERT_FALSE(minus.empty());
+                for (const auto* ink : {&minus, &power, &x10}) {
+                    for (GfxPoint d : *ink) {
+                        EXPECT_EQ(f.At(d), f.Pen(axis)) << d.x << "," << d.y;
+                    }
+                }
+                EXPECT_EQ(f.gfx.state.textMode, kModeReplace);
+                f.ExpectRestored();
+            }
+        }
+    }
 }
 
 TEST(PlotAxis, AxisWithoutChannelIsErasedAndGetsNoTicks) {
