@@ -32,7 +32,11 @@ constexpr int kXLabelBaseline = 317;
 constexpr int kLabelBelowTick = 4;
 constexpr int kNoPower = 100;  // no label from the second on is non-zero
 constexpr int kMaxDecimals = 2;
-constexpr int kOriginBlanks = 29;
+// "Origin =" and the offset in eleven characters, one digit before the point and four after: a
+// negative offset fills the field, a positive one keeps a blank after "=". Nineteen characters
+// from x 370 on the x axis end clear of the right axis' text, which ends at the screen's edge.
+constexpr char kOriginFormat[] = "(a,1p,e11.4)";
+constexpr size_t kOriginWidth = 19;
 
 struct LabelSet {
     std::vector<float> values;
@@ -83,15 +87,14 @@ void PlaceLabel(int axis, AxisLabel& label) {
     label.y = label.pixel + kLabelBelowTick;
 }
 
+}  // namespace
+
 std::string OriginText(float origin) {
     if (origin == 0) {
-        return std::string(kOriginBlanks, ' ');
+        return std::string(kOriginWidth, ' ');
     }
-    return FormatValues("(a,1p,e12.4)",
-                        {std::string_view("Origin ="), static_cast<double>(origin)});
+    return FormatValues(kOriginFormat, {std::string_view("Origin ="), static_cast<double>(origin)});
 }
-
-}  // namespace
 
 const AxisConstants& AxisConstantsOf(int axis) {
     return kAxes[std::clamp(axis, 1, 3) - 1];

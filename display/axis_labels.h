@@ -36,6 +36,9 @@ int AxisPixel(int axis, float value, float lower, float span);
 // below.
 std::string PowerOfTenText(int power);
 
+// "Origin =" and the offset taken off the labels, or as many blanks, which cover an earlier one.
+std::string OriginText(float origin);
+
 // The text of a label showing `shown` with `decimals` decimals, as wide as its digits, sign and
 // point need; empty when the value does not fit (its field would start with "*").
 std::string LabelText(float shown, int decimals);

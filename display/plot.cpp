@@ -1,5 +1,6 @@
 #include "display/plot.h"
 
+#include <algorithm>
 #include <string>
 
 #include "display/autoscale.h"
@@ -59,12 +60,21 @@ void DrawGlyphsOnly(Program& p, Pen pen, GfxPoint at, const std::string& text) {
     DrawText(p, at, text);
 }
 
+// An origin text starts at its axis' position unless it would run off the screen from there, as
+// the right axis' would from x 600: then it ends at the screen's right edge.
+GfxPoint OriginTextAt(Program& p, int axis, const std::string& text) {
+    GfxPoint at = AxisConstantsOf(axis).originAt;
+    const int fromEdge = kLayoutSpace.x1 + 1 - GfxStringWidth(p.gfx, text.c_str());
+    at.x = static_cast<int16_t>(std::min<int>(at.x, fromEdge));
+    return at;
+}
+
 // The origin text first, whole cells, so that it covers an earlier one; the power of ten over it
 // and its neighbours glyph by glyph.
 void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
     const AxisConstants& c = AxisConstantsOf(axis);
     SetPen(p, AxisPen(axis));
-    DrawText(p, c.originAt, labels.originText);
+    DrawText(p, OriginTextAt(p, axis, labels.originText), labels.originText);
     if (!labels.powerText.empty()) {
         DrawGlyphsOnly(p, AxisPen(axis), labels.powerTextAt, labels.powerText);
         DrawGlyphsOnly(p, AxisPen(axis), c.powerAt, kTimesTen);

@@ -31,7 +31,7 @@ std::vector<std::string> Texts(const AxisLabels& a) {
     return v;
 }
 
-const std::string kBlankOrigin(29, ' ');
+const std::string kBlankOrigin(19, ' ');
 
 TEST(AxisExponent, DecadeOfTheNumber) {
     struct Case {
@@ -175,7 +175,7 @@ TEST(AxisLabelsExample, RangeFarFromZeroTakesOffAnOrigin) {
     EXPECT_EQ(Texts(a), (std::vector<std::string>{"1", "3", "5", "7", "9"}));
     EXPECT_EQ(a.power, -1);
     EXPECT_EQ(a.powerText, "-1");
-    EXPECT_EQ(a.originText, "Origin =  1.0000E+03");
+    EXPECT_EQ(a.originText, "Origin = 1.0000E+03");
     // The labels sit where the unshifted values would: 1000.1 is a tenth up the axis.
     EXPECT_EQ(a.labels[0].pixel, 299 - 25);
 }

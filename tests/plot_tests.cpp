@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "display/axis_labels.h"
 #include "display/channels.h"
@@ -164,7 +166,7 @@ TEST(PlotAxis, LabelsTicksAndAnnotationsInTheAxisColour) {
     EXPECT_TRUE(drawn(32, 76, "9"));
     EXPECT_TRUE(drawn(22, 35, " 2"));
     EXPECT_TRUE(drawn(0, 42, "x10"));
-    EXPECT_TRUE(drawn(1, 343, std::string(29, ' ')));
+    EXPECT_TRUE(drawn(1, 343, std::string(19, ' ')));
     for (int x = 42; x <= 47; ++x) {
         EXPECT_EQ(f.Page().At(x, 274), f.Pen(1)) << x;
     }
@@ -210,6 +212,67 @@ TEST(PlotAxis, RaisedExponentAndTimesTenKeepEveryStroke) {
                 }
                 EXPECT_EQ(f.gfx.state.textMode, kModeReplace);
                 f.ExpectRestored();
+            }
+        }
+    }
+}
+
+// The last origin text (or its blanks) drawn in the pen of `axis`.
+std::optional<FakeHost::DrawnString> OriginTextOf(const PlotFixture& f, int axis) {
+    std::optional<FakeHost::DrawnString> found;
+    for (const auto& s : f.host.strings) {
+        const bool origin =
+            s.text.starts_with("Origin") || s.text.find_first_not_of(' ') == std::string::npos;
+        if (origin && s.y == AxisConstantsOf(axis).originAt.y && s.colour == f.Pen(axis)) {
+            found = s;
+        }
+    }
+    return found;
+}
+
+TEST(PlotAxis, OriginTextsStayOnTheScreenAndClearOfEachOther) {
+    struct Case {
+        float min;
+        const char* text;
+    };
+    const Case cases[] = {{1000.0f, "Origin = 1.0000E+03"}, {-1001.0f, "Origin =-1.0000E+03"}};
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << static_cast<int>(kind) << " " << c.min);
+            PlotFixture f(kind);
+            for (int axis : {3, 1, 2}) {
+                f.SetRange(axis, c.min, 1.0f);
+                DrawAxis(f.p, axis);
+            }
+            const auto left = OriginTextOf(f, 1);
+            const auto right = OriginTextOf(f, 2);
+            const auto x = OriginTextOf(f, 3);
+            ASSERT_TRUE(left && right && x);
+            const int width = GfxStringWidth(f.gfx, c.text);
+            for (const auto* t : {&*left, &*right, &*x}) {
+                EXPECT_EQ(t->text, c.text);
+                EXPECT_GE(t->x, 0);
+                EXPECT_LE(t->x + width, 720) << t->x;
+            }
+            // At their own positions (as far as the mapped display's pixels allow).
+            EXPECT_NEAR(left->x, 1, 1);
+            EXPECT_NEAR(x->x, 370, 1);
+            EXPECT_EQ(right->x + width, 720) << "the right axis' text ends at the screen's edge";
+            EXPECT_LE(x->x + width, right->x) << "the x axis' text ends before it";
+            // Every stroke of the right axis' text is on the screen.
+            const GfxPoint at{static_cast<int16_t>(right->x), static_cast<int16_t>(right->y)};
+            const std::vector<GfxPoint> ink = InkOf(kind, 0, 2, at, c.text);
+            for (GfxPoint d : ink) {
+                EXPECT_EQ(f.At(d), f.Pen(2)) << d.x << "," << d.y;
+            }
+
+            // A range without an origin blanks the text: nothing of it stays beside the plot.
+            f.SetRange(2, 0.0f, 1000.0f);
+            DrawAxis(f.p, 2);
+            EXPECT_EQ(OriginTextOf(f, 2)->text, std::string(19, ' '));
+            for (GfxPoint d : ink) {
+                EXPECT_EQ(f.At(d), f.p.colours.background) << d.x << "," << d.y;
             }
         }
     }
