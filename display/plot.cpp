@@ -13,13 +13,13 @@ namespace {
 
 constexpr const char kTimesTen[] = "x10";
 
-bool ShowsTrace(const Program& p, int axis) {
+bool ShowsChannel(const Program& p, int axis) {
     return AxisChannel(p.scan, axis) != kChannelNull;
 }
 
 void PlotDots(Program& p, int point) {
     for (int axis = 1; axis <= 2; ++axis) {
-        if (ShowsTrace(p, axis)) {
+        if (ShowsChannel(p, axis)) {
             SetPen(p, AxisPen(axis));
             const GfxPoint dot = DotPosition(p, point, axis);
             GfxPlotPoint(p.gfx, dot.x, dot.y);
@@ -69,16 +69,38 @@ GfxPoint OriginTextAt(Program& p, int axis, const std::string& text) {
     return at;
 }
 
+void DrawOriginText(Program& p, int axis, const std::string& text) {
+    SetPen(p, AxisPen(axis));
+    DrawText(p, OriginTextAt(p, axis, text), text);
+}
+
 // The origin text first, whole cells, so that it covers an earlier one; the power of ten over it
 // and its neighbours glyph by glyph.
 void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
-    const AxisConstants& c = AxisConstantsOf(axis);
-    SetPen(p, AxisPen(axis));
-    DrawText(p, OriginTextAt(p, axis, labels.originText), labels.originText);
+    DrawOriginText(p, axis, labels.originText);
     if (!labels.powerText.empty()) {
         DrawGlyphsOnly(p, AxisPen(axis), labels.powerTextAt, labels.powerText);
-        DrawGlyphsOnly(p, AxisPen(axis), c.powerAt, kTimesTen);
+        DrawGlyphsOnly(p, AxisPen(axis), AxisConstantsOf(axis).powerAt, kTimesTen);
     }
+}
+
+AxisLabels LabelsOf(const Program& p, int axis) {
+    const size_t i = static_cast<size_t>(axis - 1);
+    return ComputeAxisLabels(axis, p.scan.axisMin[i], p.scan.axisSpan[i]);
+}
+
+void DrawLabelledAxis(Program& p, int axis, const AxisLabels& labels) {
+    SetPen(p, AxisPen(axis));
+    for (int tick : labels.ticks) {
+        DrawTick(p, axis, tick);
+    }
+    for (const AxisLabel& label : labels.labels) {
+        if (label.drawn) {
+            DrawText(p, GfxPoint{static_cast<int16_t>(label.x), static_cast<int16_t>(label.y)},
+                     label.text);
+        }
+    }
+    DrawAnnotations(p, axis, labels);
 }
 
 }  // namespace
@@ -97,22 +119,21 @@ GfxPoint DotPosition(const Program& p, int point, int axis) {
 void DrawAxis(Program& p, int axis) {
     DrawingScope restore(p);
     EraseAxisRegion(p, axis);
-    if (AxisChannel(p.scan, axis) == kChannelNull) {
-        return;
+    if (ShowsChannel(p, axis)) {
+        DrawLabelledAxis(p, axis, LabelsOf(p, axis));
+    } else {
+        // Part of an earlier origin text lies outside the axis' region.
+        DrawOriginText(p, axis, OriginText(0));
     }
-    const AxisLabels labels =
-        ComputeAxisLabels(axis, p.scan.axisMin[axis - 1], p.scan.axisSpan[axis - 1]);
-    SetPen(p, AxisPen(axis));
-    for (int tick : labels.ticks) {
-        DrawTick(p, axis, tick);
-    }
-    for (const AxisLabel& label : labels.labels) {
-        if (label.drawn) {
-            GfxMoveTo(p.gfx, label.x, label.y);
-            GfxDrawStringPart(p.gfx, label.text.c_str(), 0, static_cast<int>(label.text.size()));
+    if (axis == 3) {
+        // The x axis' region runs the whole width of the screen, under the left and right axes'
+        // origin texts.
+        for (int other : {1, 2}) {
+            if (ShowsChannel(p, other)) {
+                DrawOriginText(p, other, LabelsOf(p, other).originText);
+            }
         }
     }
-    DrawAnnotations(p, axis, labels);
 }
 
 void RedrawTraces(Program& p) {
@@ -136,7 +157,7 @@ void BeginLivePoint(Program& p, int point) {
     GfxSetPenMode(p.gfx, kModeErase);
     SetPen(p, Pen::Normal);
     for (int axis = 1; axis <= 2; ++axis) {
-        if (ShowsTrace(p, axis)) {
+        if (ShowsChannel(p, axis)) {
             const GfxPoint dot = DotPosition(p, point, axis);
             GfxPlotPoint(p.gfx, dot.x, dot.y);
         }

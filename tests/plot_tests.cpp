@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/autoscale.h"
 #include "display/axis_labels.h"
 #include "display/channels.h"
 #include "display/plot.h"
@@ -278,6 +279,64 @@ TEST(PlotAxis, OriginTextsStayOnTheScreenAndClearOfEachOther) {
     }
 }
 
+// The device pixels in `colour` on the line of the origin texts.
+std::vector<GfxPoint> OriginLineInk(PlotFixture& f, int colour) {
+    GfxRect line{0, 332, 719, 347};
+    GfxRectToDevice(f.gfx, line);
+    std::vector<GfxPoint> ink;
+    for (GfxPoint d : f.PixelsIn(colour)) {
+        if (d.y >= line.y0 && d.y <= line.y1) {
+            ink.push_back(d);
+        }
+    }
+    return ink;
+}
+
+TEST(PlotAxis, RedrawingTheXAxisKeepsTheOtherAxesOriginTexts) {
+    // The x axis' region runs the full width of the screen under the left and right axes'
+    // origin texts.
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        for (int16_t xChannel : {kChannelIndex, kChannelNull}) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << static_cast<int>(kind) << " x channel " << xChannel);
+            PlotFixture f(kind);
+            f.p.scan.axisChannel = {kChannelA, kChannelB, xChannel};
+            f.p.scan.pointsPerScan = 100;
+            f.SetRange(1, 1000.0f, 1.0f);
+            f.SetRange(2, -2001.0f, 2.0f);
+            DrawAxis(f.p, 1);
+            DrawAxis(f.p, 2);
+            const std::vector<GfxPoint> left = OriginLineInk(f, f.Pen(1));
+            const std::vector<GfxPoint> right = OriginLineInk(f, f.Pen(2));
+            ASSERT_EQ(left, InkOf(kind, 0, 1, AxisConstantsOf(1).originAt, "Origin = 1.0000E+03"));
+            ASSERT_FALSE(right.empty());
+
+            RescaleAxis(f.p, 3);
+            EXPECT_EQ(OriginLineInk(f, f.Pen(1)), left);
+            EXPECT_EQ(OriginLineInk(f, f.Pen(2)), right);
+            f.SetRange(3, 1.0f, 50.0f);
+            ApplyRange(f.p, 3);
+            EXPECT_EQ(OriginLineInk(f, f.Pen(1)), left);
+            EXPECT_EQ(OriginLineInk(f, f.Pen(2)), right);
+            f.ExpectRestored();
+        }
+    }
+}
+
+TEST(PlotAxis, AnAxisLosingItsChannelLosesAllOfItsOriginText) {
+    // The origin texts reach beyond their axes' regions into the x axis' region.
+    for (int axis : {1, 2}) {
+        SCOPED_TRACE(axis);
+        PlotFixture f;
+        f.SetRange(axis, 1000.0f, 1.0f);
+        DrawAxis(f.p, axis);
+        ASSERT_FALSE(OriginLineInk(f, f.Pen(axis)).empty());
+        f.p.scan.axisChannel[static_cast<size_t>(axis - 1)] = kChannelNull;
+        RescaleAxis(f.p, axis);
+        EXPECT_TRUE(OriginLineInk(f, f.Pen(axis)).empty());
+    }
+}
+
 TEST(PlotAxis, AxisWithoutChannelIsErasedAndGetsNoTicks) {
     PlotFixture f;
     f.p.scan.axisSpan[0] = 1000.0f;
@@ -287,7 +346,9 @@ TEST(PlotAxis, AxisWithoutChannelIsErasedAndGetsNoTicks) {
 
     f.p.scan.axisChannel[0] = kChannelNull;
     DrawAxis(f.p, 1);
-    EXPECT_EQ(f.host.strings.size(), stringsBefore);
+    // Nothing but the blanks over an earlier origin text.
+    ASSERT_EQ(f.host.strings.size(), stringsBefore + 1);
+    EXPECT_EQ(f.host.strings.back().text, std::string(19, ' '));
     // Region 1: everything left of the plot frame below the menu strip.
     for (int y = 21; y < f.Page().height; ++y) {
         for (int x = 0; x <= 46; ++x) {
