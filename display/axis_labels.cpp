@@ -7,10 +7,13 @@
 
 namespace {
 
+// The vertical axes' labels are right-aligned at 8 pixels a character: where the font's cells are
+// 9 wide, five characters cell by cell would reach the left axis' ticks at x 42. The x labels are
+// centred at 9 pixels a character, the font's own.
 constexpr AxisConstants kAxes[3] = {
-    {42, 299, -253, 0, {0, 42}, {1, 343}},
-    {672, 299, -253, 674, {636, 42}, {600, 343}},
-    {300, 48, 623, 0, {324, 343}, {370, 343}},
+    {42, 299, -253, 0, 8, {0, 42}, {1, 343}},
+    {672, 299, -253, 674, 8, {636, 42}, {600, 343}},
+    {300, 48, 623, 0, 9, {324, 343}, {370, 343}},
 };
 
 // Exponents are taken just above the logarithm so that exact powers of ten, which reach the
@@ -26,7 +29,11 @@ constexpr size_t kMaxLabels = 64;
 constexpr int kMaxWidth = 9;
 constexpr int kLabelField = 10;
 
-constexpr int kMaxRightLabelShift = 6;
+// Every label of the right axis starts 6 pixels right of its base, clear of its tick's end at
+// x 677: one of five characters further left would start on its tick, and its minus sign, on the
+// tick's row, would read as part of the tick. At 8 pixels a character five still end at the
+// screen's edge.
+constexpr int kRightLabelShift = 6;
 constexpr int kLeftmostXLabel = 50;
 constexpr int kXLabelBaseline = 317;
 constexpr int kLabelBelowTick = 4;
@@ -72,18 +79,16 @@ LabelSet ChooseLabels(float lower, float span, float step) {
 
 // Where a label's text starts; x labels are centred on their tick at a fixed baseline.
 void PlaceLabel(int axis, AxisLabel& label) {
+    const AxisConstants& c = AxisConstantsOf(axis);
     const int width = static_cast<int>(label.text.size());
     if (axis == 3) {
-        label.x = label.pixel - (9 * width) / 2;
+        label.x = label.pixel - (c.labelPitch * width) / 2;
         label.y = kXLabelBaseline;
         label.drawn = label.drawn && label.x >= kLeftmostXLabel;
         return;
     }
-    int shift = (5 - width) * 8;
-    if (axis == 2) {
-        shift = std::min(shift, kMaxRightLabelShift);
-    }
-    label.x = AxisConstantsOf(axis).labelXBase + shift;
+    const int shift = axis == 2 ? kRightLabelShift : (5 - width) * c.labelPitch;
+    label.x = c.labelXBase + shift;
     label.y = label.pixel + kLabelBelowTick;
 }
 
@@ -204,6 +209,7 @@ AxisLabels ComputeAxisLabels(int axis, float lower, float span) {
         label.shown = NearestWithDecimals(static_cast<double>(v) / divisor, out.decimals);
         label.text = LabelText(label.shown, out.decimals);
         label.drawn = !label.text.empty();
+        label.pitch = c.labelPitch;
         PlaceLabel(axis, label);
         out.labels.push_back(label);
     }

@@ -14,6 +14,7 @@ struct AxisConstants {
     int valueOrigin;    // pixel of the lower end of the range
     int valueLength;    // pixels from the lower to the upper end, signed
     int labelXBase;     // left and right axes only; x labels are centred on their tick
+    int labelPitch;     // pixels from one character of a label to the next
     GfxPoint powerAt;   // the "x10" annotation
     GfxPoint originAt;  // the "Origin =" text
 };
@@ -50,6 +51,7 @@ struct AxisLabel {
     std::string text;  // exactly the characters drawn
     int x = 0;         // where the text starts, on its baseline
     int y = 0;
+    int pitch = 0;       // pixels from one character to the next
     bool drawn = false;  // false when the text did not fit or would stand left of the axis
 };
 

@@ -84,6 +84,14 @@ void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
     }
 }
 
+// Character by character at the label's pitch, which may be narrower than the font's cells.
+void DrawLabel(Program& p, const AxisLabel& label) {
+    for (size_t i = 0; i < label.text.size(); ++i) {
+        GfxMoveTo(p.gfx, label.x + label.pitch * static_cast<int>(i), label.y);
+        GfxDrawChar(p.gfx, label.text[i]);
+    }
+}
+
 AxisLabels LabelsOf(const Program& p, int axis) {
     const size_t i = static_cast<size_t>(axis - 1);
     return ComputeAxisLabels(axis, p.scan.axisMin[i], p.scan.axisSpan[i]);
@@ -96,8 +104,7 @@ void DrawLabelledAxis(Program& p, int axis, const AxisLabels& labels) {
     }
     for (const AxisLabel& label : labels.labels) {
         if (label.drawn) {
-            DrawText(p, GfxPoint{static_cast<int16_t>(label.x), static_cast<int16_t>(label.y)},
-                     label.text);
+            DrawLabel(p, label);
         }
     }
     DrawAnnotations(p, axis, labels);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -334,6 +335,51 @@ TEST(PlotAxis, AnAxisLosingItsChannelLosesAllOfItsOriginText) {
         f.p.scan.axisChannel[static_cast<size_t>(axis - 1)] = kChannelNull;
         RescaleAxis(f.p, axis);
         EXPECT_TRUE(OriginLineInk(f, f.Pen(axis)).empty());
+    }
+}
+
+// How many pixels the glyph of `c` sets.
+size_t GlyphInk(DisplayKind kind, char c) {
+    return InkOf(kind, 0, 1, GfxPoint{100, 100}, std::string(1, c)).size();
+}
+
+TEST(PlotAxis, VerticalAxisLabelsStandClearOfTheirTicks) {
+    // From -1.15 to -1.0 the labels are five characters wide, "-1.14" to "-1.02".
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        for (int axis : {1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << static_cast<int>(kind) << " axis " << axis);
+            PlotFixture f(kind);
+            f.SetRange(axis, -1.15f, 0.15f);
+            DrawAxis(f.p, axis);
+            const AxisLabels labels = ComputeAxisLabels(axis, -1.15f, 0.15f);
+            ASSERT_EQ(labels.labels.front().text, "-1.14");
+            const int line = AxisConstantsOf(axis).tickLine;
+            for (const AxisLabel& label : labels.labels) {
+                SCOPED_TRACE(label.text);
+                GfxRect tick{static_cast<int16_t>(line), static_cast<int16_t>(label.pixel),
+                             static_cast<int16_t>(line + kTickLength),
+                             static_cast<int16_t>(label.pixel)};
+                GfxRectToDevice(f.gfx, tick);
+                for (int x = tick.x0; x <= tick.x1; ++x) {
+                    EXPECT_EQ(f.Page().At(x, tick.y0), f.Pen(axis)) << "tick at " << x;
+                }
+                // The tick's outer end is followed by background, and every stroke of the label
+                // lies beyond it on the screen.
+                const int beyond = axis == 1 ? tick.x0 - 1 : tick.x1 + 1;
+                EXPECT_EQ(f.Page().At(beyond, tick.y0), f.p.colours.background);
+                size_t expected = 0;
+                for (char c : label.text) {
+                    expected += GlyphInk(kind, c);
+                }
+                size_t found = 0;
+                for (GfxPoint d : f.PixelsIn(f.Pen(axis))) {
+                    const bool outside = axis == 1 ? d.x <= beyond : d.x >= beyond;
+                    found += outside && std::abs(d.y - tick.y0) <= 10;
+                }
+                EXPECT_EQ(found, expected);
+            }
+        }
     }
 }
 
