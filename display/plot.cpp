@@ -38,6 +38,22 @@ void DrawTick(Program& p, int axis, int pixel) {
     }
 }
 
+// The side of the plot frame the axis' ticks start on, drawn again in the frame's pen: no
+// annotation region reaches the frame, so without it every tick of every earlier range would stay
+// on the frame.
+void RedrawFrameSide(Program& p, int axis) {
+    const GfxRect& f = kPlotFrame;
+    SetPen(p, Pen::Normal);
+    if (axis == 3) {
+        GfxMoveTo(p.gfx, f.x0, f.y1);
+        GfxLineTo(p.gfx, f.x1, f.y1);
+    } else {
+        const int x = axis == 1 ? f.x0 : f.x1;
+        GfxMoveTo(p.gfx, x, f.y0);
+        GfxLineTo(p.gfx, x, f.y1);
+    }
+}
+
 void DrawText(Program& p, GfxPoint at, const std::string& text) {
     DrawTextAt(p, at.x, at.y, static_cast<int>(text.size()), text.c_str());
 }
@@ -126,6 +142,7 @@ GfxPoint DotPosition(const Program& p, int point, int axis) {
 void DrawAxis(Program& p, int axis) {
     DrawingScope restore(p);
     EraseAxisRegion(p, axis);
+    RedrawFrameSide(p, axis);
     if (ShowsChannel(p, axis)) {
         DrawLabelledAxis(p, axis, LabelsOf(p, axis));
     } else {

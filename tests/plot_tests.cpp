@@ -11,6 +11,7 @@
 #include "display/channels.h"
 #include "display/plot.h"
 #include "frame/screen/screen.h"
+#include "frame/state/screen_layout.h"
 #include "tests/screen_program.h"
 
 namespace {
@@ -379,6 +380,58 @@ TEST(PlotAxis, VerticalAxisLabelsStandClearOfTheirTicks) {
                 }
                 EXPECT_EQ(found, expected);
             }
+        }
+    }
+}
+
+// The pixels of the plot frame's outline, side by side.
+std::vector<uint8_t> FramePixels(PlotFixture& f) {
+    GfxRect frame = kPlotFrame;
+    GfxRectToDevice(f.gfx, frame);
+    std::vector<uint8_t> pixels;
+    for (int x = frame.x0; x <= frame.x1; ++x) {
+        pixels.push_back(f.Page().At(x, frame.y0));
+        pixels.push_back(f.Page().At(x, frame.y1));
+    }
+    for (int y = frame.y0; y <= frame.y1; ++y) {
+        pixels.push_back(f.Page().At(frame.x0, y));
+        pixels.push_back(f.Page().At(frame.x1, y));
+    }
+    return pixels;
+}
+
+void FrameAndDrawAxes(PlotFixture& f) {
+    GfxFrameRect(f.gfx, kPlotFrame);
+    for (int axis = 1; axis <= 3; ++axis) {
+        DrawAxis(f.p, axis);
+    }
+}
+
+TEST(PlotAxis, RelabellingLeavesNoTickOfAnEarlierRangeOnTheFrame) {
+    // The ticks start on the frame, which the annotation regions leave out.
+    const float spans[] = {100, 70, 45, 30, 13, 8.5f};
+    for (DisplayKind kind : {DisplayKind::Colour720x348, DisplayKind::Colour640x480}) {
+        for (int axis = 1; axis <= 3; ++axis) {
+            SCOPED_TRACE(testing::Message()
+                         << "display " << static_cast<int>(kind) << " axis " << axis);
+            PlotFixture relabelled(kind);
+            FrameAndDrawAxes(relabelled);
+            for (float span : spans) {
+                relabelled.SetRange(axis, 0, span);
+                DrawAxis(relabelled.p, axis);
+            }
+            PlotFixture once(kind);
+            once.SetRange(axis, 0, spans[std::size(spans) - 1]);
+            FrameAndDrawAxes(once);
+            EXPECT_EQ(FramePixels(relabelled), FramePixels(once));
+
+            // An axis that no longer shows a channel leaves no ticks at all.
+            relabelled.p.scan.axisChannel[static_cast<size_t>(axis - 1)] = kChannelNull;
+            DrawAxis(relabelled.p, axis);
+            PlotFixture none(kind);
+            none.p.scan.axisChannel[static_cast<size_t>(axis - 1)] = kChannelNull;
+            FrameAndDrawAxes(none);
+            EXPECT_EQ(FramePixels(relabelled), FramePixels(none));
         }
     }
 }
