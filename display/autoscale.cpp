@@ -4,7 +4,6 @@
 
 #include "display/channels.h"
 #include "display/plot.h"
-#include "frame/screen/screen.h"
 
 namespace {
 
@@ -78,10 +77,8 @@ void AutoScale(Program& p, int axis) {
 void RescaleAxis(Program& p, int axis) {
     if (AxisChannel(p.scan, axis) != kChannelNull) {
         AutoScale(p, axis);
-        DrawAxis(p, axis);
-    } else {
-        EraseAxisRegion(p, axis);
     }
+    DrawAxis(p, axis);  // which only erases the annotations of an axis without a channel
     RedrawTraces(p);
 }
 

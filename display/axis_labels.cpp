@@ -7,10 +7,13 @@
 
 namespace {
 
+// The vertical axes' labels are right-aligned at 8 pixels a character: where the font's cells are
+// 9 wide, five characters cell by cell would reach the left axis' ticks at x 42. The x labels are
+// centred at 9 pixels a character, the font's own.
 constexpr AxisConstants kAxes[3] = {
-    {42, 299, -253, 0, {0, 42}, {1, 343}},
-    {672, 299, -253, 674, {636, 42}, {600, 343}},
-    {300, 48, 623, 0, {324, 343}, {370, 343}},
+    {42, 299, -253, 0, 8, {0, 42}, {1, 343}},
+    {672, 299, -253, 674, 8, {636, 42}, {600, 343}},
+    {300, 48, 623, 0, 9, {324, 343}, {370, 343}},
 };
 
 // Exponents are taken just above the logarithm so that exact powers of ten, which reach the
@@ -26,13 +29,21 @@ constexpr size_t kMaxLabels = 64;
 constexpr int kMaxWidth = 9;
 constexpr int kLabelField = 10;
 
-constexpr int kMaxRightLabelShift = 6;
+// Every label of the right axis starts 6 pixels right of its base, clear of its tick's end at
+// x 677: one of five characters further left would start on its tick, and its minus sign, on the
+// tick's row, would read as part of the tick. At 8 pixels a character five still end at the
+// screen's edge.
+constexpr int kRightLabelShift = 6;
 constexpr int kLeftmostXLabel = 50;
 constexpr int kXLabelBaseline = 317;
 constexpr int kLabelBelowTick = 4;
 constexpr int kNoPower = 100;  // no label from the second on is non-zero
 constexpr int kMaxDecimals = 2;
-constexpr int kOriginBlanks = 29;
+// "Origin =" and the offset in eleven characters, one digit before the point and four after: a
+// negative offset fills the field, a positive one keeps a blank after "=". Nineteen characters
+// from x 370 on the x axis end clear of the right axis' text, which ends at the screen's edge.
+constexpr char kOriginFormat[] = "(a,1p,e11.4)";
+constexpr size_t kOriginWidth = 19;
 
 struct LabelSet {
     std::vector<float> values;
@@ -68,30 +79,27 @@ LabelSet ChooseLabels(float lower, float span, float step) {
 
 // Where a label's text starts; x labels are centred on their tick at a fixed baseline.
 void PlaceLabel(int axis, AxisLabel& label) {
+    const AxisConstants& c = AxisConstantsOf(axis);
     const int width = static_cast<int>(label.text.size());
     if (axis == 3) {
-        label.x = label.pixel - (9 * width) / 2;
+        label.x = label.pixel - (c.labelPitch * width) / 2;
         label.y = kXLabelBaseline;
         label.drawn = label.drawn && label.x >= kLeftmostXLabel;
         return;
     }
-    int shift = (5 - width) * 8;
-    if (axis == 2) {
-        shift = std::min(shift, kMaxRightLabelShift);
-    }
-    label.x = AxisConstantsOf(axis).labelXBase + shift;
+    const int shift = axis == 2 ? kRightLabelShift : (5 - width) * c.labelPitch;
+    label.x = c.labelXBase + shift;
     label.y = label.pixel + kLabelBelowTick;
 }
 
+}  // namespace
+
 std::string OriginText(float origin) {
     if (origin == 0) {
-        return std::string(kOriginBlanks, ' ');
+        return std::string(kOriginWidth, ' ');
     }
-    return FormatValues("(a,1p,e12.4)",
-                        {std::string_view("Origin ="), static_cast<double>(origin)});
+    return FormatValues(kOriginFormat, {std::string_view("Origin ="), static_cast<double>(origin)});
 }
-
-}  // namespace
 
 const AxisConstants& AxisConstantsOf(int axis) {
     return kAxes[std::clamp(axis, 1, 3) - 1];
@@ -201,6 +209,7 @@ AxisLabels ComputeAxisLabels(int axis, float lower, float span) {
         label.shown = NearestWithDecimals(static_cast<double>(v) / divisor, out.decimals);
         label.text = LabelText(label.shown, out.decimals);
         label.drawn = !label.text.empty();
+        label.pitch = c.labelPitch;
         PlaceLabel(axis, label);
         out.labels.push_back(label);
     }

@@ -14,6 +14,7 @@ struct AxisConstants {
     int valueOrigin;    // pixel of the lower end of the range
     int valueLength;    // pixels from the lower to the upper end, signed
     int labelXBase;     // left and right axes only; x labels are centred on their tick
+    int labelPitch;     // pixels from one character of a label to the next
     GfxPoint powerAt;   // the "x10" annotation
     GfxPoint originAt;  // the "Origin =" text
 };
@@ -36,6 +37,9 @@ int AxisPixel(int axis, float value, float lower, float span);
 // below.
 std::string PowerOfTenText(int power);
 
+// "Origin =" and the offset taken off the labels, or as many blanks, which cover an earlier one.
+std::string OriginText(float origin);
+
 // The text of a label showing `shown` with `decimals` decimals, as wide as its digits, sign and
 // point need; empty when the value does not fit (its field would start with "*").
 std::string LabelText(float shown, int decimals);
@@ -47,6 +51,7 @@ struct AxisLabel {
     std::string text;  // exactly the characters drawn
     int x = 0;         // where the text starts, on its baseline
     int y = 0;
+    int pitch = 0;       // pixels from one character to the next
     bool drawn = false;  // false when the text did not fit or would stand left of the axis
 };
 

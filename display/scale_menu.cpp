@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/keys.h"
 #include "display/autoscale.h"
+#include "display/axis_labels.h"
 #include "display/display_setup.h"
 #include "display/field/text_field.h"
 #include "frame/keyboard/read_key.h"
@@ -130,6 +132,14 @@ ZoomKey MoveUntilAction(Program& p, ZoomCursor& cursor) {
     }
 }
 
+// Whether the range's tick step is at least the distance from one real to the next at its larger
+// end: finer labels would tell apart values the data cannot hold.
+bool Resolved(AxisRange range) {
+    const float larger = std::max(std::fabs(range.min), std::fabs(range.min + range.span));
+    const float spacing = std::nextafter(larger, std::numeric_limits<float>::infinity()) - larger;
+    return TickStep(range.span) >= spacing;
+}
+
 void ZoomAbout(Program& p, const ZoomCursor& cursor, ZoomDirection direction) {
     const size_t i = AxisIndex(cursor.axis);
     const float fraction = CursorFraction(cursor.axis, cursor.position, cursor.extent);
@@ -161,9 +171,10 @@ AxisRange ZoomedRange(AxisRange range, float fraction, ZoomDirection direction) 
     const float centre = range.min + range.span * fraction;
     const float span = direction == ZoomDirection::In ? range.span / 2 : range.span * 2;
     const AxisRange zoomed{centre - 0.5f * span, span};
-    // Zooming past what a real can hold (or down to no span at all) keeps the range it had.
+    // Zooming past what a real can hold (or down to no span at all), or to ticks finer than the
+    // reals at the range's ends can differ by, keeps the range it had.
     const bool holds = span > 0 && std::isfinite(zoomed.min) && std::isfinite(zoomed.min + span);
-    return holds ? zoomed : range;
+    return holds && Resolved(zoomed) ? zoomed : range;
 }
 
 int ZoomExtent(const Program& p, int axis) {

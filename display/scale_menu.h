@@ -40,7 +40,9 @@ struct AxisRange {
     float span = 0;
 };
 
-// The range halved or doubled about the point at `fraction` (0 lower end, 1 upper end) of it.
+// The range halved or doubled about the point at `fraction` (0 lower end, 1 upper end) of it;
+// the range unchanged where the new one would not fit in reals or would need ticks finer than
+// the reals at its ends can differ by.
 AxisRange ZoomedRange(AxisRange range, float fraction, ZoomDirection direction);
 
 // The number of device pixels the zoom cursor can travel along the axis: the plot interior's

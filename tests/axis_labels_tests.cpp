@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ std::vector<std::string> Texts(const AxisLabels& a) {
     return v;
 }
 
-const std::string kBlankOrigin(29, ' ');
+const std::string kBlankOrigin(19, ' ');
 
 TEST(AxisExponent, DecadeOfTheNumber) {
     struct Case {
@@ -175,7 +176,7 @@ TEST(AxisLabelsExample, RangeFarFromZeroTakesOffAnOrigin) {
     EXPECT_EQ(Texts(a), (std::vector<std::string>{"1", "3", "5", "7", "9"}));
     EXPECT_EQ(a.power, -1);
     EXPECT_EQ(a.powerText, "-1");
-    EXPECT_EQ(a.originText, "Origin =  1.0000E+03");
+    EXPECT_EQ(a.originText, "Origin = 1.0000E+03");
     // The labels sit where the unshifted values would: 1000.1 is a tenth up the axis.
     EXPECT_EQ(a.labels[0].pixel, 299 - 25);
 }
@@ -196,11 +197,30 @@ TEST(AxisLabelsExample, SymmetricRangeHasAnExactZero) {
     EXPECT_EQ(tenths.power, -1);
 }
 
-TEST(AxisLabelsPlacement, RightAxisShiftsAtMostSixPixels) {
-    const AxisLabels a = ComputeAxisLabels(2, 0.0f, 3.0f);
-    EXPECT_EQ(a.labels[0].x, 680);
-    EXPECT_EQ(a.labels[1].x, 680);
-    EXPECT_EQ(a.labels[0].y, a.labels[0].pixel + 4);
+TEST(AxisLabelsPlacement, VerticalLabelsEndBeforeAndStartAfterTheirTicks) {
+    // Left labels end at x 40, two pixels before the tick; right ones start at x 680, two pixels
+    // after it, however wide they are: "1" and "9"; "0.5" and "1.5"; "-4" and "0"; "-1.14".
+    struct Range {
+        float lower;
+        float span;
+    };
+    std::set<size_t> widths;
+    for (const Range r : {Range{0, 1000}, Range{0, 3}, Range{-5, 10}, Range{-1.15f, 0.15f}}) {
+        SCOPED_TRACE(r.lower);
+        for (int axis : {1, 2}) {
+            for (const AxisLabel& l : ComputeAxisLabels(axis, r.lower, r.span).labels) {
+                widths.insert(l.text.size());
+                EXPECT_EQ(l.pitch, 8);
+                EXPECT_EQ(l.y, l.pixel + 4);
+                if (axis == 1) {
+                    EXPECT_EQ(l.x + 8 * static_cast<int>(l.text.size()), 40) << l.text;
+                } else {
+                    EXPECT_EQ(l.x, 680) << l.text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(widths, (std::set<size_t>{1, 2, 3, 5}));
     EXPECT_EQ(ComputeAxisLabels(2, 0.0f, 1000.0f).powerTextAt, (GfxPoint{658, 35}));
 }
 
@@ -213,6 +233,7 @@ TEST(AxisLabelsPlacement, XLabelsCentredOnTheirTick) {
     EXPECT_EQ(a.labels[2].x, 359 - 9);  // width 2
     for (const AxisLabel& l : a.labels) {
         EXPECT_EQ(l.y, 317);
+        EXPECT_EQ(l.pitch, 9);
         EXPECT_TRUE(l.drawn);
     }
     EXPECT_EQ(a.powerTextAt, (GfxPoint{346, 336}));

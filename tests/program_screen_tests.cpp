@@ -85,6 +85,31 @@ TEST_F(ProgramScreen, MenuPagesSwitchWithF8AndEsc) {
               (std::vector<std::string>{kPage1Bar, kPage2Bar, kPage1Bar, kPage2Bar, kPage1Bar}));
 }
 
+TEST_F(ProgramScreen, TheLeftAxisOriginTextOutlivesAnXAxisRescale) {
+    dir.WriteConfig(4);
+    // Scale, left axis, values 1000 to 1001; then back to the axis prompt and autoscale the x
+    // axis, whose region runs under the left axis' origin text.
+    const ProgramRun run =
+        RunProgram(dir, "F3\nF1\nF1\n\"1000\"\nEnter\n\"1001\"\nEnter\nEsc\nF3\nF3\nEsc\nEsc\n");
+    const auto texts = run.Texts();
+    constexpr int kLeftPen = 10;
+    constexpr int kXPen = 14;
+    long lastX = -1;
+    long lastOrigin = -1;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].pen == kXPen && texts[i].y > 300) {
+            lastX = static_cast<long>(i);
+        }
+        if (texts[i].pen == kLeftPen && texts[i].text == "Origin = 1.0000E+03") {
+            EXPECT_EQ(texts[i].x, 1);
+            EXPECT_EQ(texts[i].y, 343);
+            lastOrigin = static_cast<long>(i);
+        }
+    }
+    ASSERT_GE(lastX, 0);
+    EXPECT_GT(lastOrigin, lastX) << "drawn again after the x axis";
+}
+
 TEST_F(ProgramScreen, MissingConfigurationBeepsAndEnds) {
     const ProgramRun run = RunProgram(dir, "F7\nF1\n");
     EXPECT_EQ(run.status, 2);

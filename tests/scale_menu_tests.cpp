@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/keys.h"
+#include "display/axis_labels.h"
 #include "display/channels.h"
 #include "frame/screen/screen.h"
 #include "tests/support/screen_program.h"
@@ -142,6 +144,36 @@ TEST(ZoomedRange, ARangeARealCannotHoldIsNotTaken) {
     const AxisRange usual = ZoomedRange(AxisRange{0, 100}, 0.5f, ZoomDirection::Out);
     EXPECT_FLOAT_EQ(usual.min, -50);
     EXPECT_FLOAT_EQ(usual.span, 200);
+}
+
+TEST(ZoomedRange, ARangeFinerThanARealCanResolveIsNotTaken) {
+    // Around 1000 reals lie 2^-14 (about 6.1e-5) apart. A span of 2^-10 has ticks 1e-4 apart;
+    // half of it would have ticks 5e-5 apart, finer than any two values there can differ.
+    const float limit = std::ldexp(1.0f, -10);
+    const AxisRange wider{1000.0f, 2 * limit};
+    EXPECT_EQ(ZoomedRange(wider, 0.5f, ZoomDirection::In).span, limit);
+    const AxisRange atLimit{1000.0f, limit};
+    const AxisRange kept = ZoomedRange(atLimit, 0.5f, ZoomDirection::In);
+    EXPECT_EQ(kept.min, atLimit.min);
+    EXPECT_EQ(kept.span, atLimit.span);
+    EXPECT_EQ(ZoomedRange(atLimit, 0.5f, ZoomDirection::Out).span, 2 * limit);
+    // Near zero the reals lie closer together: far smaller spans are still resolved.
+    EXPECT_EQ(ZoomedRange(AxisRange{-1e-30f, 2e-30f}, 0.5f, ZoomDirection::In).span, 1e-30f);
+}
+
+TEST_F(ScaleMenuTest, ZoomingInStopsWhereTheLabelsWouldBeFinerThanTheData) {
+    SetRange(1, 1000, 1);
+    for (int key = 0; key < 20; ++key) {
+        PushFunctionKey(1);
+    }
+    PushEsc();
+    Zoom(p, 1);
+    const float span = p.scan.axisSpan[0];
+    EXPECT_EQ(span, std::ldexp(1.0f, -10)) << "ten halvings and no more";
+    EXPECT_GE(Min(1), 1000);
+    EXPECT_LE(Max(1), 1001);
+    const float spacing = std::nextafter(Max(1), 2000.0f) - Max(1);
+    EXPECT_GE(ComputeAxisLabels(1, Min(1), span).step, spacing);
 }
 
 TEST_F(ScaleMenuTest, ZoomWorkedExampleAroundTheMiddle) {
