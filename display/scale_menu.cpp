@@ -30,6 +30,10 @@ GfxEvent WaitKey(Program& p) {
     return key;
 }
 
+using AxisAction = void (*)(Program&, int axis);
+constexpr FunctionKeyTable<AxisAction> kAxisActions{EnterRange, Zoom,    RescaleAxis, nullptr,
+                                                    nullptr,    nullptr, nullptr,     nullptr};
+
 // The axis' action prompt until Esc; every action brings the prompt back.
 void AxisActions(Program& p, int axis) {
     for (;;) {
@@ -40,12 +44,9 @@ void AxisActions(Program& p, int axis) {
         if (scan == kScanEsc) {
             return;
         }
-        if (scan == FunctionKeyScan(1)) {
-            EnterRange(p, axis);
-        } else if (scan == FunctionKeyScan(2)) {
-            Zoom(p, axis);
-        } else if (scan == FunctionKeyScan(3)) {
-            RescaleAxis(p, axis);
+        const std::optional<size_t> entry = FunctionKeyEntry(scan);
+        if (entry && kAxisActions[*entry]) {
+            kAxisActions[*entry](p, axis);
         }
     }
 }
