@@ -1,0 +1,95 @@
+// The headless program's own inputs and outputs: the key script, the event log and the
+// screenshots, also when they are not what they should be.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ProgramHost = ProgramTest;
+
+constexpr int kUsageStatus = 64;
+
+std::set<std::string> Entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(ProgramHost, AnEventLogOnAFullDiskEndsTheRunWithStatus64) {
+    dir.WriteConfig(4);
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--events /dev/full");
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_EQ(run.output, "Cannot write /dev/full: No space left on device\n");
+}
+
+TEST_F(ProgramHost, AnEventLogPipeThatClosesEndsTheRunWithStatus64) {
+    dir.WriteConfig(4);
+    // Far more log than a pipe holds, so the program writes on after its reader is gone.
+    std::string script;
+    for (int i = 0; i < 3000; ++i) {
+        script += "F8\n";
+    }
+    dir.Write("keys.txt", script);
+    const std::string command = "cd '" + dir.Path().string() +
+                                "' && { timeout 120 '" QL785_BINARY
+                                "' --headless --keys keys.txt --events /dev/stdout; "
+                                "echo $? > status.txt; } | head -c 1 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir.Path() / "status.txt");
+    int status = -1;
+    in >> status;
+    EXPECT_EQ(status, kUsageStatus) << "141 is a program killed by SIGPIPE";
+}
+
+TEST_F(ProgramHost, AScreenshotTargetThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    dir.WriteConfig(4);
+    // A link to the device, so that a writer that removes what it cannot write spares /dev/full.
+    fs::create_symlink("/dev/full", dir.Path() / "full.png");
+    fs::create_directory(dir.Path() / "shots");
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--screenshot full.png");
+    EXPECT_EQ(run.status, kUsageStatus);
+    EXPECT_EQ(run.output,
+              "End of QL785 program\nCannot write full.png: it is not a regular file\n");
+    EXPECT_TRUE(run.Logged(
+        "end 64 \"End of QL785 program\" \"Cannot write full.png: it is not a regular file\""));
+    ASSERT_TRUE(fs::is_symlink(dir.Path() / "full.png"));
+    EXPECT_EQ(fs::read_symlink(dir.Path() / "full.png"), "/dev/full");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+    const ProgramRun entry = RunProgram(dir, "wait 40\nscreenshot shots\nF7\nF1\n");
+    EXPECT_EQ(entry.status, kUsageStatus);
+    EXPECT_EQ(entry.output, "Key script line 2: Cannot write shots: it is a directory\n");
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "shots"));
+}
+
+TEST_F(ProgramHost, OutputsReplaceEarlierFilesWholeAndLeaveNoTemporaryFiles) {
+    dir.WriteConfig(4);
+    dir.Write("end.png", std::string(500000, 'o'));
+    dir.Write("events.log", std::string(500000, 'o'));
+    const ProgramRun run = RunProgram(dir, "wait 40\nscreenshot mid.png\nF7\nF1\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream png(dir.Path() / "end.png", std::ios::binary);
+    std::string start(8, '\0');
+    png.read(start.data(), 8);
+    EXPECT_EQ(start, "\x89PNG\r\n\x1a\n");
+    EXPECT_LT(fs::file_size(dir.Path() / "end.png"), 100000u) << "nothing of the old file stays";
+    EXPECT_TRUE(run.Logged("end 0 \"End of QL785 program\""));
+    EXPECT_TRUE(std::none_of(run.log.begin(), run.log.end(), [](const std::string& line) {
+        return line.find("ooo") != std::string::npos;
+    }));
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"QL785.CFG", "end.png", "events.log",
+                                                          "keys.txt", "mid.png", "stdout.txt"}));
+}
+
+}  // namespace
