@@ -1,10 +1,8 @@
 // Program entry of QL785.
 
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,11 @@
 namespace {
 
 std::string ReadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        EndProgram(EndReason::Usage, {"Cannot read the key script " + path});
+    FileRead script = ReadRegularFile(path, kKeyScriptMaxBytes);
+    if (!script.outcome.ok) {
+        EndProgram(EndReason::Usage, {script.outcome.message});
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(script.bytes);
 }
 
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {

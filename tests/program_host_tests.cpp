@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "program_run.h"
@@ -24,6 +25,52 @@ std::set<std::string> Entries(const fs::path& dir) {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// A --keys value that is not a usable script; `make` prepares it and returns the option.
+struct ScriptCase {
+    const char* what;
+    std::function<std::string(const ScratchDir& dir)> make;
+    const char* output;
+};
+
+TEST_F(ProgramHost, UnusableKeyScriptsAreRefusedWithStatus64AndOneShortLine) {
+    const ScriptCase cases[] = {
+        {"a directory",
+         [](const ScratchDir& d) {
+             fs::create_directory(d.Path() / "scripts");
+             return std::string("scripts");
+         },
+         "Cannot read scripts: it is a directory\n"},
+        {"an endless device", [](const ScratchDir&) { return std::string("/dev/zero"); },
+         "Cannot read /dev/zero: it is not a regular file\n"},
+        // Nobody writes to it: reading it as a script would wait for ever.
+        {"a pipe",
+         [](const ScratchDir& d) {
+             ::mkfifo((d.Path() / "keys.fifo").c_str(), 0600);
+             return std::string("keys.fifo");
+         },
+         "Cannot read keys.fifo: it is not a regular file\n"},
+        {"more than 1 MiB",
+         [](const ScratchDir& d) {
+             d.Write("big.txt", "# " + std::string(1 << 20, 'x') + "\nF7\nF1\n");
+             return std::string("big.txt");
+         },
+         "Cannot read big.txt: it is larger than 1048576 bytes\n"},
+        {"a runaway line",
+         [](const ScratchDir& d) {
+             d.Write("bad.txt", "F7\n" + std::string(5000, 'z') + "\nF1\n");
+             return std::string("bad.txt");
+         },
+         "Key script line 2: unknown key name \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...\"\n"},
+    };
+    dir.WriteConfig(4);
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--keys '" + c.make(dir) + "'");
+        EXPECT_EQ(run.status, kUsageStatus);
+        EXPECT_EQ(run.output, c.output);
+    }
 }
 
 TEST_F(ProgramHost, AnEventLogOnAFullDiskEndsTheRunWithStatus64) {
