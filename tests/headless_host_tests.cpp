@@ -496,4 +496,32 @@ INSTANTIATE_TEST_SUITE_P(
                               "Broken pipe"}),
     [](const testing::TestParamInfo<BrokenLog>& info) { return info.param.what; });
 
+TEST_F(HeadlessHostTest, KeysAlreadyQueuedAreReadBeforeTheScriptEnds) {
+    HeadlessHost host("a\n", WithLog());
+    Gfx gfx(DisplayKind::Colour720x348, host);
+    GfxSetEventCapture(gfx, 1);
+    GfxEvent event;
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'a');
+    // As a macro replay does: the keys go into the queue before the first is read.
+    GfxSetEventCapture(gfx, 0);
+    GfxPostEvent(gfx, GfxEvent{0, 66, 5});
+    GfxPostEvent(gfx, GfxEvent{'q', 16, 6});
+    GfxSetEventCapture(gfx, 1);
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.KeyWord(), 66 << 8);
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'q');
+    EXPECT_EQ(event.stamp, 6) << "a replayed key keeps its recorded stamp";
+    try {
+        GfxReadEvent(gfx, kWaitForKey, event);
+        FAIL() << "the script should have ended";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::ScriptEnded);
+    }
+    EXPECT_TRUE(host.Finish(7, {}).ok);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"0 key 97 30", "0 replay 0 66",
+                                                    "0 replay 113 16", "0 end 7"}));
+}
+
 }  // namespace

@@ -19,12 +19,37 @@ using ProgramHost = ProgramTest;
 
 constexpr int kUsageStatus = 64;
 
+// The log's key lines, live and replayed, without their ticks.
+std::vector<std::string> KeyLines(const ProgramRun& run) {
+    std::vector<std::string> keys;
+    for (const std::string& line : run.log) {
+        const std::string kind = line.substr(line.find(' ') + 1);
+        if (kind.rfind("key ", 0) == 0 || kind.rfind("replay ", 0) == 0) {
+            keys.push_back(kind);
+        }
+    }
+    return keys;
+}
+
 std::set<std::string> Entries(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+TEST_F(ProgramHost, AReplayedMacroIsReadWholeBeforeTheScriptGoesOn) {
+    dir.WriteConfig(4);
+    // Ctrl+F2 records F8 F8 into slot 2 up to Ctrl+F5; Shift+F2 replays them; then F8 and the
+    // quit: the script must not run out while the replayed keys are still queued.
+    const ProgramRun run = RunProgram(dir, "Ctrl+F2\nF8\nF8\nCtrl+F5\nShift+F2\nF8\nF7\nF1\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "End of QL785 program\n");
+    EXPECT_EQ(KeyLines(run),
+              (std::vector<std::string>{"key 0 95", "key 0 66", "key 0 66", "key 0 98", "key 0 85",
+                                        "replay 0 66", "replay 0 66", "key 0 66", "key 0 65",
+                                        "key 0 59"}));
 }
 
 // A --keys value that is not a usable script; `make` prepares it and returns the option.

@@ -148,6 +148,10 @@ void HeadlessHost::NoteEvent(std::string_view line) {
     Log(std::string(line));
 }
 
+void HeadlessHost::NotePostedKey(const GfxEvent& event) {
+    Log("replay " + std::to_string(event.charCode) + " " + std::to_string(event.scanCode));
+}
+
 FileOutcome HeadlessHost::WritePicture(const std::string& path) {
     std::string line = "screenshot " + Quoted(path);
     if (picture_ == nullptr) {

@@ -38,6 +38,7 @@ class HeadlessHost : public Host {
     void NoteString(int x, int y, int colour, std::string_view text) override;
     void NotePage(PageRole role, int page) override;
     void NoteEvent(std::string_view line) override;
+    void NotePostedKey(const GfxEvent& event) override;
 
     // Called by the program entry at every end, while the graphics pages still exist: writes the
     // final screenshot (--screenshot) from the last graphics picture shown.
