@@ -1,13 +1,12 @@
 // Program entry of QL785.
 
-#include <cstdio>
-#include <fstream>
+#include <csignal>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "display/host/headless_host.h"
 #include "frame/menus.h"
 #include "frame/options.h"
@@ -21,13 +20,11 @@
 namespace {
 
 std::string ReadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        EndProgram(EndReason::Usage, {"Cannot read the key script " + path});
+    FileRead script = ReadRegularFile(path, kKeyScriptMaxBytes);
+    if (!script.outcome.ok) {
+        EndProgram(EndReason::Usage, {script.outcome.message});
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(script.bytes);
 }
 
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
@@ -47,15 +44,32 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
 #endif
 }
 
-int Finish(const ProgramEnd& end, HeadlessHost* headless) {
-    for (const std::string& line : end.lines) {
+void WriteLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
         std::cout << line << '\n';
     }
     std::cout.flush();
-    if (headless != nullptr) {
-        headless->Finish(ExitStatus(end.reason), end.lines);
+}
+
+// A final screenshot or an event log that cannot be written turns any end into a failed one;
+// the reason follows the end's own lines.
+int Finish(const ProgramEnd& end, HeadlessHost* headless) {
+    WriteLines(end.lines);
+    int status = ExitStatus(end.reason);
+    if (headless == nullptr) {
+        return status;
     }
-    return ExitStatus(end.reason);
+    std::vector<std::string> lines = end.lines;
+    if (FileOutcome shot = headless->WriteFinalScreenshot(); !shot.ok) {
+        WriteLines({shot.message});
+        lines.push_back(shot.message);
+        status = ExitStatus(EndReason::Usage);
+    }
+    if (FileOutcome log = headless->Finish(status, lines); !log.ok) {
+        WriteLines({log.message});
+        status = ExitStatus(EndReason::Usage);
+    }
+    return status;
 }
 
 int Run(const ProgramOptions& options) {
@@ -87,6 +101,9 @@ int Run(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on the output or the event log is a failed write the program reports, not a
+    // signal that kills it.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {

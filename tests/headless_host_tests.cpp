@@ -1,13 +1,20 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/gfx/gfx.h"
 #include "display/host/headless_host.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/png_pixels.h"
 
 namespace {
@@ -44,8 +51,27 @@ class HeadlessHostTest : public testing::Test {
         return lines;
     }
 
+    std::string Slurp(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // What the directory holds: a temporary file left behind shows here.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path dir_;
 };
+
+using Names = std::vector<std::string>;
 
 // Polls until a key comes, as a waiting read does; returns it.
 GfxEvent NextKey(HeadlessHost& host) {
@@ -162,6 +188,7 @@ TEST_F(HeadlessHostTest, ScreenshotWritesTheShownPictureInDevicePixels) {
     EXPECT_EQ(pixel(639, 479), (std::vector<int>{0, 128, 255}));
     EXPECT_EQ(pixel(320, 17), (std::vector<int>{255, 255, 255}));
     EXPECT_EQ(pixel(5, 5), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(host.Finish(0, {}).ok);
     EXPECT_EQ(LogLines().front(), "0 screenshot \"" + PathOf("shot.png") + "\"");
 }
 
@@ -169,6 +196,7 @@ TEST_F(HeadlessHostTest, ScreenshotBeforeAnyPictureWritesNothing) {
     HeadlessHost host("screenshot " + PathOf("early.png") + "\nF1\n", WithLog());
     EXPECT_EQ(NextKey(host).scanCode, 59);
     EXPECT_FALSE(fs::exists(PathOf("early.png")));
+    EXPECT_TRUE(host.Finish(0, {}).ok);
     EXPECT_EQ(LogLines().front(), "0 screenshot \"" + PathOf("early.png") + "\" none");
 }
 
@@ -181,7 +209,8 @@ TEST_F(HeadlessHostTest, UnwritableScreenshotEndsTheProgram) {
     HostEnd end = EndOf(host);
     EXPECT_EQ(end.kind, HostEndKind::Failed);
     ASSERT_EQ(end.lines.size(), 1u);
-    EXPECT_EQ(end.lines[0].rfind("Key script line 2: cannot write ", 0), 0u) << end.lines[0];
+    EXPECT_EQ(end.lines[0], "Key script line 2: Cannot write " + PathOf("missing/dir/shot.png") +
+                                ": No such file or directory");
 }
 
 TEST_F(HeadlessHostTest, FinishWritesTheLastGraphicsPictureAndTheEnd) {
@@ -196,7 +225,8 @@ TEST_F(HeadlessHostTest, FinishWritesTheLastGraphicsPictureAndTheEnd) {
     host.Refresh(page1, palette, 2);
     host.TextScreen();
     HostEnd end = EndOf(host);
-    host.Finish(7, end.lines);
+    EXPECT_TRUE(host.WriteFinalScreenshot().ok);
+    EXPECT_TRUE(host.Finish(7, end.lines).ok);
 
     const RgbImage png = ReadPng(PathOf("final.png"));
     ASSERT_EQ(png.width, 720);
@@ -281,13 +311,195 @@ TEST_F(HeadlessHostTest, TheGraphicsLayerReadsOneScriptKeyAtATime) {
     }
     EXPECT_GT(lit, 5);
     EXPECT_EQ(std::count(png.rgb.begin(), png.rgb.end(), 0xFF), 3 * lit);
+    EXPECT_TRUE(host.Finish(7, {}).ok);
     std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "0 page display 256");
     EXPECT_EQ(lines[1], "0 key 97 30");
     EXPECT_EQ(lines[2], "0 text 10 20 15 \"ab\"");
     EXPECT_EQ(lines[3], "0 key 98 48");
     EXPECT_EQ(lines[4], "0 screenshot \"" + PathOf("menu.png") + "\"");
+}
+
+TEST_F(HeadlessHostTest, AScreenshotThatFailsLeavesTheFileThatWasThere) {
+    std::ofstream(PathOf("shot.png")) << "the picture of an earlier run";
+    Surface picture(720, 348);
+    Palette palette = TestPalette();
+    HeadlessHost host("screenshot " + PathOf("shot.png") + "\n", HeadlessOptions{});
+    host.Refresh(picture, palette, 1);
+    HostEnd end;
+    {
+        const FileSizeLimit limit(64);  // the PNG cannot be written whole
+        end = EndOf(host);
+    }
+    EXPECT_EQ(end.kind, HostEndKind::Failed);
+    EXPECT_EQ(end.lines, std::vector<std::string>{"Key script line 1: Cannot write " +
+                                                  PathOf("shot.png") + ": File too large"});
+    EXPECT_EQ(Slurp("shot.png"), "the picture of an earlier run");
+    EXPECT_EQ(Entries(), Names{"shot.png"});
+
+    HeadlessHost again("screenshot " + PathOf("shot.png") + "\n", HeadlessOptions{});
+    again.Refresh(picture, palette, 1);
+    EXPECT_EQ(EndOf(again).kind, HostEndKind::ScriptEnded);
+    EXPECT_EQ(ReadPng(PathOf("shot.png")).width, 720) << "a whole picture replaces the file";
+    EXPECT_EQ(Entries(), Names{"shot.png"});
+}
+
+// A screenshot target that is not a regular file; returns the path to give.
+struct SpecialTarget {
+    const char* what;
+    std::function<std::string(const fs::path& dir)> make;
+    const char* reason;
+};
+
+void PrintTo(const SpecialTarget& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class HeadlessScreenshotRefuses : public HeadlessHostTest,
+                                  public testing::WithParamInterface<SpecialTarget> {};
+
+TEST_P(HeadlessScreenshotRefuses, TargetsThatAreNotRegularFilesAndLeavesThemAlone) {
+    const std::string target = GetParam().make(dir_);
+    struct stat before {};
+    ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+    Surface picture(720, 348);
+    Palette palette = TestPalette();
+    HeadlessOptions options;
+    options.screenshotPath = target;
+    HeadlessHost host("screenshot " + target + "\n", options);
+    host.Refresh(picture, palette, 1);
+
+    const HostEnd end = EndOf(host);
+    EXPECT_EQ(end.kind, HostEndKind::Failed);
+    const std::string refusal = "Cannot write " + target + ": " + GetParam().reason;
+    EXPECT_EQ(end.lines, std::vector<std::string>{"Key script line 1: " + refusal});
+    EXPECT_EQ(host.WriteFinalScreenshot().message, refusal);
+    struct stat after {};
+    ASSERT_EQ(::lstat(target.c_str(), &after), 0) << "the target is gone";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessHost, HeadlessScreenshotRefuses,
+    testing::Values(
+        SpecialTarget{"DevNull", [](const fs::path&) { return std::string("/dev/null"); },
+                      "it is not a regular file"},
+        // A link, so that even a writer that removes what it cannot write spares the device.
+        SpecialTarget{"LinkToDevFull",
+                      [](const fs::path& dir) {
+                          fs::create_symlink("/dev/full", dir / "full.png");
+                          return (dir / "full.png").string();
+                      },
+                      "it is not a regular file"},
+        SpecialTarget{"Directory",
+                      [](const fs::path& dir) {
+                          fs::create_directory(dir / "shots");
+                          return (dir / "shots").string();
+                      },
+                      "it is a directory"}),
+    [](const testing::TestParamInfo<SpecialTarget>& info) { return info.param.what; });
+
+TEST_F(HeadlessHostTest, TheEventLogReplacesItsFileOnlyWhenTheRunEnds) {
+    std::ofstream(PathOf("events.log")) << "the log of an earlier run\n";
+    HeadlessHost host("F1\n", WithLog());
+    NextKey(host);
+    host.Beep();
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"the log of an earlier run"});
+    EXPECT_TRUE(host.Finish(0, {}).ok);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"0 key 0 59", "0 beep", "0 end 0"}));
+    EXPECT_EQ(Entries(), Names{"events.log"});
+}
+
+// An event log whose writes fail after it was opened.
+struct BrokenLog {
+    const char* what;
+    std::function<std::string(int pipe[2])> open;  // the path to log to
+    std::function<void(int pipe[2])> breakIt;      // after the host opened it
+    const char* reason;
+};
+
+void PrintTo(const BrokenLog& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class HeadlessBrokenLog : public HeadlessHostTest, public testing::WithParamInterface<BrokenLog> {
+  protected:
+    void SetUp() override {
+        HeadlessHostTest::SetUp();
+        // As the program entry does: a closed pipe is a failed write, not a fatal signal.
+        savedSignal_ = std::signal(SIGPIPE, SIG_IGN);
+        ASSERT_EQ(::pipe(pipe_), 0);
+    }
+    void TearDown() override {
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+        std::signal(SIGPIPE, savedSignal_);
+        HeadlessHostTest::TearDown();
+    }
+    int pipe_[2] = {-1, -1};
+    void (*savedSignal_)(int) = SIG_DFL;
+};
+
+TEST_P(HeadlessBrokenLog, EndsTheRunAtTheNextLookAtTheKeyboard) {
+    HeadlessOptions options;
+    options.eventsPath = GetParam().open(pipe_);
+    HeadlessHost host("F1\nF2\n", options);
+    GetParam().breakIt(pipe_);
+    host.Beep();
+    const std::string failure = "Cannot write " + options.eventsPath + ": " + GetParam().reason;
+    GfxEvent event;
+    try {
+        host.TakeKey(event);
+        FAIL() << "the failed log write went unnoticed";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Failed);
+        EXPECT_EQ(end.lines, std::vector<std::string>{failure});
+    }
+    EXPECT_TRUE(host.Finish(64, {failure}).ok) << "the failure was reported once, as the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessHost, HeadlessBrokenLog,
+    testing::Values(BrokenLog{"FullDisk", [](int*) { return std::string("/dev/full"); },
+                              [](int*) {}, "No space left on device"},
+                    BrokenLog{"ClosedPipe",
+                              [](int* pipe) { return "/proc/self/fd/" + std::to_string(pipe[1]); },
+                              [](int* pipe) {
+                                  ::close(pipe[0]);
+                                  pipe[0] = -1;
+                              },
+                              "Broken pipe"}),
+    [](const testing::TestParamInfo<BrokenLog>& info) { return info.param.what; });
+
+TEST_F(HeadlessHostTest, KeysAlreadyQueuedAreReadBeforeTheScriptEnds) {
+    HeadlessHost host("a\n", WithLog());
+    Gfx gfx(DisplayKind::Colour720x348, host);
+    GfxSetEventCapture(gfx, 1);
+    GfxEvent event;
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'a');
+    // As a macro replay does: the keys go into the queue before the first is read.
+    GfxSetEventCapture(gfx, 0);
+    GfxPostEvent(gfx, GfxEvent{0, 66, 5});
+    GfxPostEvent(gfx, GfxEvent{'q', 16, 6});
+    GfxSetEventCapture(gfx, 1);
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.KeyWord(), 66 << 8);
+    ASSERT_EQ(GfxReadEvent(gfx, kWaitForKey, event), 1);
+    EXPECT_EQ(event.charCode, 'q');
+    EXPECT_EQ(event.stamp, 6) << "a replayed key keeps its recorded stamp";
+    try {
+        GfxReadEvent(gfx, kWaitForKey, event);
+        FAIL() << "the script should have ended";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::ScriptEnded);
+    }
+    EXPECT_TRUE(host.Finish(7, {}).ok);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"0 key 97 30", "0 replay 0 66",
+                                                    "0 replay 113 16", "0 end 7"}));
 }
 
 }  // namespace

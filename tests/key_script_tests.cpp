@@ -145,4 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"\"a\\nb\"", "backslash"}, BadLineCase{"\"caf\xc3\xa9\"", "printable ASCII"}),
     [](const testing::TestParamInfo<BadLineCase>& info) { return CaseName(info.param.entry); });
 
+// A runaway line (a binary file, a missing line break) must not become a runaway message.
+TEST(KeyScript, ErrorsQuoteOnlyTheStartOfALongLine) {
+    for (const std::string& line :
+         {"Ctrl+" + std::string(100000, 'x'), "F1 " + std::string(100000, 'y')}) {
+        try {
+            ParseKeyScript(line);
+            FAIL() << "no error for a line of " << line.size() << " characters";
+        } catch (const KeyScriptError& error) {
+            EXPECT_LE(error.message.size(), 100u);
+            EXPECT_NE(error.message.find("\"" + line.substr(0, 40) + "...\""), std::string::npos)
+                << error.message;
+        }
+    }
+}
+
 }  // namespace

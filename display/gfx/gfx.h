@@ -53,6 +53,13 @@ using GfxStateBuffer = GfxState;
 
 constexpr size_t kEventQueueCapacity = 512;
 
+// Where a queued event came from: typed on the host's keyboard, or posted by the program.
+enum class EventSource { Live, Posted };
+struct QueuedEvent {
+    GfxEvent event;
+    EventSource source;
+};
+
 struct Gfx {
     Gfx(DisplayKind kind, Host& host);
 
@@ -70,7 +77,7 @@ struct Gfx {
     bool layoutDefined = false;
     GfxState state;
 
-    std::deque<GfxEvent> queue;
+    std::deque<QueuedEvent> queue;
     std::vector<GfxEvent> heldBack;  // live keys that arrived while capture was off
     bool capture = false;
     bool eventsStopped = false;

@@ -9,18 +9,23 @@ namespace {
 
 constexpr int kIdleMilliseconds = 5;
 
-void Enqueue(Gfx& g, const GfxEvent& event) {
+void Enqueue(Gfx& g, const GfxEvent& event, EventSource source) {
     if (g.queue.size() < kEventQueueCapacity) {
-        g.queue.push_back(event);
+        g.queue.push_back(QueuedEvent{event, source});
     }
 }
 
-// Live keys join the queue while capture is on and wait aside while it is off.
+// Live keys join the queue while capture is on and wait aside while it is off. The host is
+// asked only once the queue is empty: keys already queued (a replayed macro) come first, and a
+// host whose keys run out (the end of a key script) does not end the run before they are read.
 void TakeLiveKeys(Gfx& g) {
+    if (!g.queue.empty()) {
+        return;
+    }
     GfxEvent event;
     while (!g.eventsStopped && g.host.TakeKey(event)) {
         if (g.capture) {
-            Enqueue(g, event);
+            Enqueue(g, event, EventSource::Live);
         } else if (g.heldBack.size() < kEventQueueCapacity) {
             g.heldBack.push_back(event);
         }
@@ -44,8 +49,12 @@ int16_t GfxReadEvent(Gfx& g, int wait, GfxEvent& event) {
         TakeLiveKeys(g);
         RefreshShown(g);
         if (!g.queue.empty()) {
-            event = g.queue.front();
+            const QueuedEvent next = g.queue.front();
             g.queue.pop_front();
+            event = next.event;
+            if (next.source == EventSource::Posted) {
+                g.host.NotePostedKey(event);
+            }
             return 1;
         }
         if (wait == 0) {
@@ -57,14 +66,14 @@ int16_t GfxReadEvent(Gfx& g, int wait, GfxEvent& event) {
 }
 
 void GfxPostEvent(Gfx& g, const GfxEvent& event) {
-    Enqueue(g, event);
+    Enqueue(g, event, EventSource::Posted);
 }
 
 void GfxSetEventCapture(Gfx& g, int on) {
     g.capture = on != 0;
     if (g.capture) {
         for (const GfxEvent& event : g.heldBack) {
-            Enqueue(g, event);
+            Enqueue(g, event, EventSource::Live);
         }
         g.heldBack.clear();
     }

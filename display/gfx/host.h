@@ -59,6 +59,8 @@ class Host {
         (void)x, (void)y, (void)colour, (void)text;
     }
     virtual void NotePage(PageRole role, int page) { (void)role, (void)page; }
+    // A key the program posted to its own queue (a macro being replayed) is handed to it.
+    virtual void NotePostedKey(const GfxEvent& event) { (void)event; }
     // Something the program noticed that a log reader should see (one line, no line break).
     virtual void NoteEvent(std::string_view line) { (void)line; }
 

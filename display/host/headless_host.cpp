@@ -47,15 +47,21 @@ std::vector<ScriptStep> ParseOrFail(std::string_view script) {
 HeadlessHost::HeadlessHost(std::string_view script, HeadlessOptions options)
     : options_(std::move(options)), clock_(MakeClock(options_.clock)), steps_(ParseOrFail(script)) {
     if (!options_.eventsPath.empty()) {
-        log_.open(options_.eventsPath, std::ios::out | std::ios::trunc);
-        if (!log_) {
-            throw HostEnd{HostEndKind::Failed,
-                          {"Cannot write the event log " + options_.eventsPath}};
+        // A pipe or a terminal takes the log as it is written; a file gets it when complete.
+        FileOutcome opened = log_.Open(options_.eventsPath, StreamTarget::WriteThrough);
+        if (!opened.ok) {
+            throw HostEnd{HostEndKind::Failed, {opened.message}};
         }
     }
 }
 
 bool HeadlessHost::TakeKey(GfxEvent& event) {
+    // A log that could not be written ends the run here, where the program expects ends, not
+    // in the middle of whatever drawing wrote the line.
+    if (!logFailure_.ok && !logFailureReported_) {
+        logFailureReported_ = true;
+        ReportEnd({HostEndKind::Failed, {logFailure_.message}});
+    }
     if (options_.clock == HostClock::Virtual) {
         clock_->SleepFor(kMicrosecondsPerPoll);
     }
@@ -90,10 +96,9 @@ bool HeadlessHost::ReachKey() {
                 return false;
             }
             waiting_ = false;
-        } else if (WritePicture(step.file) == PictureOutcome::Failed) {
-            ReportEnd(
-                {HostEndKind::Failed,
-                 {"Key script line " + std::to_string(step.line) + ": cannot write " + step.file}});
+        } else if (FileOutcome shot = WritePicture(step.file); !shot.ok) {
+            ReportEnd({HostEndKind::Failed,
+                       {"Key script line " + std::to_string(step.line) + ": " + shot.message}});
         }
     }
     ReportEnd({HostEndKind::ScriptEnded, {"Key script finished"}});
@@ -143,33 +148,43 @@ void HeadlessHost::NoteEvent(std::string_view line) {
     Log(std::string(line));
 }
 
-HeadlessHost::PictureOutcome HeadlessHost::WritePicture(const std::string& path) {
+void HeadlessHost::NotePostedKey(const GfxEvent& event) {
+    Log("replay " + std::to_string(event.charCode) + " " + std::to_string(event.scanCode));
+}
+
+FileOutcome HeadlessHost::WritePicture(const std::string& path) {
     std::string line = "screenshot " + Quoted(path);
     if (picture_ == nullptr) {
         Log(line + " none");
-        return PictureOutcome::NotShownYet;
+        return {};
     }
-    if (WritePng(path, *picture_, *palette_) != PngWritten::Ok) {
-        Log(line + " failed");
-        return PictureOutcome::Failed;
-    }
-    Log(line);
-    return PictureOutcome::Written;
+    FileOutcome written = WritePng(path, *picture_, *palette_);
+    Log(written.ok ? line : line + " failed");
+    return written;
 }
 
-void HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {
-    if (!options_.screenshotPath.empty()) {
-        WritePicture(options_.screenshotPath);
+FileOutcome HeadlessHost::WriteFinalScreenshot() {
+    if (options_.screenshotPath.empty()) {
+        return {};
     }
+    return WritePicture(options_.screenshotPath);
+}
+
+FileOutcome HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {
     std::string line = "end " + std::to_string(status);
     for (const std::string& message : lines) {
         line += " " + Quoted(message);
     }
     Log(line);
+    if (logFailure_.ok && log_.IsOpen()) {
+        logFailure_ = log_.Commit();
+    }
+    return logFailureReported_ ? FileOutcome{} : logFailure_;
 }
 
 void HeadlessHost::Log(const std::string& line) {
-    if (log_.is_open()) {
-        log_ << Ticks() << ' ' << line << '\n' << std::flush;
+    // After a failed write the log is abandoned; the failure is reported once, not per line.
+    if (logFailure_.ok && log_.IsOpen()) {
+        logFailure_ = log_.Write(std::to_string(Ticks()) + ' ' + line + '\n');
     }
 }

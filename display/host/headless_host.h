@@ -3,12 +3,12 @@
 // real one), and what the program shows is written to an event log and to screenshots.
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "base/tick_clock.h"
 #include "display/gfx/host.h"
 #include "display/host/key_script.h"
@@ -24,6 +24,8 @@ struct HeadlessOptions {
 class HeadlessHost : public Host {
   public:
     // Throws a HostEnd (Failed) when the script has an error or the event log cannot be written.
+    // A log that fails later (a full disk, a closed pipe) ends the run at the next look at the
+    // keyboard.
     HeadlessHost(std::string_view script, HeadlessOptions options);
 
     uint32_t Ticks() override { return clock_->Ticks(); }
@@ -36,20 +38,23 @@ class HeadlessHost : public Host {
     void NoteString(int x, int y, int colour, std::string_view text) override;
     void NotePage(PageRole role, int page) override;
     void NoteEvent(std::string_view line) override;
+    void NotePostedKey(const GfxEvent& event) override;
 
-    // Called by the program entry at every end, while the graphics pages still exist: logs the
-    // end with its exit status and lines, and writes the final screenshot from the last
-    // graphics picture shown.
-    void Finish(int status, const std::vector<std::string>& lines);
+    // Called by the program entry at every end, while the graphics pages still exist: writes the
+    // final screenshot (--screenshot) from the last graphics picture shown.
+    FileOutcome WriteFinalScreenshot();
+    // Called by the program entry last: logs the end with its exit status and lines. The log is
+    // complete only now and replaces its file; the outcome is a failure of the log not yet
+    // reported as the end.
+    FileOutcome Finish(int status, const std::vector<std::string>& lines);
 
     TickClock& Clock() { return *clock_; }
 
   private:
-    enum class PictureOutcome { Written, NotShownYet, Failed };
-
     // Moves past waits that are over and screenshots; false when the script waits on.
     bool ReachKey();
-    PictureOutcome WritePicture(const std::string& path);
+    // Succeeds without a file when no graphics have been shown yet.
+    FileOutcome WritePicture(const std::string& path);
     int64_t MicrosecondsUntilDue();
     void Log(const std::string& line);
 
@@ -62,5 +67,7 @@ class HeadlessHost : public Host {
     bool keyJustTaken_ = false;
     const Surface* picture_ = nullptr;
     const Palette* palette_ = nullptr;
-    std::ofstream log_;
+    SafeFile log_;
+    FileOutcome logFailure_;  // the first failed write of the log
+    bool logFailureReported_ = false;
 };

@@ -5,6 +5,17 @@
 
 namespace {
 
+// How much of a bad entry an error message quotes: enough to find the line, never a whole
+// runaway line.
+constexpr size_t kExcerptLength = 40;
+
+std::string Excerpt(std::string_view text) {
+    if (text.size() <= kExcerptLength) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, kExcerptLength)) + "...";
+}
+
 [[noreturn]] void ScriptError(int line, const std::string& what) {
     throw KeyScriptError{"Key script line " + std::to_string(line) + ": " + what};
 }
@@ -95,7 +106,7 @@ ScriptStep WaitStep(std::string_view count, int line) {
 ScriptStep NamedKeyStep(std::string_view name, int line) {
     std::optional<PcKey> key = PcKeyByName(name);
     if (!key) {
-        ScriptError(line, "unknown key name \"" + std::string(name) + "\"");
+        ScriptError(line, "unknown key name \"" + Excerpt(name) + "\"");
     }
     return KeyStep(*key, line);
 }
@@ -116,7 +127,7 @@ void AppendEntry(std::string_view entry, int line, std::vector<ScriptStep>& step
         steps.push_back(Step(StepKind::Screenshot, line));
         steps.back().file = rest;
     } else if (!rest.empty()) {
-        ScriptError(line, "one key per line: \"" + std::string(entry) + "\"");
+        ScriptError(line, "one key per line: \"" + Excerpt(entry) + "\"");
     } else {
         steps.push_back(NamedKeyStep(word, line));
     }

@@ -8,12 +8,16 @@
 //   screenshot FILE.png                             the picture shown is written to FILE.png
 // A # outside quotes starts a comment; blank lines are ignored.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/host/pc_keys.h"
+
+// The largest key script read: far more than any scripted run types, small enough to hold.
+constexpr size_t kKeyScriptMaxBytes = size_t{1} << 20;
 
 enum class StepKind { Key, Wait, Screenshot };
 
@@ -31,5 +35,5 @@ struct KeyScriptError {
 };
 
 // Turns the script into steps, a quoted text into one key step per character. A line that is
-// not an entry is a KeyScriptError.
+// not an entry is a KeyScriptError, which quotes at most the first few dozen characters of it.
 std::vector<ScriptStep> ParseKeyScript(std::string_view text);

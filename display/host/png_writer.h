@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include "base/safe_file.h"
 #include "display/gfx/surface.h"
 
-enum class PngWritten { Ok, Failed };
-
-PngWritten WritePng(const std::string& path, const Surface& picture, const Palette& palette);
+// The picture is encoded in memory and written through a SafeFile: a failure leaves whatever
+// was at `path` as it was, and a path that is not a regular file is refused.
+FileOutcome WritePng(const std::string& path, const Surface& picture, const Palette& palette);

@@ -1,0 +1,244 @@
+#include "base/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// Temporary names tried before giving up: another process may hold a name that looked free.
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+std::string NotRegularReason(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+}
+
+// The file a path names, its symbolic links followed; false (errno says why) when it cannot be
+// resolved.
+bool FollowLinks(const std::string& path, std::string& resolved) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return false;
+    }
+    resolved = real;
+    std::free(real);
+    return true;
+}
+
+std::string TemporaryName(const std::filesystem::path& target) {
+    static unsigned counter = 0;
+    const std::string name = "." + target.filename().string() + ".tmp-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return (target.parent_path() / name).string();
+}
+
+// Writes all of `bytes`, going on after partial writes and interrupted calls.
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+FileOutcome ReadFailed(const std::string& path, const std::string& reason) {
+    return {false, "Cannot read " + path + ": " + reason};
+}
+
+std::string TooLargeReason(size_t maxBytes) {
+    return "it is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// Reads to the end; a file that grew past the bound since it was looked at is refused.
+FileOutcome ReadAtMost(int fd, const std::string& path, size_t maxBytes, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return ReadFailed(path, Reason(errno));
+        }
+        if (got == 0) {
+            return {};
+        }
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
+            return ReadFailed(path, TooLargeReason(maxBytes));
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+}  // namespace
+
+SafeFile::~SafeFile() {
+    Abandon();
+}
+
+FileOutcome SafeFile::Open(const std::string& path, StreamTarget streams) {
+    Abandon();
+    path_ = path;
+    finalPath_ = path;
+    struct stat st {};
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        return Failed(Reason(errno));
+    }
+    const bool link = exists && S_ISLNK(st.st_mode);
+    if (link && ::stat(path.c_str(), &st) != 0) {
+        return Failed("it is a symbolic link to nothing that can be written");
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        return OpenStream(st, streams);
+    }
+    // The rename replaces the file a link names, not the link.
+    if (link && !FollowLinks(path, finalPath_)) {
+        return Failed(Reason(errno));
+    }
+    return OpenTemporary(exists ? &st : nullptr);
+}
+
+FileOutcome SafeFile::OpenTemporary(const struct stat* replaced) {
+    const std::filesystem::path target(finalPath_);
+    if (target.filename().empty()) {
+        return Failed("it names no file");
+    }
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const std::string candidate = TemporaryName(target);
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            return Failed(Reason(errno));
+        }
+        if (fd_ >= 0) {
+            tempPath_ = candidate;
+            // A replaced file keeps its permissions.
+            if (replaced != nullptr && ::fchmod(fd_, replaced->st_mode & 07777) != 0) {
+                return Failed(Reason(errno));
+            }
+            return {};
+        }
+    }
+    return Failed("no free temporary name beside it");
+}
+
+FileOutcome SafeFile::OpenStream(const struct stat& st, StreamTarget streams) {
+    const bool stream = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+    if (!stream || streams == StreamTarget::Refuse) {
+        return Failed(NotRegularReason(st));
+    }
+    // Not blocking on a pipe that nobody reads; writes block again once it is open.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        return Failed(errno == ENXIO ? "nothing reads from it" : Reason(errno));
+    }
+    if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+        return Failed(Reason(errno));
+    }
+    return {};
+}
+
+FileOutcome SafeFile::Write(std::string_view bytes) {
+    if (!IsOpen()) {
+        return Failed("it is not open");
+    }
+    int error = 0;
+    if (!WriteAll(fd_, bytes, error)) {
+        return Failed(Reason(error));
+    }
+    return {};
+}
+
+FileOutcome SafeFile::Commit() {
+    if (!IsOpen()) {
+        return Failed("it is not open");
+    }
+    if (tempPath_.empty()) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        return closed == 0 ? FileOutcome{} : Failed(Reason(errno));
+    }
+    if (::fsync(fd_) != 0) {
+        return Failed(Reason(errno));
+    }
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        return Failed(Reason(errno));
+    }
+    if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+        return Failed(Reason(errno));
+    }
+    tempPath_.clear();
+    return {};
+}
+
+void SafeFile::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+FileOutcome SafeFile::Failed(const std::string& reason) {
+    Abandon();
+    return {false, "Cannot write " + path_ + ": " + reason};
+}
+
+FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {
+    SafeFile file;
+    FileOutcome outcome = file.Open(path);
+    if (outcome.ok) {
+        outcome = file.Write(bytes);
+    }
+    if (outcome.ok) {
+        outcome = file.Commit();
+    }
+    return outcome;
+}
+
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes) {
+    FileRead read;
+    // Opening a pipe for reading this way does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        read.outcome = ReadFailed(path, Reason(errno));
+        return read;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        read.outcome = ReadFailed(path, Reason(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        read.outcome = ReadFailed(path, NotRegularReason(st));
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        read.outcome = ReadFailed(path, TooLargeReason(maxBytes));
+    } else {
+        read.outcome = ReadAtMost(fd, path, maxBytes, read.bytes);
+    }
+    ::close(fd);
+    if (!read.outcome.ok) {
+        read.bytes.clear();
+    }
+    return read;
+}

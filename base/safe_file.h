@@ -1,0 +1,68 @@
+#pragma once
+// Files written so that a failure never costs what was there before, and read with a bound.
+//
+// A SafeFile writes to a temporary file beside its target and renames it over the target only
+// once every write, the flush to the disk and the close have succeeded; until then, and after
+// any failure, the target is exactly as it was. The only path it ever removes is its own
+// temporary file. A target that exists and is not a regular file is refused, or, for a stream
+// that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A symbolic
+// link is followed: the file it names is replaced and the link stays.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct FileOutcome {
+    bool ok = true;
+    std::string message;  // what went wrong, naming the path; empty when ok
+};
+
+// What a SafeFile does with a target that is a pipe or a character device.
+enum class StreamTarget { Refuse, WriteThrough };
+
+class SafeFile {
+  public:
+    SafeFile() = default;
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+    // Abandons an output that was not committed: its temporary file is removed.
+    ~SafeFile();
+
+    FileOutcome Open(const std::string& path, StreamTarget streams = StreamTarget::Refuse);
+    // Every byte is written or the outcome says why not; the file stays open for Commit to fail.
+    FileOutcome Write(std::string_view bytes);
+    // Flushes, closes and renames the temporary file over the target.
+    FileOutcome Commit();
+    // Removes the temporary file and leaves the target as it was.
+    void Abandon();
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+  private:
+    // A new file under a temporary name beside the target; `replaced` is the target's status
+    // when it exists.
+    FileOutcome OpenTemporary(const struct stat* replaced);
+    // A target that exists and is not a regular file.
+    FileOutcome OpenStream(const struct stat& st, StreamTarget streams);
+    FileOutcome Failed(const std::string& reason);
+
+    std::string path_;       // as given, for messages
+    std::string finalPath_;  // the file renamed over: the path with its links followed
+    std::string tempPath_;   // empty while writing a stream directly
+    int fd_ = -1;
+};
+
+// The whole of `bytes` as the new contents of `path`, through a SafeFile.
+FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes);
+
+struct FileRead {
+    FileOutcome outcome;
+    std::string bytes;
+};
+
+// The contents of a regular file of at most `maxBytes`. A larger file, and anything that is not
+// a regular file (a directory, a pipe, a device), is refused without reading it, so a read
+// never blocks on a pipe nor runs on through an endless device.
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes);
