@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "base/quoted_text.h"
 
 namespace {
 
@@ -149,22 +150,6 @@ std::string ReadFirstLines(const OpenFile& file, const std::string& fileName) {
     return lines.Text();
 }
 
-// A field as it stands in the file, with bytes that cannot be shown written as \xNN.
-std::string Quoted(std::string_view columns) {
-    std::string out = "\"";
-    for (char c : columns) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string FieldPlace(const ConfigLine& line, int field, std::string_view name) {
     return line.file.fileName + " line " + std::to_string(line.number) + ", field " +
            std::to_string(field) + " (" + std::string(name) + ")";
@@ -209,7 +194,7 @@ int32_t IntegerField(const ConfigLine& line, int field, std::string_view name, i
                      int32_t highest) {
     std::string columns = Columns(line, field, kFieldWidth);
     std::optional<int32_t> value = FieldValue(columns);
-    std::string quoted = Quoted(columns);
+    std::string quoted = QuotedText(columns);
     if (!value) {
         Malformed(FieldPlace(line, field, name) + ": " + quoted + " is not a number");
     }
@@ -237,7 +222,7 @@ char DriveField(const ConfigLine& line) {
         letter = static_cast<char>(letter - 'a' + 'A');
     }
     if (letter < 'A' || letter > 'Z') {
-        Malformed(FieldPlace(line, 5, kName) + ": " + Quoted(std::string_view(&letter, 1)) +
+        Malformed(FieldPlace(line, 5, kName) + ": " + QuotedText(std::string_view(&letter, 1)) +
                   " is not a drive letter");
     }
     return letter;

@@ -1,5 +1,7 @@
 #include "link/command_channel.h"
 
+#include "base/quoted_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -34,23 +36,6 @@ void EchoPiece(ReplyBuffer& reply, std::string_view piece) {
     std::fill(end, std::max(end, reply.text.begin() + kPieceLimit), ' ');
 }
 
-// Bytes as a log line shows them: in double quotes, with bytes that are not printable ASCII, and
-// " and \, as \xNN.
-std::string Quoted(std::string_view bytes) {
-    std::string out = "\"";
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126 || c == '"' || c == '\\') {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // A babbling line is told about by its first bytes; how many there were says the rest.
 constexpr size_t kStrayBytesShown = 32;
 
@@ -60,7 +45,7 @@ std::string StrayBytesLine(std::string_view stray) {
     if (stray.size() > kStrayBytesShown) {
         line += "beginning ";
     }
-    return line + Quoted(stray.substr(0, kStrayBytesShown));
+    return line + QuotedText(stray.substr(0, kStrayBytesShown));
 }
 
 // What the transport dropped from the link goes to the event log: when replies look wrong, a

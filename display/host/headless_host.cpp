@@ -1,5 +1,7 @@
 #include "display/host/headless_host.h"
 
+#include "base/quoted_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -16,22 +18,6 @@ std::unique_ptr<TickClock> MakeClock(HostClock kind) {
         return std::make_unique<RealTickClock>();
     }
     return std::make_unique<VirtualTickClock>();
-}
-
-// A text in double quotes; bytes that are not printable ASCII, and " and \, as \xNN.
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126 || c == '"' || c == '\\') {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::vector<ScriptStep> ParseOrFail(std::string_view script) {
@@ -136,7 +122,7 @@ void HeadlessHost::Beep() {
 
 void HeadlessHost::NoteString(int x, int y, int colour, std::string_view text) {
     Log("text " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(colour) + " " +
-        Quoted(text));
+        QuotedText(text));
 }
 
 void HeadlessHost::NotePage(PageRole role, int page) {
@@ -153,7 +139,7 @@ void HeadlessHost::NotePostedKey(const GfxEvent& event) {
 }
 
 FileOutcome HeadlessHost::WritePicture(const std::string& path) {
-    std::string line = "screenshot " + Quoted(path);
+    std::string line = "screenshot " + QuotedText(path);
     if (picture_ == nullptr) {
         Log(line + " none");
         return {};
@@ -173,7 +159,7 @@ FileOutcome HeadlessHost::WriteFinalScreenshot() {
 FileOutcome HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {
     std::string line = "end " + std::to_string(status);
     for (const std::string& message : lines) {
-        line += " " + Quoted(message);
+        line += " " + QuotedText(message);
     }
     Log(line);
     if (logFailure_.ok && log_.IsOpen()) {
