@@ -3,7 +3,6 @@
 #include "base/quoted_text.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 

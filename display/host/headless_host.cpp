@@ -1,10 +1,8 @@
 #include "display/host/headless_host.h"
 
-#include "base/quoted_text.h"
-
 #include <algorithm>
-#include <cstdio>
 
+#include "base/quoted_text.h"
 #include "display/host/png_writer.h"
 
 namespace {
