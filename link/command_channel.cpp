@@ -1,12 +1,11 @@
 #include "link/command_channel.h"
 
-#include "base/quoted_text.h"
-
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 #include "base/number_text.h"
+#include "base/quoted_text.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
 #include "settings/records/command_tables.h"
