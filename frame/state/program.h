@@ -17,6 +17,7 @@
 #include "link/transport/transport.h"
 #include "settings/records/box_stack.h"
 #include "settings/records/instrument_settings.h"
+#include "settings/records/setup_state.h"
 
 struct Program {
     // The host's own ends become the program's.
@@ -38,6 +39,7 @@ struct Program {
     std::unique_ptr<Transport> transport;  // null in demonstration mode
 
     InstrumentSettings settings;
+    SetupState setup;
     ScanState scan;
     ScanData data;
     TraceValues traces;
