@@ -10,6 +10,7 @@ struct FrameState {
     std::array<char, 30> dataPath = InitialDataPath();
     bool secondPageAvailable = false;
     bool layoutScaled = false;
+    bool summaryShown = false;  // the settings summary is on the screen, waiting for its key
 
     static std::array<char, 30> InitialDataPath() {
         std::array<char, 30> path;
