@@ -3,6 +3,7 @@
 #include "base/keys.h"
 #include "display/plot.h"
 #include "display/scale_menu.h"
+#include "files/disk_menu.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
@@ -49,6 +50,7 @@ constexpr std::array<Command, kMenuActionCount> kCommands = [] {
     set(Scan, ScanKey);
     set(Setup, SetupMenu);
     set(Scale, ScaleMenu);
+    set(Disk, DiskMenu);
     set(Reset, ConfirmReset);
     set(Quit, ConfirmQuit);
     set(NextPage, ShowNextPage);

@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     FKey(3),
                     {"F1: Left Channel   F2:Right Channel   F3:X Axis"}},
+        MenuKeyCase{"Page1F4OpensTheDiskMenu",
+                    1,
+                    FKey(4),
+                    {"F1: Save  F2: Get   F3: Dir   F4: Set Defaults"}},
         MenuKeyCase{
             "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
         MenuKeyCase{"Page1F7AsksToConfirmQuit", 1, FKey(7), kQuitPrompt},
@@ -113,8 +117,7 @@ TEST_P(MenuOtherKeys, DrawOnlyTheMenuBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothPages, MenuOtherKeys,
-    testing::Values(MenuKeyCase{"Page1F4", 1, FKey(4), {kPage1Bar}},
-                    MenuKeyCase{"Page1F5", 1, FKey(5), {kPage1Bar}},
+    testing::Values(MenuKeyCase{"Page1F5", 1, FKey(5), {kPage1Bar}},
                     MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
                     MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
                     MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
