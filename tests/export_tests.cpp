@@ -160,6 +160,14 @@ TEST_F(ExportTool, StdoutTakesEveryFileAndAFileThatIsNoDataFileIsNamed) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "SHORT.csv"));
 }
 
+TEST_F(ExportTool, ADataFileNamedLikeItsOutputIsNeverReplaced) {
+    dir.Write("RUN2.csv", KnownBytes());
+    const ToolRun run = RunTool(dir, "--replace RUN2.csv");
+    EXPECT_EQ(run.status, kExportSomeFailed);
+    EXPECT_NE(run.err.find("is the data file itself"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(dir.Path() / "RUN2.csv"), KnownBytes());
+}
+
 TEST_F(ExportTool, ABadCommandLineShowsTheUsage) {
     for (const char* args : {"", "--xml RUN1.530"}) {
         const ToolRun run = RunTool(dir, args);

@@ -72,6 +72,9 @@ std::optional<std::string> WriteBeside(const std::string& input, const std::stri
                                        const Options& o) {
     const std::string output = OutputPath(input, o.format);
     std::error_code ec;
+    if (std::filesystem::equivalent(input, output, ec)) {
+        return output + " is the data file itself";
+    }
     if (o.existing == Existing::Keep && std::filesystem::exists(output, ec)) {
         return output + " exists; --replace replaces it";
     }
