@@ -6,7 +6,8 @@
 // - A drive letter and a colon at the start ("c:" or "c:\") stand for a directory: the one the
 //   letter is mapped to (--drive C=/home/lab/data), or the current directory when the letter is
 //   not mapped. Letters are taken without regard to case.
-// - Backslashes are path separators; a name may also be a native path with "/".
+// - Backslashes are path separators (a leading one, without a drive letter, is the root of this
+//   system, as "/" is); a name may also be a native path with "/".
 // - A name that is not on the disk as written is found when exactly one entry of its directory
 //   has the name without regard to case (RUN1.530 for run1.530); this goes for every directory
 //   on the way too. With none, or more than one, the name is taken as written.
