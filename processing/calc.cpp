@@ -76,7 +76,8 @@ bool EnterConstant(Program& p, Operand& operand) {
 
 // The operand from a box beside the highlighted operation, starting at "Constant". An axis
 // without a channel is refused and the box opens again. False when the choice was abandoned.
-bool ChooseOperand(Program& p, const GfxRect& operation, Operand& operand) {
+// The operation's rectangle is a copy: the operand list moves the current highlight.
+bool ChooseOperand(Program& p, const GfxRect operation, Operand& operand) {
     const GfxRect box = BoxRect(operation.x0 + kOperandBoxDx, operation.y0 + kOperandBoxDy,
                                 kOperandBoxChars, kOperandCount);
     int choice = kConstantOperand;

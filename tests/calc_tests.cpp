@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "display/plot.h"
 #include "trace_program.h"
 
 namespace {
@@ -148,6 +149,20 @@ TEST_F(CalcTest, AnAbandonedOperandGoesBackToTheSameOperationWithoutRedrawing) {
     EXPECT_EQ(Trace(1, 3), (std::vector<float>{300.0f, 0.0f, -15.0f}));
     EXPECT_EQ(Drawn("AutoScl"), 2) << "drawn when the box opened and when it opened again";
     EXPECT_FALSE(PlotMarked());
+}
+
+TEST_F(CalcTest, LeavingTheListsWithEscLeavesTheScreenBelowThePromptLineAsItWas) {
+    RedrawPlot(p);
+    const Surface& page = gfx.pages[0];
+    const auto belowStrip =
+        static_cast<std::ptrdiff_t>(page.width) * (p.screen.menuInterior.y1 + 2);
+    const std::vector<uint8_t> before(page.pixels.begin() + belowStrip, page.pixels.end());
+    Pick(0);    // "+"
+    PushEsc();  // in the operand list
+    PushEsc();  // in the operation list
+    CalcCommand(p);
+    EXPECT_EQ(std::vector<uint8_t>(page.pixels.begin() + belowStrip, page.pixels.end()), before);
+    EXPECT_EQ(Trace(1, 3), (std::vector<float>{100.0f, 0.0f, -5.0f}));
 }
 
 TEST_F(CalcTest, WithNoCompletePointNothingChangesButThePlotIsRedrawn) {
