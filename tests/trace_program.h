@@ -14,6 +14,8 @@
 #include "screen_program.h"
 
 struct TraceProgram : ScreenProgram {
+    using ScreenProgram::ScreenProgram;
+
     // A finished scan of `n` points (all of them complete), x showing the point number over a
     // range covering them.
     void FinishScan(int n) {
