@@ -4,8 +4,6 @@
 
 #include "base/keys.h"
 #include "common/text_field.h"
-#include "display/axis_labels.h"
-#include "display/channels.h"
 #include "display/plot.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
@@ -15,7 +13,6 @@
 namespace {
 
 constexpr char kLabelMessage[] = " Type <Esc> to Leave Label Mode ";
-constexpr char kTimesTen[] = "x10";
 constexpr int kStartCells = 10;
 constexpr int kIdleMilliseconds = 5;
 // Leaving erases down to this many pixels above the plot interior.
@@ -77,28 +74,6 @@ void TypeLabels(Program& p, const Cell& cell) {
     }
 }
 
-// The band erased on leaving reaches the power-of-ten notes of the vertical axes; without them
-// the labels of those axes would read wrong by that power.
-void DrawPowersOfTen(Program& p) {
-    for (int axis = 1; axis <= 2; ++axis) {
-        if (AxisChannel(p.scan, axis) == kChannelNull) {
-            continue;
-        }
-        const AxisLabels labels =
-            ComputeAxisLabels(axis, p.scan.axisMin[axis - 1], p.scan.axisSpan[axis - 1]);
-        if (labels.powerText.empty()) {
-            continue;
-        }
-        SetPen(p, AxisPen(axis));
-        GfxMoveTo(p.gfx, labels.powerTextAt.x, labels.powerTextAt.y);
-        GfxDrawString(p.gfx, labels.powerText.c_str());
-        const GfxPoint at = AxisConstantsOf(axis).powerAt;
-        GfxMoveTo(p.gfx, at.x, at.y);
-        GfxDrawString(p.gfx, kTimesTen);
-    }
-    SetPen(p, Pen::Normal);
-}
-
 // In device pixels: the menu strip and the band above the plot go, labels typed there with
 // them; then the strip's frame, the notes and the traces come back.
 void LeaveLabelMode(Program& p) {
@@ -108,7 +83,10 @@ void LeaveLabelMode(Program& p) {
     GfxEraseRect(p.gfx, band);
     EndDevicePixels(p);
     GfxFrameRect(p.gfx, kMenuStrip);
-    DrawPowersOfTen(p);
+    // The band reaches the power-of-ten notes of the vertical axes; without them the labels of
+    // those axes would read wrong by that power.
+    DrawPowerOfTen(p, 1);
+    DrawPowerOfTen(p, 2);
     RedrawTraces(p);
 }
 
