@@ -2,11 +2,6 @@
 
 #include <cstdint>
 
-const char kChannelNames[kChannelCount][kChannelNameStride] = {
-    "Null",   "Index",  "A",      "B",      "A-B",    "A/B",    "Disc A",
-    "Disc B", "Disc T", "Gate A", "Gate B", "Port 1", "Port 2", "Cal",
-};
-
 namespace {
 
 // A scanned quantity: its value at point 1 plus one step per point after it.

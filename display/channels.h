@@ -4,30 +4,9 @@
 
 #include <array>
 
+#include "display/records/display_channel.h"
 #include "display/records/scan_state.h"
 #include "settings/records/instrument_settings.h"
-
-enum DisplayChannel : int16_t {
-    kChannelNull = 0,
-    kChannelIndex = 1,
-    kChannelA = 2,
-    kChannelB = 3,
-    kChannelAMinusB = 4,
-    kChannelAOverB = 5,
-    kChannelDiscA = 6,
-    kChannelDiscB = 7,
-    kChannelDiscT = 8,
-    kChannelGateA = 9,
-    kChannelGateB = 10,
-    kChannelPort1 = 11,
-    kChannelPort2 = 12,
-    kChannelCal = 13,
-};
-
-constexpr int kChannelCount = 14;
-// Each name sits in a fixed slot ending at its first NUL, as list selection expects.
-constexpr int kChannelNameStride = 8;
-extern const char kChannelNames[kChannelCount][kChannelNameStride];
 
 // Highest channel offered on an axis: the vertical axes cannot show "Cal".
 constexpr int kLastVerticalChannel = kChannelPort2;

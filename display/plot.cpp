@@ -92,12 +92,16 @@ void DrawOriginText(Program& p, int axis, const std::string& text) {
 
 // The origin text first, whole cells, so that it covers an earlier one; the power of ten over it
 // and its neighbours glyph by glyph.
-void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
-    DrawOriginText(p, axis, labels.originText);
+void DrawPowerOfTenOf(Program& p, int axis, const AxisLabels& labels) {
     if (!labels.powerText.empty()) {
         DrawGlyphsOnly(p, AxisPen(axis), labels.powerTextAt, labels.powerText);
         DrawGlyphsOnly(p, AxisPen(axis), AxisConstantsOf(axis).powerAt, kTimesTen);
     }
+}
+
+void DrawAnnotations(Program& p, int axis, const AxisLabels& labels) {
+    DrawOriginText(p, axis, labels.originText);
+    DrawPowerOfTenOf(p, axis, labels);
 }
 
 // Character by character at the label's pitch, which may be narrower than the font's cells.
@@ -127,6 +131,12 @@ void DrawLabelledAxis(Program& p, int axis, const AxisLabels& labels) {
 }
 
 }  // namespace
+
+void DrawPowerOfTen(Program& p, int axis) {
+    if (ShowsChannel(p, axis)) {
+        DrawPowerOfTenOf(p, axis, LabelsOf(p, axis));
+    }
+}
 
 GfxPoint DotPosition(const Program& p, int point, int axis) {
     const ScanState& s = p.scan;

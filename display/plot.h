@@ -11,6 +11,8 @@ GfxPoint DotPosition(const Program& p, int point, int axis);
 // Erases the axis' annotation region and, unless it shows no channel, draws its ticks and labels.
 // The x axis' region runs under the other axes' origin texts, which it draws again.
 void DrawAxis(Program& p, int axis);
+// The power-of-ten note of an axis that shows a channel, drawn again over whatever covers it.
+void DrawPowerOfTen(Program& p, int axis);
 
 // Erases the plot interior and draws one dot per complete point for each vertical axis that shows
 // a channel, then the fitted curve if there is one.

@@ -84,6 +84,7 @@ int Run(const ProgramOptions& options) {
     }
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
+    program->frame.drives = options.drives;
     try {
         StartUp(*program, options.link);
         MainLoop(*program);

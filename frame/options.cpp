@@ -77,6 +77,12 @@ std::optional<std::string> Apply(ProgramOptions& o, const std::string& name, Cur
             return "unknown display \"" + kind + "\" (720x348, 640x480 or 720x348-mono)";
         }
         o.display = it->second;
+    } else if (name == "--drive") {
+        std::string mapping;
+        if (auto error = needValue(mapping)) {
+            return error;
+        }
+        return AddDriveMapping(o.drives, mapping);
     } else if (name == "--help" || name == "-h") {
         o.help = true;
     } else {
@@ -109,7 +115,7 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
 
 std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
-           "             [--simulated-gpib] [--seed N]\n"
+           "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";

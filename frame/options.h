@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "display/gfx/gfx.h"
 #include "link/open_link.h"
 
@@ -20,6 +21,7 @@ struct ProgramOptions {
     std::string eventsPath;      // headless: the event log
     ClockKind clock = ClockKind::Virtual;
     LinkOptions link;
+    DriveMap drives;  // --drive C=DIR
     bool help = false;
 };
 

@@ -78,6 +78,7 @@ TEST_P(MenuCommandKeys, DrawTheCommandsPromptAndWait) {
         c.texts);
 }
 
+constexpr char kPressAnyKey[] = " Press Any Key to Continue ";
 const std::vector<std::string> kQuitPrompt{kConfirmQuit, "F1 Quit",
                                            "     Anything Else to Continue"};
 
@@ -93,8 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     FKey(3),
                     {"F1: Left Channel   F2:Right Channel   F3:X Axis"}},
+        MenuKeyCase{"Page1F4OpensTheDiskMenu",
+                    1,
+                    FKey(4),
+                    {"F1: Save  F2: Get   F3: Dir   F4: Set Defaults"}},
         MenuKeyCase{
             "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
+        MenuKeyCase{"Page1F5ShowsTheCursorsKeys",
+                    1,
+                    FKey(5),
+                    {kPressAnyKey, " F1 to Set Cal Points, F2 to Change Data "}},
+        MenuKeyCase{"Page2F5ShowsTheCursorsKeys",
+                    2,
+                    FKey(5),
+                    {kPressAnyKey, " F1 to Set Cal Points, F2 to Change Data "}},
+        MenuKeyCase{
+            "Page2F1AsksForTheAxisToSmooth", 2, FKey(1), {" F1: Left Axis       F2: Right Axis"}},
+        MenuKeyCase{"Page2F6ShowsHowToLeaveLabelMode",
+                    2,
+                    FKey(6),
+                    {kPressAnyKey, " Type <Esc> to Leave Label Mode "}},
         MenuKeyCase{"Page1F7AsksToConfirmQuit", 1, FKey(7), kQuitPrompt},
         MenuKeyCase{"Page2F7AsksToConfirmQuit", 2, FKey(7), kQuitPrompt}),
     CaseNameOf);
@@ -113,14 +132,10 @@ TEST_P(MenuOtherKeys, DrawOnlyTheMenuBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothPages, MenuOtherKeys,
-    testing::Values(MenuKeyCase{"Page1F4", 1, FKey(4), {kPage1Bar}},
-                    MenuKeyCase{"Page1F5", 1, FKey(5), {kPage1Bar}},
-                    MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
+    testing::Values(MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
                     MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
                     MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
-                    MenuKeyCase{"Page2F1", 2, FKey(1), {kPage2Bar}},
                     MenuKeyCase{"Page2F3", 2, FKey(3), {kPage2Bar}},
-                    MenuKeyCase{"Page2F6", 2, FKey(6), {kPage2Bar}},
                     MenuKeyCase{"Page2F8ShowsPage1", 2, FKey(8), {kPage1Bar}},
                     MenuKeyCase{
                         "Page2EscShowsPage1", 2, GfxEvent{kCharEsc, kScanEsc, 0}, {kPage1Bar}},

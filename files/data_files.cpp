@@ -1,0 +1,44 @@
+#include "files/data_files.h"
+
+#include "base/safe_file.h"
+#include "display/autoscale.h"
+#include "display/plot.h"
+#include "files/disk_files.h"
+#include "frame/dialogs/dialogs.h"
+#include "frame/screen/screen.h"
+
+namespace {
+
+// The comment shows without its 60th character, which the stored text gives up to a
+// terminator.
+constexpr size_t kShownCommentLength = kCommentLength - 1;
+
+void ShowComment(Program& p, const Comment& comment) {
+    ClearPromptLine(p);
+    const std::string shown(comment.data(), kShownCommentLength);
+    GfxDrawString(p.gfx, shown.c_str());
+    MessageBox(p, "");
+}
+
+}  // namespace
+
+void StoreDataFile(Program& p, const std::string& fullName, const Comment& comment) {
+    const std::string bytes = EncodeDataFile(comment, p.scan, p.data, p.traces);
+    if (!WriteFileSafely(DiskPath(p, fullName).string(), bytes).ok) {
+        FileErrorMessage(p, fullName);
+    }
+}
+
+void LoadDataFile(Program& p, const std::string& fullName) {
+    const FileRead read = ReadRegularFile(DiskPath(p, fullName).string(), kMaxDataFileBytes);
+    const auto contents = read.outcome.ok ? DecodeDataFile(read.bytes) : std::nullopt;
+    if (!contents) {
+        FileErrorMessage(p, fullName);
+        return;
+    }
+    ApplyDataFile(*contents, p.scan, p.data, p.traces);
+    DrawAxis(p, 1);
+    DrawAxis(p, 2);
+    ApplyRange(p, 3);
+    ShowComment(p, contents->comment);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Storing the acquisition in a data file and loading one back (layout in files/records).
+
+#include <string>
+
+#include "files/records/data_file.h"
+#include "frame/state/program.h"
+
+// Creates or replaces the file through a temporary file beside it: a failure at any step shows
+// the file error message and leaves an old file of that name as it was. Memory is not changed.
+void StoreDataFile(Program& p, const std::string& fullName, const Comment& comment);
+
+// Reads and checks the whole file, then replaces the acquisition with it and redraws the plot,
+// shows the comment and waits for a key. A file that cannot be read or does not have its layout
+// shows the file error message and changes nothing in memory.
+void LoadDataFile(Program& p, const std::string& fullName);

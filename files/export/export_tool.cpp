@@ -1,0 +1,124 @@
+#include "files/export/export_tool.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "base/safe_file.h"
+#include "files/export/export_text.h"
+
+namespace {
+
+enum class Format { Csv, Json };
+enum class Destination { Beside, Stdout };
+enum class Existing { Keep, Replace };
+
+struct Options {
+    Format format = Format::Csv;
+    Destination destination = Destination::Beside;
+    Existing existing = Existing::Keep;
+    std::vector<std::string> files;
+};
+
+std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err) {
+    Options o;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            o.format = Format::Json;
+        } else if (arg == "--stdout") {
+            o.destination = Destination::Stdout;
+        } else if (arg == "--replace") {
+            o.existing = Existing::Replace;
+        } else if (arg.starts_with("-") && arg != "-") {
+            err << "ql530-export: unknown option \"" << arg << "\"\n";
+            return std::nullopt;
+        } else {
+            o.files.push_back(arg);
+        }
+    }
+    if (o.files.empty()) {
+        err << "ql530-export: no data file given\n";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The text of one data file, or a message saying why there is none.
+struct Converted {
+    std::string text;
+    std::string error;
+};
+
+Converted Convert(const std::string& path, Format format) {
+    const FileRead read = ReadRegularFile(path, kMaxDataFileBytes);
+    if (!read.outcome.ok) {
+        return {"", read.outcome.message};
+    }
+    const auto contents = DecodeDataFile(read.bytes);
+    if (!contents) {
+        return {"", path + ": not a data file (shorter than its layout, or more than " +
+                        std::to_string(kMaxPoints) + " points)"};
+    }
+    return {format == Format::Json ? JsonOf(*contents) : CsvOf(*contents), ""};
+}
+
+std::string OutputPath(const std::string& input, Format format) {
+    return std::filesystem::path(input)
+        .replace_extension(format == Format::Json ? ".json" : ".csv")
+        .string();
+}
+
+// Writes the text beside its data file; the message says why not.
+std::optional<std::string> WriteBeside(const std::string& input, const std::string& text,
+                                       const Options& o) {
+    const std::string output = OutputPath(input, o.format);
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, output, ec)) {
+        return output + " is the data file itself";
+    }
+    if (o.existing == Existing::Keep && std::filesystem::exists(output, ec)) {
+        return output + " exists; --replace replaces it";
+    }
+    const FileOutcome written = WriteFileSafely(output, text);
+    if (!written.ok) {
+        return written.message;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto options = Parse(args, err);
+    if (!options) {
+        err << ExportUsage();
+        return kExportUsage;
+    }
+    int status = kExportDone;
+    for (const std::string& file : options->files) {
+        const Converted c = Convert(file, options->format);
+        std::optional<std::string> error;
+        if (!c.error.empty()) {
+            error = c.error;
+        } else if (options->destination == Destination::Stdout) {
+            out << c.text;
+        } else {
+            error = WriteBeside(file, c.text, *options);
+        }
+        if (error) {
+            err << "ql530-export: " << *error << "\n";
+            status = kExportSomeFailed;
+        }
+    }
+    out.flush();
+    if (!out) {
+        err << "ql530-export: the standard output could not be written\n";
+        return kExportSomeFailed;
+    }
+    return status;
+}
+
+std::string ExportUsage() {
+    return "usage: ql530-export [--json] [--stdout] [--replace] FILE.530...\n"
+           "Writes each data file as FILE.csv (FILE.json with --json) beside it; an existing\n"
+           "one is kept unless --replace is given. --stdout writes to the standard output.\n";
+}
