@@ -49,16 +49,14 @@ TEST_F(SetupMenuTest, SummaryRedrawsThePlotScreenAndTheSubmenuComesBack) {
     EXPECT_TRUE(gfx.queue.empty());
 }
 
-TEST_F(SetupMenuTest, EntriesToComeRedrawTheSubmenuAndOtherKeysAreIgnored) {
+TEST_F(SetupMenuTest, KeysThatAreNoEntryAreIgnoredWithoutRedrawing) {
     host.PushKey('x', 45);
-    PushFunctionKey(3);
-    PushFunctionKey(4);
     PushFunctionKey(7);
-    PushFunctionKey(5);
+    PushFunctionKey(8);
     host.PushKey(kCharEnter, kScanEnter);
     PushEsc();
     SetupMenu(p);
-    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>(4, kSetupPrompt));
+    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>{kSetupPrompt});
     EXPECT_TRUE(host.keys.empty());
 }
 

@@ -25,27 +25,13 @@ using Texts = std::vector<std::string>;
 
 constexpr int kCell = 9;  // layout pixels per character
 
-// A counter that takes every value it is sent: the answer to a set-and-verify is the value of
-// the command line, which is the text between the mnemonic and the carriage return.
-std::string ConfirmEverything(std::string_view pending) {
-    const size_t end = pending.find('\r');
-    const std::string_view line = pending.substr(0, end);
-    const std::string_view repeated =
-        pending.substr(end + 1, pending.find('\r', end + 1) - end - 1);
-    std::string_view value = line.substr(std::min(repeated.size(), line.size()));
-    if (!value.empty() && value.front() == ',') {
-        value.remove_prefix(1);
-    }
-    return std::string(value) + "\r";
-}
-
 class SetupScreensTest : public testing::Test {
   protected:
     SetupScreensTest() {
         ConnectProgram(p);
         SetUpScreen(p);
         GfxSetEventCapture(lp.gfx, 1);
-        lp.link.answer = ConfirmEverything;
+        lp.link.answer = ConfirmSetting;
     }
 
     void Key(uint8_t scan, uint8_t character = 0) { host.PushKey(character, scan); }
