@@ -352,10 +352,6 @@ Choice ReadScreenKey(Program& p, int& screen) {
 
 }  // namespace
 
-int SetupRowCount(int screen) {
-    return static_cast<int>(ScreenOf(screen).rows.size());
-}
-
 void ShowValueLine(Program& p, int row) {
     ClearPromptLine(p);
     if (const SetupRow* r = RowOf(p.settings.setupScreen, row)) {

@@ -12,8 +12,6 @@ void SetupScreensMenu(Program& p);
 // One screen's box, opened from the label of its key, until Esc.
 void SetupScreen(Program& p, int screen);
 
-// The number of rows of a screen.
-int SetupRowCount(int screen);
 // The value line of `row` on the screen p.settings.setupScreen, on the prompt line; records the
 // entry column of each number.
 void ShowValueLine(Program& p, int row);
