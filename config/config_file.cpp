@@ -231,14 +231,17 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
     return FormatValues(format, values) + "\r\n";
 }
 
-[[noreturn]] void CannotWrite(const std::filesystem::path& target) {
-    throw ConfigError{ConfigFault::Unwritable, target.filename().string() + " cannot be written"};
+[[noreturn]] void CannotWrite(const std::filesystem::path& target, int error) {
+    throw ConfigError{ConfigFault::Unwritable,
+                      target.filename().string() + " cannot be written: " +
+                          std::error_code(error, std::generic_category()).message()};
 }
 
 // A file this program created, and may therefore remove again.
 struct NewFile {
     std::filesystem::path path;
     int fd = -1;
+    int error = 0;  // why it could not be created, when fd is -1
 };
 
 // A new file in the target's directory, so that it can be renamed over the target; created
@@ -250,24 +253,28 @@ NewFile CreateBeside(const std::filesystem::path& target) {
         path.replace_filename(stem + std::to_string(attempt) + ".tmp");
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
-            return {path, fd};
+            return {path, fd, fd >= 0 ? 0 : errno};
         }
     }
-    return {};
+    return {{}, -1, EEXIST};
 }
 
-bool WriteAll(int fd, std::string_view text) {
+// 0, or the error of the first write that failed.
+int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t put = ::write(fd, text.data(), text.size());
         if (put < 0 && errno == EINTR) {
             continue;
         }
-        if (put <= 0) {
-            return false;
+        if (put < 0) {
+            return errno;
+        }
+        if (put == 0) {
+            return EIO;
         }
         text.remove_prefix(static_cast<size_t>(put));
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -341,12 +348,21 @@ void WriteConfiguration(const std::string& path, const LinkConfig& link,
     std::string text = ConfigurationText(link, colours);
     NewFile temp = CreateBeside(target);
     if (temp.fd < 0) {
-        CannotWrite(target);
+        CannotWrite(target, temp.error);
     }
-    bool written = WriteAll(temp.fd, text) && ::fsync(temp.fd) == 0;
-    bool closed = ::close(temp.fd) == 0;
-    if (!written || !closed || ::rename(temp.path.c_str(), target.c_str()) != 0) {
+    // The first error is the one reported; the file is closed whatever happened before.
+    int error = WriteAll(temp.fd, text);
+    if (error == 0 && ::fsync(temp.fd) != 0) {
+        error = errno;
+    }
+    if (::close(temp.fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temp.path.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         ::unlink(temp.path.c_str());
-        CannotWrite(target);
+        CannotWrite(target, error);
     }
 }
