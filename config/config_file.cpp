@@ -14,6 +14,7 @@
 
 #include "base/number_text.h"
 #include "base/quoted_text.h"
+#include "base/safe_file.h"
 
 namespace {
 
@@ -231,51 +232,12 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
     return FormatValues(format, values) + "\r\n";
 }
 
-[[noreturn]] void CannotWrite(const std::filesystem::path& target, int error) {
+[[noreturn]] void CannotWrite(const std::filesystem::path& target, const std::string& reason) {
     throw ConfigError{ConfigFault::Unwritable,
-                      target.filename().string() + " cannot be written: " +
-                          std::error_code(error, std::generic_category()).message()};
+                      target.filename().string() + " cannot be written: " + reason};
 }
 
 // A file this program created, and may therefore remove again.
-struct NewFile {
-    std::filesystem::path path;
-    int fd = -1;
-    int error = 0;  // why it could not be created, when fd is -1
-};
-
-// A new file in the target's directory, so that it can be renamed over the target; created
-// exclusively, so that it is never a file that was there before.
-NewFile CreateBeside(const std::filesystem::path& target) {
-    std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path path = target;
-        path.replace_filename(stem + std::to_string(attempt) + ".tmp");
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return {path, fd, fd >= 0 ? 0 : errno};
-        }
-    }
-    return {{}, -1, EEXIST};
-}
-
-// 0, or the error of the first write that failed.
-int WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            return errno;
-        }
-        if (put == 0) {
-            return EIO;
-        }
-        text.remove_prefix(static_cast<size_t>(put));
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -344,25 +306,8 @@ std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours
 
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours) {
-    std::filesystem::path target(path);
-    std::string text = ConfigurationText(link, colours);
-    NewFile temp = CreateBeside(target);
-    if (temp.fd < 0) {
-        CannotWrite(target, temp.error);
-    }
-    // The first error is the one reported; the file is closed whatever happened before.
-    int error = WriteAll(temp.fd, text);
-    if (error == 0 && ::fsync(temp.fd) != 0) {
-        error = errno;
-    }
-    if (::close(temp.fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temp.path.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temp.path.c_str());
-        CannotWrite(target, error);
+    const FileOutcome written = WriteFileSafely(path, ConfigurationText(link, colours));
+    if (!written.ok) {
+        CannotWrite(std::filesystem::path(path), written.reason);
     }
 }

@@ -367,7 +367,7 @@ TEST(ConfigFile, UnwritableFileIsRefusedWithTheReason) {
         {"a directory that does not exist", dir / "nowhere" / "QL785.CFG",
          "QL785.CFG cannot be written: No such file or directory"},
         {"a directory of that name", dir / "QL785.CFG",
-         "QL785.CFG cannot be written: Is a directory"},
+         "QL785.CFG cannot be written: it is a directory"},
     };
     fs::remove_all(dir);
     fs::create_directories(dir / "QL785.CFG");

@@ -292,7 +292,7 @@ TEST_F(Ql5con, AFailedWriteShowsNoDoneAndLeavesTheOldFile) {
         dir.Write("QL785.CFG/inside", kOldFile);
         const ProgramRun run = RunQl5con(dir, keys);
         EXPECT_EQ(run.status, 3) << run.output;
-        EXPECT_EQ(run.output, "QL785.CFG cannot be written: Is a directory\n");
+        EXPECT_EQ(run.output, "QL785.CFG cannot be written: it is a directory\n");
         EXPECT_FALSE(run.Drew("DONE"));
         EXPECT_EQ(FileText(dir, "QL785.CFG/inside"), kOldFile);
         EXPECT_EQ(EntriesOf(dir), (std::vector<std::string>{"QL785.CFG", "QL785.CFG/inside"}));
