@@ -60,7 +60,7 @@ bool WriteAll(int fd, std::string_view bytes, int& error) {
 }
 
 FileOutcome ReadFailed(const std::string& path, const std::string& reason) {
-    return {false, "Cannot read " + path + ": " + reason};
+    return {false, "Cannot read " + path + ": " + reason, reason};
 }
 
 std::string TooLargeReason(size_t maxBytes) {
@@ -212,7 +212,7 @@ void SafeFile::Abandon() {
 
 FileOutcome SafeFile::Failed(const std::string& reason) {
     Abandon();
-    return {false, "Cannot write " + path_ + ": " + reason};
+    return {false, "Cannot write " + path_ + ": " + reason, reason};
 }
 
 FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {

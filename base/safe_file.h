@@ -17,6 +17,7 @@
 struct FileOutcome {
     bool ok = true;
     std::string message;  // what went wrong, naming the path; empty when ok
+    std::string reason;   // the same without the path, for callers with their own wording
 };
 
 // What a SafeFile does with a target that is a pipe or a character device.

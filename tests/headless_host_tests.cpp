@@ -16,6 +16,7 @@
 #include "display/host/headless_host.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/png_pixels.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -25,16 +26,7 @@ constexpr int kWaitForKey = 1;
 
 class HeadlessHostTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("ql785_headless_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return dir_.PathOf(name); }
 
     HeadlessOptions WithLog() const {
         HeadlessOptions options;
@@ -51,24 +43,12 @@ class HeadlessHostTest : public testing::Test {
         return lines;
     }
 
-    std::string Slurp(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Slurp(const std::string& name) const { return dir_.Read(name); }
 
     // What the directory holds: a temporary file left behind shows here.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return dir_.Entries(); }
 
-    fs::path dir_;
+    ScratchDir dir_{"headless"};
 };
 
 using Names = std::vector<std::string>;
@@ -360,7 +340,7 @@ class HeadlessScreenshotRefuses : public HeadlessHostTest,
                                   public testing::WithParamInterface<SpecialTarget> {};
 
 TEST_P(HeadlessScreenshotRefuses, TargetsThatAreNotRegularFilesAndLeavesThemAlone) {
-    const std::string target = GetParam().make(dir_);
+    const std::string target = GetParam().make(dir_.Path());
     struct stat before {};
     ASSERT_EQ(::lstat(target.c_str(), &before), 0);
     Surface picture(720, 348);

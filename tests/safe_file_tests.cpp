@@ -14,6 +14,7 @@
 
 #include "base/safe_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -21,39 +22,18 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("ql785_safe_file_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return dir_.PathOf(name); }
 
     void WriteText(const std::string& name, const std::string& text) const {
         std::ofstream(PathOf(name), std::ios::binary) << text;
     }
 
-    std::string Slurp(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Slurp(const std::string& name) const { return dir_.Read(name); }
 
     // What the directory holds: a temporary file left behind shows here.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return dir_.Entries(); }
 
-    fs::path dir_;
+    ScratchDir dir_{"safe-file"};
 };
 
 using Names = std::vector<std::string>;
@@ -129,7 +109,7 @@ void PrintTo(const SpecialCase& c, std::ostream* out) {
 class SafeFileRefuses : public SafeFileTest, public testing::WithParamInterface<SpecialCase> {};
 
 TEST_P(SafeFileRefuses, TargetsThatAreNotRegularFilesAndLeavesThemAsTheyWere) {
-    const std::string target = GetParam().make(dir_);
+    const std::string target = GetParam().make(dir_.Path());
     struct stat before {};
     ASSERT_EQ(::lstat(target.c_str(), &before), 0);
     const Names entries = Entries();
@@ -199,8 +179,8 @@ TEST_F(SafeFileTest, AStreamIsWrittenDirectlyWhenAllowed) {
 
     ASSERT_TRUE(file.Open("/dev/full", StreamTarget::WriteThrough).ok);
     EXPECT_EQ(file.Write("0 beep\n").message, "Cannot write /dev/full: No space left on device");
-    EXPECT_EQ(file.Open(dir_.string(), StreamTarget::WriteThrough).message,
-              "Cannot write " + dir_.string() + ": it is a directory");
+    EXPECT_EQ(file.Open(dir_.Path().string(), StreamTarget::WriteThrough).message,
+              "Cannot write " + dir_.Path().string() + ": it is a directory");
 }
 
 struct ReadCase {
@@ -218,7 +198,7 @@ class ReadRegularFileRefuses : public SafeFileTest, public testing::WithParamInt
 constexpr size_t kLimit = 100;
 
 TEST_P(ReadRegularFileRefuses, AnythingButARegularFileWithinTheBound) {
-    const std::string path = GetParam().make(dir_);
+    const std::string path = GetParam().make(dir_.Path());
     const FileRead read = ReadRegularFile(path, kLimit);
     EXPECT_FALSE(read.outcome.ok);
     EXPECT_EQ(read.outcome.message, "Cannot read " + path + ": " + GetParam().reason);

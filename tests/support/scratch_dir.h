@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 
@@ -17,6 +18,12 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // The path of `file` in the directory.
+    std::string PathOf(const std::string& file) const { return (path_ / file).string(); }
+    // The bytes of `file`; empty when there is no such file.
+    std::string Read(const std::string& file) const;
+    // The names in the directory, sorted: a temporary file left behind shows here.
+    std::vector<std::string> Entries() const;
     // A configuration file for `linkKind`, the data on drive C and the card at its usual place.
     void WriteConfig(int linkKind, ColourScheme scheme = ColourScheme::Colour) const;
     // A GPIB configuration: the counter at `counterAddress`, the computer at 0.
