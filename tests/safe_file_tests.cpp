@@ -248,7 +248,7 @@ TEST_F(SafeFileTest, ReadingTheStartOfALargerFileTakesItsFirstBytes) {
     EXPECT_EQ(head.bytes, std::string(kLimit - 1, 'a') + "b");
     WriteText("short.txt", "abc");
     EXPECT_EQ(ReadRegularFile(PathOf("short.txt"), kLimit, LargerFile::ReadStart).bytes, "abc");
-    EXPECT_FALSE(ReadRegularFile(dir_.string(), kLimit, LargerFile::ReadStart).outcome.ok);
+    EXPECT_FALSE(ReadRegularFile(dir_.Path().string(), kLimit, LargerFile::ReadStart).outcome.ok);
 }
 
 }  // namespace
