@@ -4,6 +4,7 @@
 #include "link/command_channel.h"
 
 #include "link/transport/card_transport.h"
+#include "link/transport/gpib_controller_transport.h"
 #include "link/transport/ni_transport.h"
 #include "link/transport/serial_transport.h"
 #include "link/transport/sim_gpib.h"
@@ -42,9 +43,20 @@ std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
     return card;
 }
 
+// The counter's bus address is the one the command line gives, else the configuration's listen
+// address less 32, as the card's bus texts take it.
+OpenResult<Transport> OpenController(const Program& p, const LinkOptions& options) {
+    const int address =
+        options.gpibAddress.value_or(p.link.counterListenAddress - kListenAddressOffset);
+    return Widen(GpibControllerOpen(*options.gpibController, address));
+}
+
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
     switch (p.link.linkKind) {
         case kLinkNationalInstruments: {
+            if (options.gpibController) {
+                return OpenController(p, options);
+            }
             OpenResult<Ni488> driver = NiDriver(p, options);
             if (!driver.opened) {
                 return driver.failure;

@@ -42,6 +42,7 @@ class Transport {
     // Reads one reply into the buffer, filling only the positions the transport uses.
     virtual LinkResult Receive(ReplyBuffer& reply) = 0;
     // The bytes the last command line found waiting on the link and dropped, since they could
-    // not be its answer; empty once taken. Links that hand out each reply apart (GPIB) have none.
+    // not be its answer; empty once taken. Links that hand out each reply apart (the GPIB board
+    // and card) have none.
     virtual std::string TakeStrayBytes() { return {}; }
 };
