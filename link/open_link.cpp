@@ -4,20 +4,12 @@
 #include "link/command_channel.h"
 
 #include "link/transport/card_transport.h"
-#include "link/transport/gpib_controller_transport.h"
+#include "link/transport/gpib_controller_link.h"
 #include "link/transport/ni_transport.h"
 #include "link/transport/serial_transport.h"
 #include "link/transport/sim_gpib.h"
 
 namespace {
-
-template <class T>
-OpenResult<Transport> Widen(OpenResult<T> result) {
-    if (result.opened) {
-        return std::unique_ptr<Transport>(std::move(result.opened));
-    }
-    return result.failure;
-}
 
 // An in-process counter keeps the program's time, so that a run on the virtual clock is repeatable.
 std::unique_ptr<SimCounterDevice> InProcessCounter(const Program& p, const LinkOptions& options) {
@@ -43,20 +35,12 @@ std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
     return card;
 }
 
-// The counter's bus address is the one the command line gives, else the configuration's listen
-// address less 32, as the card's bus texts take it.
-OpenResult<Transport> OpenController(const Program& p, const LinkOptions& options) {
-    const int address =
-        options.gpibAddress.value_or(p.link.counterListenAddress - kListenAddressOffset);
-    return Widen(GpibControllerOpen(*options.gpibController, address));
-}
-
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
+    if (options.gpibController) {
+        return OpenGpibControllerLink(p.link, *options.gpibController, options.gpibAddress);
+    }
     switch (p.link.linkKind) {
         case kLinkNationalInstruments: {
-            if (options.gpibController) {
-                return OpenController(p, options);
-            }
             OpenResult<Ni488> driver = NiDriver(p, options);
             if (!driver.opened) {
                 return driver.failure;
@@ -74,7 +58,7 @@ OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options
 }  // namespace
 
 void OpenLink(Program& p, const LinkOptions& options) {
-    if (p.link.linkKind == kLinkDemonstration) {
+    if (p.link.linkKind == kLinkDemonstration && !options.gpibController) {
         p.transport.reset();
         return;
     }

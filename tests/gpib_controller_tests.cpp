@@ -1,5 +1,6 @@
-// Link kind 2 through a USB-GPIB controller: the transport against ql530-sim --gpib-controller
-// on its pseudo-terminal, and the program's options for it.
+// The GPIB links through a USB-GPIB controller: the transports against ql530-sim
+// --gpib-controller on its pseudo-terminal or against a controller the test plays, and the
+// program's options for them.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include "frame/options.h"
 #include "link/command_channel.h"
 #include "link/open_link.h"
+#include "link/transport/card_transport.h"
+#include "link/transport/gpib_controller_card.h"
+#include "link/transport/gpib_controller_link.h"
 #include "link/transport/gpib_controller_transport.h"
 #include "link/transport/serial_ports.h"
 #include "settings/records/command_tables.h"
@@ -58,6 +62,13 @@ TEST(EscapeControllerData, PrecedesCrLfEscAndPlusWithAnEsc) {
     for (const Case& c : cases) {
         EXPECT_EQ(Escaped(c.data), c.escaped) << c.data;
     }
+}
+
+LinkConfig GpibLink(int16_t kind, int counterAddress) {
+    LinkConfig link;
+    link.linkKind = kind;
+    link.counterListenAddress = static_cast<int16_t>(counterAddress + kListenAddressOffset);
+    return link;
 }
 
 #ifdef QL530_SIM_BINARY
@@ -193,6 +204,41 @@ TEST_F(GpibControllerTest, AControllerThatStopsAnsweringIsALostLink) {
     }
 }
 
+// Link kinds 3 and 5: the bus reset is the controller's interface clear, the listen text's data
+// a data line and the talk text's receive a read.
+TEST_F(GpibControllerTest, CarriesOutTheCardsBusTexts) {
+    OpenResult<Transport> opened =
+        OpenGpibControllerLink(GpibLink(kLinkCardTms9914, 8), sim_.Path(), std::nullopt);
+    ASSERT_NE(opened.opened, nullptr);
+    Transport& card = *opened.opened;
+    ASSERT_EQ(card.Send("NP 250\r"), LinkResult::Ok);
+    ASSERT_EQ(card.Send("NP\r"), LinkResult::Ok);
+    ReplyBuffer reply;
+    reply.text.fill('x');
+    ASSERT_EQ(card.Receive(reply), LinkResult::Ok);
+    EXPECT_EQ(std::string(reply.text.data(), 41), "250\r" + std::string(36, ' ') + "x");
+
+    std::vector<std::string> expected = OpeningLines(8, kSerialReplyBudget);
+    expected.resize(expected.size() - 2);  // no query of the counter at the start
+    for (const char* line : {"< \"++ifc\"", "< \"NP 250\\x1b\\x0d\"", "< \"NP\\x1b\\x0d\"",
+                             "< \"++read 13\"", "> 250"}) {
+        expected.push_back(line);
+    }
+    EXPECT_EQ(LogLines(log_), expected);
+}
+
+// On the card's links a talker that does not answer is a lost link, as a card status other than
+// 0 is: here the counter is at another address than the texts name.
+TEST_F(GpibControllerTest, OnTheCardsLinksASilentTalkerIsALostLink) {
+    OpenResult<Transport> opened =
+        OpenGpibControllerLink(GpibLink(kLinkCardNec7210, 8), sim_.Path(), 9, kTestBudget);
+    ASSERT_NE(opened.opened, nullptr);
+    EXPECT_EQ(opened.opened->Send("NP\r"), LinkResult::Ok) << "nothing tells of a lost write";
+    ReplyBuffer reply;
+    EXPECT_EQ(opened.opened->Receive(reply), LinkResult::Lost);
+    EXPECT_EQ(LogLines(log_)[1], "< \"++addr 9\"");
+}
+
 using GpibControllerProgram = ProgramTest;
 
 // Start-up, a scan of five points and quit, headless, through the controller: the program opens
@@ -227,6 +273,15 @@ TEST_F(GpibControllerProgram, StartsScansAndQuits) {
               (std::vector<std::string>{"< \"QA\"", "< \"   1\\x1b\\x0d\"", "< \"++read 13\""}));
     EXPECT_NE(std::find(start, lines.end(), "< \"   5\\x1b\\x0d\""), lines.end());
     EXPECT_EQ(std::count(start, lines.end(), "< \"QB\""), 5);
+}
+
+TEST_F(GpibControllerProgram, TheCardsLinkStartsAndQuitsThroughIt) {
+    SimProcess sim({"--gpib-controller", "--gpib-address", "12"});
+    ASSERT_FALSE(sim.Path().empty());
+    dir.WriteGpibConfig(kLinkCardNec7210, 12);
+    const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--gpib-controller " + sim.Path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "End of QL785 program\n");
 }
 
 #endif
@@ -356,6 +411,56 @@ TEST(GpibControllerOpen, FailsWithALineNamingWhatIsWrong) {
     }
     close(slave);
     close(master);
+}
+
+TEST(OpenGpibControllerLink, NeedsAGpibLinkKind) {
+    for (int16_t kind : std::vector<int16_t>{kLinkSerial1, kLinkDemonstration, kLinkSerial2, 0}) {
+        const OpenResult<Transport> opened =
+            OpenGpibControllerLink(GpibLink(kind, 8), "/dev/null", std::nullopt);
+        EXPECT_EQ(opened.opened, nullptr) << kind;
+        EXPECT_EQ(opened.failure.kind, OpenFailureKind::Unavailable) << kind;
+        EXPECT_EQ(opened.failure.lines,
+                  std::vector<std::string>{
+                      "--gpib-controller needs a GPIB link in QL785.CFG (link kind 2, 3 or 5); it "
+                      "has link kind " +
+                      std::to_string(kind) + ". Rerun QL5CON and choose GPIB."});
+    }
+}
+
+// The card's texts as the controller card carries them out, against a played controller.
+TEST(GpibControllerCard, RefusesTextsItCannotCarryOut) {
+    PlayedController controller({"3\r"});
+    struct Case {
+        std::string text;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"IFC UNT UNL REN", 0},
+        {"UNL UNT MTA LISTEN 08 DATA 'CM\r'", 0},
+        {"UNT UNL MLA TALK 08", 0},
+        {"IFC XYZ", kControllerCardFailed},
+        {"UNL UNT MTA LISTEN 08 DATA 'CM\r", kControllerCardFailed},
+        {"UNL UNT LISTEN 08 DATA 'CM\r'", kControllerCardFailed},
+        {"UNL UNT MTA DATA 'CM\r'", kControllerCardFailed},
+        {"UNL UNT MTA LISTEN 08 UNL DATA 'CM\r'", kControllerCardFailed},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GpibControllerLine> line =
+            GpibControllerLineOpen(controller.Path(), 8, kTestBudget).opened;
+        ASSERT_NE(line, nullptr);
+        GpibControllerCard card(std::move(line));
+        EXPECT_EQ(card.Transmit(c.text), c.status) << c.text;
+    }
+    std::unique_ptr<GpibControllerLine> line =
+        GpibControllerLineOpen(controller.Path(), 8, kTestBudget).opened;
+    ASSERT_NE(line, nullptr);
+    GpibControllerCard card(std::move(line));
+    ASSERT_EQ(card.Transmit("UNT UNL TALK 08"), 0);
+    EXPECT_EQ(card.Receive(50).status, kControllerCardFailed) << "the computer is no listener";
+    ASSERT_EQ(card.Transmit("UNT UNL MLA TALK 08"), 0);
+    const CardReceived received = card.Receive(50);
+    EXPECT_EQ(received.status, 0);
+    EXPECT_EQ(received.text, "3\r");
 }
 
 TEST(SerialPortsLine, NamesTheOptionThatChoosesAPort) {

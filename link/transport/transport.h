@@ -33,6 +33,17 @@ struct OpenResult {
     OpenResult(OpenFailure f) : failure(std::move(f)) {}        // NOLINT: implicit by design
 };
 
+class Transport;
+
+// An opened transport of a kind as a Transport, or the same failure.
+template <class T>
+OpenResult<Transport> Widen(OpenResult<T> result) {
+    if (result.opened) {
+        return std::unique_ptr<Transport>(std::move(result.opened));
+    }
+    return result.failure;
+}
+
 class Transport {
   public:
     virtual ~Transport() = default;
