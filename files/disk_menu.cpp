@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "base/keys.h"
 #include "display/field/text_field.h"
 #include "files/data_files.h"
 #include "files/directory_list.h"
 #include "files/disk_files.h"
-#include "frame/keyboard/read_key.h"
+#include "frame/keyboard/submenu.h"
 #include "frame/screen/screen.h"
 
 namespace {
@@ -36,41 +35,14 @@ void ListData(Program& p) {
     DirectoryList(p, kDataPattern, LoadDataFile);
 }
 
-using Command = void (*)(Program&);
-
 constexpr size_t kEntries = 4;
-constexpr FunctionKeyTable<Command> kCommands{SaveData, GetData, ListData, SetDefaults,
-                                              nullptr,  nullptr, nullptr,  nullptr};
-
-enum class Choice { Entry, Back };
-
-// Waits past every key that is no entry, without drawing anything; Esc goes back.
-Choice ReadEntry(Program& p, size_t& entry) {
-    for (;;) {
-        GfxEvent key;
-        ReadKey(p, kWait, key);
-        if (key.scanCode == kScanEsc) {
-            return Choice::Back;
-        }
-        if (const auto row = FunctionKeyEntry(key.scanCode); row && *row < kEntries) {
-            entry = *row;
-            return Choice::Entry;
-        }
-    }
-}
+constexpr FunctionKeyTable<MenuCommand> kCommands{SaveData, GetData, ListData, SetDefaults,
+                                                  nullptr,  nullptr, nullptr,  nullptr};
 
 }  // namespace
 
 void DiskMenu(Program& p) {
-    for (;;) {
-        ClearPromptLine(p);
-        GfxDrawString(p.gfx, kDiskPrompt);
-        size_t entry = 0;
-        if (ReadEntry(p, entry) == Choice::Back) {
-            return;
-        }
-        kCommands[entry](p);
-    }
+    RunSubmenu(p, kDiskPrompt, kCommands, kEntries);
 }
 
 void SetDefaults(Program& p) {
