@@ -97,9 +97,15 @@ TEST(SmoothTrace, MatchesThePlainReferenceBitForBit) {
         std::vector<float> x;
     };
     const Data data[] = {
-        {"constant", Constant(50, 1000.0f)}, {"ramp", Ramp(60)},
-        {"noisy 2000", Noisy(2000)},         {"one point", {42.5f}},
-        {"two points", {3.0f, -7.0f}},       {"fewer points than half a window", Noisy(7)},
+        {"constant", Constant(50, 1000.0f)},
+        {"ramp", Ramp(60)},
+        {"noisy 2000", Noisy(2000)},
+        {"one point", {42.5f}},
+        {"two points", {3.0f, -7.0f}},
+        {"fewer points than half a window", Noisy(7)},
+        {"fifteen points", Noisy(15)},
+        {"a 25-point window and eight more", Noisy(32)},
+        {"one more", Noisy(33)},
     };
     for (int choice = 0; choice < kSmoothingChoices; ++choice) {
         const std::vector<float> c = Coefficients(kWindows[choice]);
