@@ -18,21 +18,6 @@ constexpr int kIdleMilliseconds = 5;
 constexpr int kNumberWidth = 10;
 constexpr int kBlankPrefix = 4;
 
-struct Cursor {
-    bool shown = false;
-    std::optional<uint16_t> lastChange;  // none yet: the first look shows the cursor
-};
-
-// The blink is measured on the 16-bit stamp either way, so a wrapped clock only blinks early.
-void Blink(Gfx& g, Cursor& cursor, uint16_t stamp) {
-    if (cursor.lastChange && std::abs(int{stamp} - int{*cursor.lastChange}) < kBlinkTicks) {
-        return;
-    }
-    cursor.lastChange = stamp;
-    cursor.shown = !cursor.shown;
-    ToggleCursor(g);
-}
-
 void EraseLast(Gfx& g, std::span<char> buffer, int& position) {
     StepBack(g);
     GfxDrawChar(g, ' ');
@@ -104,20 +89,17 @@ void TextField(FieldContext& field, std::span<char> buffer) {
     std::fill(buffer.begin(), buffer.end(), ' ');
     field.cancel = false;
     int position = 1;
-    Cursor cursor;
+    UnderscoreCursor cursor;
     for (;;) {
         GfxEvent key;
         const bool got = field.pollKey(key);
-        Blink(field.gfx, cursor, key.stamp);
+        cursor.Blink(field.gfx, key.stamp);
         if (!got) {
             // Nothing typed: give the machine back a moment rather than spin on the poll.
             field.gfx.host.Idle(kIdleMilliseconds);
             continue;
         }
-        if (cursor.shown) {
-            cursor.shown = false;
-            ToggleCursor(field.gfx);
-        }
+        cursor.Hide(field.gfx);
         if (TakeKey(field, buffer, position, key) == FieldEnd::Closed) {
             return;
         }
@@ -146,6 +128,23 @@ NumberStatus NumberField(FieldContext& field, float& value) {
             return NumberStatus::NumberRead;
         }
         EraseTyped(field.gfx, start);
+    }
+}
+
+// The blink is measured on the 16-bit stamp either way, so a wrapped clock only blinks early.
+void UnderscoreCursor::Blink(Gfx& g, uint16_t stamp) {
+    if (lastChange && std::abs(int{stamp} - int{*lastChange}) < kBlinkTicks) {
+        return;
+    }
+    lastChange = stamp;
+    shown = !shown;
+    ToggleCursor(g);
+}
+
+void UnderscoreCursor::Hide(Gfx& g) {
+    if (shown) {
+        shown = false;
+        ToggleCursor(g);
     }
 }
 

@@ -3,7 +3,9 @@
 // to end and Esc to abandon (which sets the caller's cancel flag). QL785 runs it on its key
 // reader with macros; the configuration program straight on the driver's queue.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "display/gfx/gfx.h"
@@ -34,6 +36,17 @@ void TextField(FieldContext& field, std::span<char> buffer);
 // Reads a number typed into a 20-character field; a text that is not a number is erased with a
 // beep and the field starts again at the same place.
 NumberStatus NumberField(FieldContext& field, float& value);
+
+// The blinking underscore at the pen, as the field and label typing show it.
+struct UnderscoreCursor {
+    bool shown = false;
+    std::optional<uint16_t> lastChange;  // none yet: the first look shows the cursor
+
+    // Toggles the underscore when `stamp` is 5 clock ticks or more from its last change.
+    void Blink(Gfx& g, uint16_t stamp);
+    // Removes the underscore if it is shown, as every key does before it acts.
+    void Hide(Gfx& g);
+};
 
 // Moves the pen one character cell to the left.
 void StepBack(Gfx& g);

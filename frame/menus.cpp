@@ -1,12 +1,17 @@
 #include "frame/menus.h"
 
 #include "base/keys.h"
+#include "display/cursor.h"
+#include "display/labels.h"
 #include "display/plot.h"
 #include "display/scale_menu.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
+#include "processing/calc.h"
+#include "processing/choose_axis.h"
+#include "processing/smoothing.h"
 #include "scan/scan_control.h"
 #include "settings/settings_exchange.h"
 #include "settings/setup_menu.h"
@@ -49,7 +54,11 @@ constexpr std::array<Command, kMenuActionCount> kCommands = [] {
     set(Scan, ScanKey);
     set(Setup, SetupMenu);
     set(Scale, ScaleMenu);
+    set(Cursor, [](Program& p) { CursorMode(p, ChooseAxis); });
     set(Reset, ConfirmReset);
+    set(Smooth, SmoothCommand);
+    set(Calc, CalcCommand);
+    set(Label, LabelMode);
     set(Quit, ConfirmQuit);
     set(NextPage, ShowNextPage);
     set(PreviousPage, ShowPreviousPage);

@@ -11,6 +11,18 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_WINDOW=OFF -DQL7
     >/dev/null
 cmake --build "$build" -j "$(nproc)" --target ql785_bench ql530-sim ql785 >/dev/null
 
+# The smoothing benchmark times scipy's Savitzky-Golay filter beside the program's, in the same
+# run: Debian's python3-scipy, under Debian's own python3 (not another one earlier in PATH).
+if ! /usr/bin/python3 -c "import scipy.signal" 2>/dev/null; then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    echo "Installing python3-scipy"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-scipy
+fi
+
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 missed=0
 echo "== benchmarks"

@@ -80,6 +80,9 @@ TEST_P(MenuCommandKeys, DrawTheCommandsPromptAndWait) {
 
 const std::vector<std::string> kQuitPrompt{kConfirmQuit, "F1 Quit",
                                            "     Anything Else to Continue"};
+const std::vector<std::string> kCursorMessage{" Press Any Key to Continue ",
+                                              " F1 to Set Cal Points, F2 to Change Data "};
+constexpr char kAxisPrompt[] = " F1: Left Axis       F2: Right Axis";
 
 INSTANTIATE_TEST_SUITE_P(
     BothPages, MenuCommandKeys,
@@ -93,8 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     FKey(3),
                     {"F1: Left Channel   F2:Right Channel   F3:X Axis"}},
+        MenuKeyCase{"Page1F5ShowsTheCursorModesKeys", 1, FKey(5), kCursorMessage},
         MenuKeyCase{
             "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
+        MenuKeyCase{"Page2F1AsksForTheAxisToSmooth", 2, FKey(1), {kAxisPrompt}},
+        MenuKeyCase{"Page2F4AsksForTheAxisToCalculateOn", 2, FKey(4), {kAxisPrompt}},
+        MenuKeyCase{"Page2F5ShowsTheCursorModesKeys", 2, FKey(5), kCursorMessage},
+        MenuKeyCase{"Page2F6ShowsHowToLeaveLabelMode",
+                    2,
+                    FKey(6),
+                    {" Press Any Key to Continue ", " Type <Esc> to Leave Label Mode "}},
         MenuKeyCase{"Page1F7AsksToConfirmQuit", 1, FKey(7), kQuitPrompt},
         MenuKeyCase{"Page2F7AsksToConfirmQuit", 2, FKey(7), kQuitPrompt}),
     CaseNameOf);
@@ -114,13 +125,10 @@ TEST_P(MenuOtherKeys, DrawOnlyTheMenuBar) {
 INSTANTIATE_TEST_SUITE_P(
     BothPages, MenuOtherKeys,
     testing::Values(MenuKeyCase{"Page1F4", 1, FKey(4), {kPage1Bar}},
-                    MenuKeyCase{"Page1F5", 1, FKey(5), {kPage1Bar}},
                     MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
                     MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
                     MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
-                    MenuKeyCase{"Page2F1", 2, FKey(1), {kPage2Bar}},
                     MenuKeyCase{"Page2F3", 2, FKey(3), {kPage2Bar}},
-                    MenuKeyCase{"Page2F6", 2, FKey(6), {kPage2Bar}},
                     MenuKeyCase{"Page2F8ShowsPage1", 2, FKey(8), {kPage1Bar}},
                     MenuKeyCase{
                         "Page2EscShowsPage1", 2, GfxEvent{kCharEsc, kScanEsc, 0}, {kPage1Bar}},

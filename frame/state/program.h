@@ -15,6 +15,7 @@
 #include "frame/state/upward_calls.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
+#include "processing/records/processing_state.h"
 #include "settings/records/box_stack.h"
 #include "settings/records/instrument_settings.h"
 
@@ -44,6 +45,7 @@ struct Program {
     MacroStore macros;
     MacroRecorder recorder;
     FitState fit;
+    ProcessingState processing;
 
     UpwardCalls calls;
 };

@@ -1,0 +1,131 @@
+#include "processing/smoothing.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "display/channels.h"
+#include "display/plot.h"
+#include "frame/screen/screen.h"
+#include "processing/choose_axis.h"
+#include "settings/lists/list_select.h"
+
+namespace {
+
+constexpr int kLargestHalf = (kLargestWindow - 1) / 2;
+
+// The published quadratic/cubic smoothing windows are symmetric: each is given from its first
+// point to its centre, with the normaliser every coefficient is divided by.
+template <size_t n>
+constexpr std::array<float, n> SymmetricWindow(const std::array<int, (n + 1) / 2>& half,
+                                               int normaliser) {
+    std::array<float, n> window{};
+    for (size_t j = 0; j < n; ++j) {
+        const size_t k = j < half.size() ? j : n - 1 - j;
+        window[j] = static_cast<float>(half[k]) / static_cast<float>(normaliser);
+    }
+    return window;
+}
+
+constexpr auto kWindow5 = SymmetricWindow<5>({-3, 12, 17}, 35);
+constexpr auto kWindow11 = SymmetricWindow<11>({-36, 9, 44, 69, 84, 89}, 429);
+constexpr auto kWindow17 = SymmetricWindow<17>({-21, -6, 7, 18, 27, 34, 39, 42, 43}, 323);
+constexpr auto kWindow25 =
+    SymmetricWindow<25>({-253, -138, -33, 62, 147, 222, 287, 342, 387, 422, 447, 462, 467}, 5175);
+
+constexpr int kChoiceStride = 10;
+constexpr char kChoiceTexts[kSmoothingChoices][kChoiceStride] = {"5  pt.", "11 pt.", "17 pt.",
+                                                                 "25 pt."};
+constexpr char kPrompt[] = "Savitsky-Golay n-point smooth: select n";
+constexpr int kBoxX = 200;
+constexpr int kBoxY = 70;
+constexpr int kBoxWidthChars = 14;
+
+// The window's sum for the points from `first` on (0-based; the window may reach past either
+// end, where the end point stands in). Inside the trace no index needs limiting.
+float WindowSum(std::span<const float> c, std::span<const float> x, int first) {
+    const int n = static_cast<int>(c.size());
+    const int last = static_cast<int>(x.size()) - 1;
+    float s = 0.0f;
+    if (first >= 0 && first + n - 1 <= last) {
+        const float* window = x.data() + first;
+        for (int j = 0; j < n; ++j) {
+            s += c[j] * window[j];
+        }
+        return s;
+    }
+    for (int j = 0; j < n; ++j) {
+        s += c[j] * x[std::clamp(first + j, 0, last)];
+    }
+    return s;
+}
+
+}  // namespace
+
+void SmoothTrace(std::span<const float> coefficients, std::span<float> points) {
+    const int n = static_cast<int>(coefficients.size());
+    if (n < 3 || n > kLargestWindow || n % 2 == 0) {
+        throw std::invalid_argument("a smoothing window is odd and of 3 to 25 points");
+    }
+    const int count = static_cast<int>(points.size());
+    if (count < 1) {
+        return;
+    }
+    const int h = (n - 1) / 2;
+    // The sum for point i is held back h sums, until the last sum that reads point i is formed.
+    std::array<float, kLargestHalf> delay;
+    int write = 0;
+    int read = 0;
+    bool full = false;
+    for (int i = 0; i < count + h; ++i) {
+        const float s = WindowSum(coefficients, points, i - h);
+        if (full) {
+            points[i - h] = delay[read];
+            read = read + 1 == h ? 0 : read + 1;
+        }
+        delay[write] = s;
+        write = write + 1 == h ? 0 : write + 1;
+        full = full || write == 0;
+    }
+}
+
+std::span<float> CompleteTrace(Program& p, int axis) {
+    const int n = std::clamp(CompletePoints(p.scan), 0, kMaxPoints);
+    return std::span<float>(p.traces.values[axis]).subspan(1, static_cast<size_t>(n));
+}
+
+std::span<const float> SmoothingCoefficients(int choice) {
+    switch (choice) {
+        case 1:
+            return kWindow11;
+        case 2:
+            return kWindow17;
+        case 3:
+            return kWindow25;
+        default:
+            return kWindow5;
+    }
+}
+
+void SmoothCommand(Program& p) {
+    const int axis = ChooseAxis(p);
+    if (p.cancel) {
+        return;
+    }
+    // The box grows out of F1's label for the left axis, the third label for the right one.
+    const int key = 2 * axis - 1;
+    const GfxRect box = BoxRect(kBoxX, kBoxY, kBoxWidthChars, kSmoothingChoices);
+    OpenBoxFromKey(p, key, box);
+    ClearPromptLine(p);
+    GfxDrawString(p.gfx, kPrompt);
+    int choice = p.processing.smoothChoice;
+    ListSelect(p, box, kChoiceTexts[0], kChoiceStride, kSmoothingChoices - 1, choice,
+               ListDraw::Draw);
+    CloseBoxToKey(p, key, box);
+    if (p.cancel) {
+        return;
+    }
+    p.processing.smoothChoice = static_cast<int16_t>(choice);
+    SmoothTrace(SmoothingCoefficients(choice), CompleteTrace(p, axis));
+    RedrawTraces(p);
+}
