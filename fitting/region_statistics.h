@@ -1,8 +1,10 @@
 #pragma once
 // Statistics over a stretch of one trace: mean, variance, the area under the trace, the area
-// under the straight line joining its end points (the baseline) and their difference.
+// under the straight line joining its end points (the baseline) and their difference; and the
+// command that shows them over the plot.
 
 #include "display/records/scan_state.h"
+#include "frame/state/program.h"
 
 struct RegionStatistics {
     float mean = 0.0f;
@@ -18,3 +20,8 @@ struct RegionStatistics {
 // the mean of the squares less the square of the mean cancels away the variance of ordinary
 // counts (a constant 1000 over 2000 points would give -29.6).
 RegionStatistics ComputeRegionStatistics(const TraceValues& traces, int axis, int lo, int hi);
+
+// F2 on the second menu page: the trace and the region picked, the baseline and (for a trace
+// without negative values) the band of one counting error drawn, the results in a box until a
+// key; then the traces are drawn again, which takes the lines away.
+void StatisticsCommand(Program& p);
