@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuKeyCase{
             "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
         MenuKeyCase{"Page2F1AsksForTheAxisToSmooth", 2, FKey(1), {kAxisPrompt}},
+        MenuKeyCase{"Page2F2AsksForTheAxisOfTheStatistics", 2, FKey(2), {kAxisPrompt}},
+        MenuKeyCase{"Page2F3AsksForTheAxisToFit", 2, FKey(3), {kAxisPrompt}},
         MenuKeyCase{"Page2F4AsksForTheAxisToCalculateOn", 2, FKey(4), {kAxisPrompt}},
         MenuKeyCase{"Page2F5ShowsTheCursorModesKeys", 2, FKey(5), kCursorMessage},
         MenuKeyCase{"Page2F6ShowsHowToLeaveLabelMode",
@@ -128,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
                     MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
                     MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
-                    MenuKeyCase{"Page2F3", 2, FKey(3), {kPage2Bar}},
                     MenuKeyCase{"Page2F8ShowsPage1", 2, FKey(8), {kPage1Bar}},
                     MenuKeyCase{
                         "Page2EscShowsPage1", 2, GfxEvent{kCharEsc, kScanEsc, 0}, {kPage1Bar}},
