@@ -1,13 +1,24 @@
 #include "fitting/fit_models.h"
 
-#include <cmath>
+#include "fitting/single_exp.h"
 
 namespace {
 
-// The Gaussian's exponential term of point i.
-float GaussianTerm(const FitParams& a, int i, float& t) {
-    t = static_cast<float>(i) - a[2];
-    return std::exp(-(t * t) / a[1]);
+// The exponential terms of a run of points: exp(-t^2 / P2) with t = i - P3 for the Gaussian,
+// exp(-P2 d) with d = x(i) - x0 for the exponential. t and d are kept for the slopes.
+void GaussianTerms(const FitParams& a, int first, int count, float* t, float* e) {
+    for (int j = 0; j < count; ++j) {
+        t[j] = static_cast<float>(first + j) - a[2];
+        e[j] = SingleExp(-(t[j] * t[j]) / a[1]);
+    }
+}
+
+void DecayTerms(const FitParams& a, const float* x, float x0, int first, int count, float* d,
+                float* e) {
+    for (int j = 0; j < count; ++j) {
+        d[j] = x[first + j] - x0;
+        e[j] = SingleExp(-a[1] * d[j]);
+    }
 }
 
 }  // namespace
@@ -24,43 +35,68 @@ int TermsOf(FitModel model) {
 }
 
 float ModelCurve::Value(const FitParams& a, int i) const {
+    float f;
+    Values(a, i, 1, &f);
+    return f;
+}
+
+void ModelCurve::Values(const FitParams& a, int first, int count, float* f) const {
+    std::array<float, kFitRun> u;
+    std::array<float, kFitRun> e;
     switch (model) {
-        case FitModel::Gaussian: {
-            float t;
-            return a[0] * GaussianTerm(a, i, t) + a[3];
-        }
+        case FitModel::Gaussian:
+            GaussianTerms(a, first, count, u.data(), e.data());
+            for (int j = 0; j < count; ++j) {
+                f[j] = a[0] * e[j] + a[3];
+            }
+            break;
         case FitModel::Exponential:
-            return a[0] * std::exp(-a[1] * (x[i] - x0)) + a[2];
+            DecayTerms(a, x, x0, first, count, u.data(), e.data());
+            for (int j = 0; j < count; ++j) {
+                f[j] = a[0] * e[j] + a[2];
+            }
+            break;
         default:
-            return a[1] * (x[i] - x0) + a[0];
+            for (int j = 0; j < count; ++j) {
+                f[j] = a[1] * (x[first + j] - x0) + a[0];
+            }
+            break;
     }
 }
 
-float ModelCurve::ValueAndSlopes(const FitParams& a, int i, FitParams& g) const {
+void ModelCurve::ValuesAndSlopes(const FitParams& a, int first, int count, float* f,
+                                 FitSlopes& g) const {
+    std::array<float, kFitRun> u;
     switch (model) {
-        case FitModel::Gaussian: {
-            float t;
-            const float e = GaussianTerm(a, i, t);
-            g[0] = e;
-            g[2] = (a[0] * e * t * 2.0f) / a[1];
-            g[1] = (g[2] * t) / (a[1] * 2.0f);
-            g[3] = 1.0f;
-            return a[0] * e + a[3];
-        }
-        case FitModel::Exponential: {
-            const float d = x[i] - x0;
-            const float e = std::exp(-a[1] * d);
-            g[0] = e;
-            g[1] = -a[0] * d * e;
-            g[2] = 1.0f;
-            return a[0] * e + a[2];
-        }
-        default: {
-            const float d = x[i] - x0;
-            g[0] = 1.0f;
-            g[1] = d;
-            return a[1] * d + a[0];
-        }
+        case FitModel::Gaussian:
+            // The width's slope from the centre's: g3 = (P1 e t 2) / P2, g2 = (g3 t) / (P2 2).
+            GaussianTerms(a, first, count, u.data(), g[0].data());
+            for (int j = 0; j < count; ++j) {
+                const float e = g[0][j];
+                const float t = u[j];
+                g[2][j] = (a[0] * e * t * 2.0f) / a[1];
+                g[1][j] = (g[2][j] * t) / (a[1] * 2.0f);
+                g[3][j] = 1.0f;
+                f[j] = a[0] * e + a[3];
+            }
+            break;
+        case FitModel::Exponential:
+            DecayTerms(a, x, x0, first, count, u.data(), g[0].data());
+            for (int j = 0; j < count; ++j) {
+                const float e = g[0][j];
+                g[1][j] = -a[0] * u[j] * e;
+                g[2][j] = 1.0f;
+                f[j] = a[0] * e + a[2];
+            }
+            break;
+        default:
+            for (int j = 0; j < count; ++j) {
+                const float d = x[first + j] - x0;
+                g[0][j] = 1.0f;
+                g[1][j] = d;
+                f[j] = a[1] * d + a[0];
+            }
+            break;
     }
 }
 

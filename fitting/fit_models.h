@@ -14,7 +14,9 @@
 
 int TermsOf(FitModel model);
 
-// One model over the x values of a trace (x[i] for point i), measured from x0.
+// One model over the x values of a trace (x[i] for point i), measured from x0. The values and
+// slopes of a run of points come out in the order the engine asks for them (f[j] and g[k][j] for
+// point first + j); the exponential is SingleExp, the same for one point as for many.
 struct ModelCurve {
     FitModel model;
     const float* x;
@@ -22,8 +24,8 @@ struct ModelCurve {
 
     int Terms() const { return TermsOf(model); }
     float Value(const FitParams& a, int i) const;
-    // The value, and the derivatives by P1 .. Pn in g.
-    float ValueAndSlopes(const FitParams& a, int i, FitParams& g) const;
+    void Values(const FitParams& a, int first, int count, float* f) const;
+    void ValuesAndSlopes(const FitParams& a, int first, int count, float* f, FitSlopes& g) const;
 };
 
 enum class FitRefusal {

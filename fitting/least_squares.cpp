@@ -109,6 +109,43 @@ float InvertMatrix(FitMatrix& m, int n) {
 
 namespace fit_detail {
 
+namespace {
+
+// With the number of parameters fixed the loops over them unroll, and the sums stay in
+// registers: kept in `sums` they would be read and written at every point, as y, f and g might
+// overlap them.
+template <int N>
+void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, int count) {
+    FitParams beta = sums.beta;
+    FitMatrix alpha = sums.alpha;
+    for (int j = 0; j < count; ++j) {
+        const float r = y[j] - f[j];
+        for (int k = 0; k < N; ++k) {
+            beta[k] += r * g[k][j];
+            for (int l = 0; l <= k; ++l) {
+                alpha[k][l] += g[k][j] * g[l][j];
+            }
+        }
+    }
+    sums.beta = beta;
+    sums.alpha = alpha;
+}
+
+}  // namespace
+
+void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count) {
+    switch (n) {
+        case 1:
+            return AddRunOf<1>(sums, y, f, g, count);
+        case 2:
+            return AddRunOf<2>(sums, y, f, g, count);
+        case 3:
+            return AddRunOf<3>(sums, y, f, g, count);
+        default:
+            return AddRunOf<4>(sums, y, f, g, count);
+    }
+}
+
 bool AllFinite(const Sums& sums, int n) {
     for (int k = 0; k < n; ++k) {
         if (!std::isfinite(sums.beta[k])) {

@@ -4,14 +4,20 @@
 // lambda, solves for trial parameters and keeps them only when they fit no worse, raising lambda
 // tenfold and trying again otherwise. Everything is single precision except the sum of squares.
 //
-// The engine fits any curve that gives its value and its slopes (the derivatives by each
-// parameter) at a point number:
+// The engine fits any curve that gives its values and its slopes (the derivatives by each
+// parameter) at runs of consecutive point numbers, at most kFitRun at a time, so that a curve
+// can work on a run of points at once:
 //
 //   struct Line {
 //       int Terms() const { return 2; }
-//       float Value(const FitParams& a, int i) const;
-//       float ValueAndSlopes(const FitParams& a, int i, FitParams& g) const;  // fills g(0..1)
+//       // f[j] = f(first + j) for j < count
+//       void Values(const FitParams& a, int first, int count, float* f) const;
+//       // and g[k][j] = df/dP(k+1) at first + j
+//       void ValuesAndSlopes(const FitParams& a, int first, int count, float* f,
+//                            FitSlopes& g) const;
 //   };
+//
+// The sums themselves run point by point in ascending order, as the method is written.
 
 #include <algorithm>
 #include <array>
@@ -34,11 +40,14 @@ constexpr float kRelativeChiSquareChange = 1e-6f;
 // A fit that has not settled by then ends as if the user had stopped it.
 constexpr int kMaxFitIterations = 1000;
 
+constexpr int kFitRun = 64;
+using FitSlopes = std::array<std::array<float, kFitRun>, kMaxFitTerms>;
+
 template <class C>
-concept FitCurve = requires(const C& c, const FitParams& a, FitParams& g, int i) {
+concept FitCurve = requires(const C& c, const FitParams& a, int i, float* f, FitSlopes& g) {
     { c.Terms() } -> std::same_as<int>;
-    { c.Value(a, i) } -> std::same_as<float>;
-    { c.ValueAndSlopes(a, i, g) } -> std::same_as<float>;
+    c.Values(a, i, i, f);
+    c.ValuesAndSlopes(a, i, i, f, g);
 };
 
 // The points a fit runs over: y[i] for i = first .. last, every point of weight 1.
@@ -65,9 +74,14 @@ float InvertMatrix(FitMatrix& m, int n);
 template <FitCurve C>
 float FitChiSquare(const C& curve, const FitStretch& s, const FitParams& a) {
     double sum = 0.0;
-    for (int i = s.first; i <= s.last; ++i) {
-        const float r = s.y[i] - curve.Value(a, i);
-        sum += static_cast<double>(r) * static_cast<double>(r);
+    std::array<float, kFitRun> f;
+    for (int first = s.first; first <= s.last; first += kFitRun) {
+        const int count = std::min(kFitRun, s.last - first + 1);
+        curve.Values(a, first, count, f.data());
+        for (int j = 0; j < count; ++j) {
+            const float r = s.y[first + j] - f[j];
+            sum += static_cast<double>(r) * static_cast<double>(r);
+        }
     }
     return static_cast<float>(sum / static_cast<double>(curve.Terms()));
 }
@@ -79,19 +93,20 @@ struct Sums {
     FitMatrix alpha{};
 };
 
+// Adds the residuals y[j] - f[j] of a run of `count` points and their slopes to the sums of n
+// parameters, point by point.
+void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count);
+
 template <FitCurve C>
 Sums GradientAndCurvature(const C& curve, const FitStretch& s, const FitParams& a) {
     const int n = curve.Terms();
     Sums sums;
-    FitParams g{};
-    for (int i = s.first; i <= s.last; ++i) {
-        const float r = s.y[i] - curve.ValueAndSlopes(a, i, g);
-        for (int k = 0; k < n; ++k) {
-            sums.beta[k] += r * g[k];
-            for (int l = 0; l <= k; ++l) {
-                sums.alpha[k][l] += g[k] * g[l];
-            }
-        }
+    std::array<float, kFitRun> f;
+    FitSlopes g;
+    for (int first = s.first; first <= s.last; first += kFitRun) {
+        const int count = std::min(kFitRun, s.last - first + 1);
+        curve.ValuesAndSlopes(a, first, count, f.data(), g);
+        AddRun(sums, n, s.y + first, f.data(), g, count);
     }
     for (int k = 0; k < n; ++k) {
         for (int l = 0; l < k; ++l) {

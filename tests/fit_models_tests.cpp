@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
+
+#include "fitting/single_exp.h"
 
 namespace {
 
@@ -32,11 +36,18 @@ TEST(ModelCurve, SlopesAreTheValuesRateOfChangeInEachParameter) {
     };
     for (const Case& c : cases) {
         const ModelCurve curve{c.model, x.data(), x[3]};
+        // A run of points from 3, as the engine asks for them.
+        std::array<float, kFitRun> f;
+        FitSlopes slopes;
+        curve.ValuesAndSlopes(c.a, 3, 38, f.data(), slopes);
+        std::array<float, kFitRun> values;
+        curve.Values(c.a, 3, 38, values.data());
         for (int i : {3, 12, 16, 22, 40}) {
-            FitParams g{};
-            const float value = curve.ValueAndSlopes(c.a, i, g);
-            EXPECT_EQ(value, curve.Value(c.a, i)) << c.name << " at " << i;
+            const size_t j = static_cast<size_t>(i - 3);
+            EXPECT_EQ(f[j], curve.Value(c.a, i)) << c.name << " at " << i;
+            EXPECT_EQ(values[j], f[j]) << c.name << " at " << i;
             for (int k = 0; k < curve.Terms(); ++k) {
+                const float slope = slopes[static_cast<size_t>(k)][j];
                 SCOPED_TRACE(testing::Message() << c.name << " at " << i << ", P" << k + 1);
                 const float h = 1e-3f * std::max(1.0f, std::fabs(c.a[k]));
                 FitParams up = c.a, down = c.a;
@@ -44,10 +55,31 @@ TEST(ModelCurve, SlopesAreTheValuesRateOfChangeInEachParameter) {
                 down[k] -= h;
                 const float change =
                     (curve.Value(up, i) - curve.Value(down, i)) / (up[k] - down[k]);
-                EXPECT_NEAR(g[k], change, 2e-3f * std::max(1.0f, std::fabs(change)));
+                EXPECT_NEAR(slope, change, 2e-3f * std::max(1.0f, std::fabs(change)));
             }
         }
     }
+}
+
+TEST(SingleExp, WithinTwoUnitsInTheLastPlaceAndAtTheEndsOfItsRange) {
+    // Every 1/64 from -87 to 88.
+    float largest = 0.0f;
+    for (int k = -87 * 64; k <= 88 * 64; ++k) {
+        const float x = static_cast<float>(k) / 64.0f;
+        const double exact = std::exp(static_cast<double>(x));
+        const double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
+        largest = std::max(largest, static_cast<float>(std::fabs(SingleExp(x) - exact) / ulp));
+    }
+    EXPECT_LE(largest, 2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(SingleExp(0.0f), 1.0f);
+    EXPECT_EQ(SingleExp(-88.0f), 0.0f);
+    EXPECT_EQ(SingleExp(-1e30f), 0.0f);
+    EXPECT_EQ(SingleExp(-inf), 0.0f);
+    EXPECT_GT(SingleExp(-87.3f), 0.0f);
+    EXPECT_EQ(SingleExp(88.8f), inf);
+    EXPECT_EQ(SingleExp(inf), inf);
+    EXPECT_TRUE(std::isnan(SingleExp(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(ModelCurve, TheGaussianIsAFunctionOfThePointNumberAndTheOthersOfXFromX0) {

@@ -81,21 +81,33 @@ TEST(InvertMatrix, SingularMatricesGiveDeterminantZero) {
     }
 }
 
-// A constant curve f = P1 whose slope reads `slope` (1 is the truth): a slope of 0.1 makes
-// every step ten times too long. Every trial's parameter is noted.
+float Identity(float p1) {
+    return p1;
+}
+
+// A curve of one parameter, the same at every point: `value` of P1, with the slope it reads
+// (1 is the truth for Identity; 0.1 makes every step ten times too long). The P1 of every value
+// asked for outside the slopes is noted.
 struct Constant {
     float slope = 1.0f;
+    float (*value)(float p1) = Identity;
     mutable std::vector<float> trials;
     int Terms() const { return 1; }
-    float Value(const FitParams& a, int) const {
-        trials.push_back(a[0]);
-        return a[0];
+    void Values(const FitParams& a, int, int count, float* f) const {
+        for (int j = 0; j < count; ++j) {
+            trials.push_back(a[0]);
+            f[j] = value(a[0]);
+        }
     }
-    float ValueAndSlopes(const FitParams& a, int, FitParams& g) const {
-        g[0] = slope;
-        return a[0];
+    void ValuesAndSlopes(const FitParams& a, int, int count, float* f, FitSlopes& g) const {
+        for (int j = 0; j < count; ++j) {
+            f[j] = value(a[0]);
+            g[0][j] = slope;
+        }
     }
 };
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const std::vector<float> kZeros(11, 0.0f);
 const FitStretch kTenZeros{kZeros.data(), 1, 10};
@@ -103,7 +115,7 @@ const FitStretch kTenZeros{kZeros.data(), 1, 10};
 TEST(FitStep, RejectedTrialsRaiseLambdaTenfoldUntilOneFitsBetter) {
     // y = 0 from P1 = 1: with lambda the trial is 1 - 10 / (1 + lambda), worse than 1 until
     // lambda reaches 10.
-    const Constant tooLong{0.1f, {}};
+    const Constant tooLong{0.1f, Identity, {}};
     FitParams a{1.0f};
     float chi2 = -100.0f;
     float lambda = 0.001f;
@@ -143,16 +155,9 @@ TEST(FitStep, AcceptedStepsDivideLambdaByTenDownToItsFloor) {
     EXPECT_EQ(lambda, kSmallestLambda);
 }
 
-// A curve defined only where P1 is 0: every trial from there is not a number.
-struct DefinedOnlyAtZero : Constant {
-    float Value(const FitParams& a, int) const {
-        trials.push_back(a[0]);
-        return a[0] == 0.0f ? 0.0f : std::numeric_limits<float>::quiet_NaN();
-    }
-};
-
 TEST(FitStep, EveryTrialWorseEndsOnceLambdaPassesItsCeiling) {
-    const DefinedOnlyAtZero curve;
+    // Defined only where P1 is 0: every trial from there is not a number.
+    const Constant curve{1.0f, [](float p1) { return p1 == 0.0f ? 0.0f : kNaN; }, {}};
     const std::vector<float> ones(11, 1.0f);
     FitParams a{0.0f};
     float chi2 = 10.0f;
@@ -166,15 +171,8 @@ TEST(FitStep, EveryTrialWorseEndsOnceLambdaPassesItsCeiling) {
     EXPECT_EQ(curve.trials.size(), 10u * 24u);
 }
 
-// A curve that is not a number for P1 below 0.5.
-struct UndefinedBelowHalf : Constant {
-    float Value(const FitParams& a, int) const {
-        return a[0] < 0.5f ? std::numeric_limits<float>::quiet_NaN() : a[0];
-    }
-};
-
 TEST(FitStep, ATrialWhoseChiSquareIsNotANumberCountsAsWorse) {
-    const UndefinedBelowHalf curve;
+    const Constant curve{1.0f, [](float p1) { return p1 < 0.5f ? kNaN : p1; }, {}};
     FitParams a{1.0f};
     float chi2 = -100.0f;
     float lambda = 0.001f;
