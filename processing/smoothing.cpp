@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "display/channels.h"
@@ -42,23 +43,69 @@ constexpr int kBoxY = 70;
 constexpr int kBoxWidthChars = 14;
 
 // The window's sum for the points from `first` on (0-based; the window may reach past either
-// end, where the end point stands in). Inside the trace no index needs limiting.
+// end, where the end point stands in).
 float WindowSum(std::span<const float> c, std::span<const float> x, int first) {
-    const int n = static_cast<int>(c.size());
     const int last = static_cast<int>(x.size()) - 1;
     float s = 0.0f;
-    if (first >= 0 && first + n - 1 <= last) {
-        const float* window = x.data() + first;
-        for (int j = 0; j < n; ++j) {
-            s += c[j] * window[j];
-        }
-        return s;
-    }
-    for (int j = 0; j < n; ++j) {
-        s += c[j] * x[std::clamp(first + j, 0, last)];
+    for (size_t j = 0; j < c.size(); ++j) {
+        s += c[j] * x[static_cast<size_t>(std::clamp(first + static_cast<int>(j), 0, last))];
     }
     return s;
 }
+
+// Inside the trace the sums of eight neighbouring points are formed side by side, in the lanes
+// of two four-lane vectors, each still from 0 in window order: every lane is the very sum
+// WindowSum gives, and the processor forms them together.
+typedef float Lanes __attribute__((vector_size(4 * sizeof(float))));
+constexpr int kLanes = 4;
+constexpr int kBlock = 2 * kLanes;
+
+struct BlockSums {
+    Lanes low{};
+    Lanes high{};
+    float operator[](int k) const { return k < kLanes ? low[k] : high[k - kLanes]; }
+};
+
+Lanes LoadLanes(const float* from) {
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+BlockSums WindowSums(std::span<const float> c, const float* window) {
+    BlockSums sums;
+    for (size_t j = 0; j < c.size(); ++j) {
+        sums.low += c[j] * LoadLanes(window + j);
+        sums.high += c[j] * LoadLanes(window + j + kLanes);
+    }
+    return sums;
+}
+
+// The sums held back h places: the sum of point i goes in as the sum of point i - h comes out
+// into the trace, once every sum that reads point i - h has been formed.
+class DelayLine {
+  public:
+    explicit DelayLine(int length) : length_(length) {}
+
+    void Push(std::span<float> x, int i, float sum) {
+        if (full_) {
+            x[static_cast<size_t>(i - length_)] = slots_[static_cast<size_t>(read_)];
+            read_ = Next(read_);
+        }
+        slots_[static_cast<size_t>(write_)] = sum;
+        write_ = Next(write_);
+        full_ = full_ || write_ == 0;
+    }
+
+  private:
+    int Next(int position) const { return position + 1 == length_ ? 0 : position + 1; }
+
+    std::array<float, kLargestHalf> slots_;
+    int length_;
+    int write_ = 0;
+    int read_ = 0;
+    bool full_ = false;
+};
 
 }  // namespace
 
@@ -72,20 +119,23 @@ void SmoothTrace(std::span<const float> coefficients, std::span<float> points) {
         return;
     }
     const int h = (n - 1) / 2;
-    // The sum for point i is held back h sums, until the last sum that reads point i is formed.
-    std::array<float, kLargestHalf> delay;
-    int write = 0;
-    int read = 0;
-    bool full = false;
-    for (int i = 0; i < count + h; ++i) {
-        const float s = WindowSum(coefficients, points, i - h);
-        if (full) {
-            points[i - h] = delay[read];
-            read = read + 1 == h ? 0 : read + 1;
+    DelayLine delay(h);
+    // Sums i .. i + kBlock - 1 read points i - h .. i + kBlock - 1 + h, none of which the delay
+    // line has written yet: it has written up to point i - 1 - h. Near the ends, where windows
+    // reach past the trace, the sums are formed one by one.
+    const int lastBlockFirst = count - (n - 1) - kBlock;  // the last block's first window point
+    for (int i = 0; i < count + h;) {
+        const int first = i - h;
+        if (first >= 0 && first <= lastBlockFirst) {
+            const BlockSums sums = WindowSums(coefficients, points.data() + first);
+            for (int k = 0; k < kBlock; ++k) {
+                delay.Push(points, i + k, sums[k]);
+            }
+            i += kBlock;
+        } else {
+            delay.Push(points, i, WindowSum(coefficients, points, first));
+            ++i;
         }
-        delay[write] = s;
-        write = write + 1 == h ? 0 : write + 1;
-        full = full || write == 0;
     }
 }
 
