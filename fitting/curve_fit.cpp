@@ -25,7 +25,11 @@ constexpr char kModelPrompt[] = " Select Type of Fit:";
 constexpr int kModelStride = 15;
 constexpr char kModelTexts[][kModelStride] = {"Linear", "Gaussian", "Exponential"};
 constexpr int kLastModel = 2;
+// The model list grows out of the third key label.
 constexpr int kModelBoxKey = 3;
+constexpr int kModelBoxX = 200;
+constexpr int kModelBoxY = 70;
+constexpr int kModelBoxWidthChars = 15;
 constexpr char kChiSquareLabel[] = "chi\xFD =";
 constexpr char kChiSquareFormat[] = "(1p,e14.4,a1)";
 constexpr char kTerminateHint[] = "  Type F1 to Terminate Fit";
@@ -71,7 +75,7 @@ bool NewFitWanted(Program& p) {
 bool ChooseModel(Program& p, NewFit& fit) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, kModelPrompt);
-    const GfxRect box = BoxRect(200, 70, kModelStride, kLastModel + 1);
+    const GfxRect box = BoxRect(kModelBoxX, kModelBoxY, kModelBoxWidthChars, kLastModel + 1);
     OpenBoxFromKey(p, kModelBoxKey, box);
     int current = static_cast<int>(p.fit.listedModel);
     ListSelect(p, box, kModelTexts[0], kModelStride, kLastModel, current, ListDraw::Draw);
