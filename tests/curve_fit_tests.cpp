@@ -19,7 +19,6 @@
 namespace {
 
 constexpr char kActivePrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
-constexpr char kAxisPrompt[] = " F1: Left Axis       F2: Right Axis";
 constexpr char kChiSquare[] = "chi\xFD =";
 constexpr int kPoints = 30;
 // Keys the iterations' polls must not take: they come long after the fit is done.
