@@ -147,7 +147,7 @@ void ShowReadout(Program& p, int point) {
     SetPen(p, Pen::Normal);
 }
 
-uint8_t MoveCursor(Program& p, int& point) {
+uint8_t MoveCursor(Program& p, int& point, CursorReadout readout) {
     const int visibleSpan = p.scan.lastVisible - p.scan.firstVisible;
     const int largestStep =
         static_cast<int>(kLargestStepFraction * static_cast<float>(visibleSpan));
@@ -173,7 +173,10 @@ uint8_t MoveCursor(Program& p, int& point) {
         if (const std::optional<int> moved = MovedPoint(key.scanCode, point, step, p.scan)) {
             DrawCursor(p, point);
             point = *moved;
-            ShowCursor(p, point);
+            DrawCursor(p, point);
+            if (readout == CursorReadout::Show) {
+                ShowReadout(p, point);
+            }
         }
     }
 }

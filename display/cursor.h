@@ -23,9 +23,11 @@ void DrawCursor(Program& p, int point);
 void ShowReadout(Program& p, int point);
 
 // Moves the cursor over firstVisible .. lastVisible with Left, Right, Home and PgUp, the line
-// and the read-out following it. Enter or a function key ends it with the cursor drawn and is
-// returned; Esc removes the cursor, sets the cancel flag and is returned.
-uint8_t MoveCursor(Program& p, int& point);
+// and (unless told otherwise, as the region picks do) the read-out following it. Enter or a
+// function key ends it with the cursor drawn and is returned; Esc removes the cursor, sets the
+// cancel flag and is returned.
+enum class CursorReadout { Show, None };
+uint8_t MoveCursor(Program& p, int& point, CursorReadout readout = CursorReadout::Show);
 
 // The cursor moves by one point a key, and by five more for each key that follows the previous
 // one within 7 clock ticks, up to `largestStep` (a fifth of the visible points).

@@ -139,11 +139,14 @@ void DrawPowerOfTen(Program& p, int axis) {
 }
 
 GfxPoint DotPosition(const Program& p, int point, int axis) {
+    return PlotPosition(p, p.traces.values[3][point], p.traces.values[axis][point], axis);
+}
+
+GfxPoint PlotPosition(const Program& p, float xValue, float yValue, int axis) {
     const ScanState& s = p.scan;
     const GfxRect& r = p.screen.plotInterior;
-    const float tx = RangeFraction(p.traces.values[3][point], s.axisMin[2], s.axisSpan[2]);
-    const float ty =
-        RangeFraction(p.traces.values[axis][point], s.axisMin[axis - 1], s.axisSpan[axis - 1]);
+    const float tx = RangeFraction(xValue, s.axisMin[2], s.axisSpan[2]);
+    const float ty = RangeFraction(yValue, s.axisMin[axis - 1], s.axisSpan[axis - 1]);
     const float x = static_cast<float>(r.x0) + tx * static_cast<float>(r.x1 - r.x0);
     const float y = static_cast<float>(r.y1) - ty * static_cast<float>(r.y1 - r.y0);
     return GfxPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};
@@ -181,6 +184,9 @@ void RedrawTraces(Program& p) {
     GfxSetClipRect(p.gfx, p.screen.screen);
     EndDevicePixels(p);
     SetPen(p, Pen::Normal);
+    if (p.calls.redrawOverlay) {
+        p.calls.redrawOverlay();
+    }
 }
 
 void BeginLivePoint(Program& p, int point) {

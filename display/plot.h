@@ -7,6 +7,8 @@
 // Where a point's dot on a vertical axis lies, in device pixels; values outside the ranges land
 // on the edge of the plot interior.
 GfxPoint DotPosition(const Program& p, int point, int axis);
+// The same for any x and y value against the x axis and a vertical axis.
+GfxPoint PlotPosition(const Program& p, float x, float y, int axis);
 
 // Erases the axis' annotation region and, unless it shows no channel, draws its ticks and labels.
 // The x axis' region runs under the other axes' origin texts, which it draws again.
@@ -15,7 +17,7 @@ void DrawAxis(Program& p, int axis);
 void DrawPowerOfTen(Program& p, int axis);
 
 // Erases the plot interior and draws one dot per complete point for each vertical axis that shows
-// a channel, then the fitted curve if there is one.
+// a channel, then what stands over the traces (the fitted curve, if there is one).
 void RedrawTraces(Program& p);
 
 // A point's live update comes in two halves around the counts of the point being added and its

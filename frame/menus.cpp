@@ -6,6 +6,8 @@
 #include "display/plot.h"
 #include "display/scale_menu.h"
 #include "files/disk_menu.h"
+#include "fitting/curve_fit.h"
+#include "fitting/region_statistics.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
@@ -59,6 +61,8 @@ constexpr std::array<Command, kMenuActionCount> kCommands = [] {
     set(Cursor, [](Program& p) { CursorMode(p, ChooseAxis); });
     set(Reset, ConfirmReset);
     set(Smooth, SmoothCommand);
+    set(Statistics, StatisticsCommand);
+    set(Fit, FitCommand);
     set(Calc, CalcCommand);
     set(Label, LabelMode);
     set(Quit, ConfirmQuit);

@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
+#include "fitting/curve_fit.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
@@ -16,6 +17,7 @@ void ConnectProgram(Program& p) {
         DrawMenuBar(p);
     };
     p.calls.drawSummary = [&p] { ShowSettingsSummary(p, Recording::Skip); };
+    p.calls.redrawOverlay = [&p] { DrawFitCurve(p); };
 }
 
 namespace {

@@ -7,21 +7,29 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_WINDOW=OFF -DQL785_TESTS=OFF \
-    >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ql785_bench ql530-sim ql785 >/dev/null
-
-# The smoothing benchmark times scipy's Savitzky-Golay filter beside the program's, in the same
-# run: Debian's python3-scipy, under Debian's own python3 (not another one earlier in PATH).
-if ! /usr/bin/python3 -c "import scipy.signal" 2>/dev/null; then
+# The smoothing and fit benchmarks time scipy beside the program in the same run (Debian's
+# python3-scipy, under Debian's own python3, not another one earlier in PATH), and the fit
+# benchmark GSL's nonlinear least squares (libgsl-dev, found when the build is configured).
+missing=()
+if ! /usr/bin/python3 -c "import scipy.signal, scipy.optimize" 2>/dev/null; then
+    missing+=(python3-scipy)
+fi
+if ! dpkg-query -W -f='${Status}' libgsl-dev 2>/dev/null | grep -q "install ok installed"; then
+    missing+=(libgsl-dev)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         sudo="sudo"
     fi
-    echo "Installing python3-scipy"
+    echo "Installing ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-scipy
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_WINDOW=OFF -DQL785_TESTS=OFF \
+    >/dev/null
+cmake --build "$build" -j "$(nproc)" --target ql785_bench ql530-sim ql785 >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 missed=0

@@ -81,6 +81,9 @@ TEST_P(MenuCommandKeys, DrawTheCommandsPromptAndWait) {
 constexpr char kPressAnyKey[] = " Press Any Key to Continue ";
 const std::vector<std::string> kQuitPrompt{kConfirmQuit, "F1 Quit",
                                            "     Anything Else to Continue"};
+const std::vector<std::string> kCursorMessage{kPressAnyKey,
+                                              " F1 to Set Cal Points, F2 to Change Data "};
+constexpr char kAxisPrompt[] = " F1: Left Axis       F2: Right Axis";
 
 INSTANTIATE_TEST_SUITE_P(
     BothPages, MenuCommandKeys,
@@ -98,18 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     FKey(4),
                     {"F1: Save  F2: Get   F3: Dir   F4: Set Defaults"}},
+        MenuKeyCase{"Page1F5ShowsTheCursorModesKeys", 1, FKey(5), kCursorMessage},
         MenuKeyCase{
             "Page1F6AsksToConfirmTheReset", 1, FKey(6), {"F6 to Reset; anything else to return"}},
-        MenuKeyCase{"Page1F5ShowsTheCursorsKeys",
-                    1,
-                    FKey(5),
-                    {kPressAnyKey, " F1 to Set Cal Points, F2 to Change Data "}},
-        MenuKeyCase{"Page2F5ShowsTheCursorsKeys",
-                    2,
-                    FKey(5),
-                    {kPressAnyKey, " F1 to Set Cal Points, F2 to Change Data "}},
-        MenuKeyCase{
-            "Page2F1AsksForTheAxisToSmooth", 2, FKey(1), {" F1: Left Axis       F2: Right Axis"}},
+        MenuKeyCase{"Page2F1AsksForTheAxisToSmooth", 2, FKey(1), {kAxisPrompt}},
+        MenuKeyCase{"Page2F2AsksForTheAxisOfTheStatistics", 2, FKey(2), {kAxisPrompt}},
+        MenuKeyCase{"Page2F3AsksForTheAxisToFit", 2, FKey(3), {kAxisPrompt}},
+        MenuKeyCase{"Page2F4AsksForTheAxisToCalculateOn", 2, FKey(4), {kAxisPrompt}},
+        MenuKeyCase{"Page2F5ShowsTheCursorModesKeys", 2, FKey(5), kCursorMessage},
         MenuKeyCase{"Page2F6ShowsHowToLeaveLabelMode",
                     2,
                     FKey(6),
@@ -135,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MenuKeyCase{"Page1F8ShowsPage2", 1, FKey(8), {kPage2Bar}},
                     MenuKeyCase{"Page1EscDrawsNothing", 1, GfxEvent{kCharEsc, kScanEsc, 0}, {}},
                     MenuKeyCase{"Page1F9DrawsNothing", 1, FKey(9), {}},
-                    MenuKeyCase{"Page2F3", 2, FKey(3), {kPage2Bar}},
                     MenuKeyCase{"Page2F8ShowsPage1", 2, FKey(8), {kPage1Bar}},
                     MenuKeyCase{
                         "Page2EscShowsPage1", 2, GfxEvent{kCharEsc, kScanEsc, 0}, {kPage1Bar}},

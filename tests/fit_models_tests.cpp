@@ -1,0 +1,159 @@
+// The three fit models: their slopes against the change of their values, and where each fit
+// starts from, or why it cannot start.
+
+#include "fitting/fit_models.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "fitting/single_exp.h"
+
+namespace {
+
+std::vector<float> Points(int n, float first, float step) {
+    std::vector<float> v(static_cast<size_t>(n) + 1, 0.0f);
+    for (int i = 1; i <= n; ++i) {
+        v[static_cast<size_t>(i)] = first + step * static_cast<float>(i - 1);
+    }
+    return v;
+}
+
+TEST(ModelCurve, SlopesAreTheValuesRateOfChangeInEachParameter) {
+    const std::vector<float> x = Points(40, -3.0f, 0.25f);
+    struct Case {
+        const char* name;
+        FitModel model;
+        FitParams a;
+    };
+    const Case cases[] = {
+        {"linear", FitModel::Linear, {2.0f, -0.7f}},
+        {"gaussian", FitModel::Gaussian, {120.0f, 30.0f, 17.5f, 8.0f}},
+        {"exponential", FitModel::Exponential, {50.0f, 0.3f, -4.0f}},
+    };
+    for (const Case& c : cases) {
+        const ModelCurve curve{c.model, x.data(), x[3]};
+        // A run of points from 3, as the engine asks for them.
+        std::array<float, kFitRun> f;
+        FitSlopes slopes;
+        curve.ValuesAndSlopes(c.a, 3, 38, f.data(), slopes);
+        std::array<float, kFitRun> values;
+        curve.Values(c.a, 3, 38, values.data());
+        for (int i : {3, 12, 16, 22, 40}) {
+            const size_t j = static_cast<size_t>(i - 3);
+            EXPECT_EQ(f[j], curve.Value(c.a, i)) << c.name << " at " << i;
+            EXPECT_EQ(values[j], f[j]) << c.name << " at " << i;
+            for (int k = 0; k < curve.Terms(); ++k) {
+                const float slope = slopes[static_cast<size_t>(k)][j];
+                SCOPED_TRACE(testing::Message() << c.name << " at " << i << ", P" << k + 1);
+                const float h = 1e-3f * std::max(1.0f, std::fabs(c.a[k]));
+                FitParams up = c.a, down = c.a;
+                up[k] += h;
+                down[k] -= h;
+                const float change =
+                    (curve.Value(up, i) - curve.Value(down, i)) / (up[k] - down[k]);
+                EXPECT_NEAR(slope, change, 2e-3f * std::max(1.0f, std::fabs(change)));
+            }
+        }
+    }
+}
+
+TEST(SingleExp, WithinTwoUnitsInTheLastPlaceAndAtTheEndsOfItsRange) {
+    // Every 1/64 from -87 to 88.
+    float largest = 0.0f;
+    for (int k = -87 * 64; k <= 88 * 64; ++k) {
+        const float x = static_cast<float>(k) / 64.0f;
+        const double exact = std::exp(static_cast<double>(x));
+        const double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
+        largest = std::max(largest, static_cast<float>(std::fabs(SingleExp(x) - exact) / ulp));
+    }
+    EXPECT_LE(largest, 2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(SingleExp(0.0f), 1.0f);
+    EXPECT_EQ(SingleExp(-88.0f), 0.0f);
+    EXPECT_EQ(SingleExp(-1e30f), 0.0f);
+    EXPECT_EQ(SingleExp(-inf), 0.0f);
+    EXPECT_GT(SingleExp(-87.3f), 0.0f);
+    EXPECT_EQ(SingleExp(88.8f), inf);
+    EXPECT_EQ(SingleExp(inf), inf);
+    EXPECT_TRUE(std::isnan(SingleExp(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(ModelCurve, TheGaussianIsAFunctionOfThePointNumberAndTheOthersOfXFromX0) {
+    const std::vector<float> x = Points(30, 100.0f, 10.0f);
+    const ModelCurve gaussian{FitModel::Gaussian, x.data(), x[1]};
+    EXPECT_FLOAT_EQ(gaussian.Value({10.0f, 8.0f, 12.0f, 1.0f}, 12), 11.0f);
+    EXPECT_FLOAT_EQ(gaussian.Value({10.0f, 8.0f, 12.0f, 1.0f}, 16), 10.0f * std::exp(-2.0f) + 1.0f);
+    const ModelCurve line{FitModel::Linear, x.data(), x[1]};
+    EXPECT_FLOAT_EQ(line.Value({1.0f, 2.0f}, 4), 61.0f);
+    const ModelCurve decay{FitModel::Exponential, x.data(), x[1]};
+    EXPECT_FLOAT_EQ(decay.Value({5.0f, 0.01f, 2.0f}, 11), 5.0f * std::exp(-1.0f) + 2.0f);
+}
+
+TEST(StartingParameters, GaussianFromTheStretchsEndsAndMiddle) {
+    const std::vector<float> x = Points(40, 0.0f, 1.0f);
+    std::vector<float> y = Points(40, 0.0f, 0.0f);
+    y[10] = 5.0f;
+    y[15] = 25.0f;
+    struct Case {
+        int first;
+        int last;
+        float width;
+        float centre;
+    };
+    // The middle point is (first + last) / 2 in integers, the centre the same as a real.
+    for (const Case& c : {Case{10, 20, 10.0f, 15.0f}, Case{10, 21, 11.0f, 15.5f}}) {
+        SCOPED_TRACE(c.last);
+        const FitStart start = StartingParameters(FitModel::Gaussian, x.data(), y.data(), c.first,
+                                                  c.last, {9.0f, 9.0f, 9.0f, 9.0f});
+        ASSERT_FALSE(start.refusal);
+        EXPECT_EQ(start.params, (FitParams{20.0f, c.width, c.centre, 5.0f}));
+    }
+}
+
+TEST(StartingParameters, ExponentialFromTheFirstValueAndTheWidthInX) {
+    const std::vector<float> x = Points(20, 2.0f, 0.5f);
+    const std::vector<float> y = Points(20, 300.0f, -10.0f);
+    const FitStart start = StartingParameters(FitModel::Exponential, x.data(), y.data(), 3, 11, {});
+    ASSERT_FALSE(start.refusal);
+    EXPECT_EQ(start.params, (FitParams{280.0f, 1.0f / 4.0f, 0.0f, 0.0f}));
+}
+
+TEST(StartingParameters, AStraightLineStartsFromThePreviousFit) {
+    const std::vector<float> x = Points(5, 0.0f, 1.0f);
+    const FitParams previous{3.0f, -2.0f, 7.0f, 8.0f};
+    const FitStart start = StartingParameters(FitModel::Linear, x.data(), x.data(), 1, 2, previous);
+    ASSERT_FALSE(start.refusal);
+    EXPECT_EQ(start.params, previous);
+}
+
+TEST(StartingParameters, StretchesAModelCannotTakeAreRefused) {
+    const std::vector<float> x{0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 5.0f};
+    const std::vector<float> y(6, 1.0f);
+    struct Case {
+        const char* name;
+        FitModel model;
+        int first;
+        int last;
+        std::optional<FitRefusal> refusal;
+    };
+    const Case cases[] = {
+        {"a line through two points", FitModel::Linear, 1, 2, std::nullopt},
+        {"a gaussian over two points", FitModel::Gaussian, 1, 2, FitRefusal::TooFewPoints},
+        {"a gaussian over three points", FitModel::Gaussian, 1, 3, FitRefusal::TooFewPoints},
+        {"a gaussian over four points", FitModel::Gaussian, 1, 4, std::nullopt},
+        {"an exponential over two points", FitModel::Exponential, 2, 3, FitRefusal::TooFewPoints},
+        {"an exponential whose ends share x", FitModel::Exponential, 1, 4, FitRefusal::NoXWidth},
+        {"an exponential whose ends differ in x", FitModel::Exponential, 2, 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartingParameters(c.model, x.data(), y.data(), c.first, c.last, {}).refusal,
+                  c.refusal);
+    }
+}
+
+}  // namespace
