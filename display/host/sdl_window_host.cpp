@@ -8,6 +8,9 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -206,11 +209,16 @@ class Speaker {
     static bool Running() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
 
   private:
+    // A machine without a sound device is not asked again at every beep.
     bool Open() {
         if (device_ != 0) {
             return true;
         }
+        if (unavailable_) {
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            unavailable_ = true;
             return false;
         }
         SDL_AudioSpec want{};
@@ -221,6 +229,7 @@ class Speaker {
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            unavailable_ = true;
             return false;
         }
         SDL_PauseAudioDevice(device_, 0);
@@ -230,6 +239,7 @@ class Speaker {
     TickClock& clock_;
     std::vector<int16_t> samples_ = BeepSamples();
     SDL_AudioDeviceID device_ = 0;
+    bool unavailable_ = false;
     int64_t playedAt_ = 0;  // when the last queued beep has played, in clock microseconds
 };
 
@@ -317,16 +327,26 @@ class SdlWindowHost : public WindowHost {
     Argb32Frame argb_;
 
     std::thread thread_;
+    sigset_t programSignals_{};  // the program thread's signal mask before the window
 };
 
 SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock)
     : clock_(std::move(clock)), speaker_(*clock_) {
     thread_ = std::thread(&SdlWindowHost::RunWindow, this, display);
+    // SDL turns SIGINT and SIGTERM into a quit event at the next pump of its events. Sent to the
+    // process they must reach the window's thread, whose event wait they interrupt: the
+    // program's thread holds them back while the window exists.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &programSignals_);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return opened_ || openError_; });
     if (openError_) {
         lock.unlock();
         thread_.join();
+        pthread_sigmask(SIG_SETMASK, &programSignals_, nullptr);
         throw HostEnd{HostEndKind::Failed, *openError_};
     }
 }
@@ -339,6 +359,7 @@ SdlWindowHost::~SdlWindowHost() {
     }
     Wake();
     thread_.join();
+    pthread_sigmask(SIG_SETMASK, &programSignals_, nullptr);
 }
 
 // --- The program's thread ---
