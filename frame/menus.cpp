@@ -22,8 +22,11 @@
 
 namespace {
 
-// An idle main loop sleeps a little between passes; a key wakes it at once.
-constexpr int kIdleMilliseconds = 20;
+// An idle main loop sleeps between passes, a key waking it at once. The status poll counts
+// passes; a sleep counts as the passes of 20 ms it stands for, so the counter is asked every
+// ten seconds or so however long the loop sleeps.
+constexpr int kIdleMilliseconds = 200;
+constexpr int kPassMilliseconds = 20;
 
 using enum MenuAction;
 
@@ -124,6 +127,8 @@ void MainLoop(Program& p) {
     for (;;) {
         if (!MainLoopPass(p)) {
             p.host.Idle(kIdleMilliseconds);
+            p.frame.statusPollCount = static_cast<int16_t>(
+                p.frame.statusPollCount + kIdleMilliseconds / kPassMilliseconds - 1);
         }
     }
 }
