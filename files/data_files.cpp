@@ -36,9 +36,13 @@ void LoadDataFile(Program& p, const std::string& fullName) {
         FileErrorMessage(p, fullName);
         return;
     }
-    ApplyDataFile(*contents, p.scan, p.data, p.traces);
+    TakeDataFile(p, *contents);
+}
+
+void TakeDataFile(Program& p, const DataFileContents& contents) {
+    ApplyDataFile(contents, p.scan, p.data, p.traces);
     DrawAxis(p, 1);
     DrawAxis(p, 2);
     ApplyRange(p, 3);
-    ShowComment(p, contents->comment);
+    ShowComment(p, contents.comment);
 }
