@@ -4,6 +4,7 @@
 #include "display/autoscale.h"
 #include "display/plot.h"
 #include "files/disk_files.h"
+#include "files/recovery_copy.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
 
@@ -26,7 +27,9 @@ void StoreDataFile(Program& p, const std::string& fullName, const Comment& comme
     const std::string bytes = EncodeDataFile(comment, p.scan, p.data, p.traces);
     if (!WriteFileSafely(DiskPath(p, fullName).string(), bytes).ok) {
         FileErrorMessage(p, fullName);
+        return;
     }
+    DropRecoveryCopy(p);
 }
 
 void LoadDataFile(Program& p, const std::string& fullName) {
@@ -36,6 +39,7 @@ void LoadDataFile(Program& p, const std::string& fullName) {
         FileErrorMessage(p, fullName);
         return;
     }
+    LeaveRecoveryCopy(p);
     TakeDataFile(p, *contents);
 }
 

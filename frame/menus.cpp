@@ -6,6 +6,7 @@
 #include "display/plot.h"
 #include "display/scale_menu.h"
 #include "files/disk_menu.h"
+#include "files/recovery_copy.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
@@ -131,5 +132,6 @@ void ConfirmReset(Program& p) {
     ReadKey(p, kWait, key);
     if (key.scanCode == FunctionKeyScan(6)) {
         ResetScan(p);
+        DropRecoveryCopy(p);
     }
 }

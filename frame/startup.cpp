@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
+#include "files/recovery_copy.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
@@ -10,6 +11,7 @@
 #include "settings/summary.h"
 
 void ConnectProgram(Program& p) {
+    p.calls.acquisitionStep = [&p](AcquisitionStep step) { KeepRecoveryCopy(p, step); };
     p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
     p.calls.redrawScreen = [&p] {
         RedrawPlot(p);
@@ -47,6 +49,7 @@ void StartUp(Program& p, const LinkOptions& link) {
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
     GfxSetEventCapture(p.gfx, 1);
+    OfferRecoveryCopy(p);
 }
 
 void ShowTitle(Program& p) {
