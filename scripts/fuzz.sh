@@ -55,7 +55,8 @@ for corpus in fuzz/corpus/*/; do
   log="$build/fuzz-$name.log"
   echo "== fuzz_$name for $seconds s"
   status=0
-  "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$(max_len_of "$name")" \
+  # An input that takes more than 10 s is a hang, reported as a failure like a crash.
+  "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$(max_len_of "$name")" -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ]; then
