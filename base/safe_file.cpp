@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -59,18 +60,26 @@ bool WriteAll(int fd, std::string_view bytes, int& error) {
 }
 
 FileOutcome ReadFailed(const std::string& path, const std::string& reason) {
-    return {false, "Cannot read " + path + ": " + reason};
+    return {false, "Cannot read " + path + ": " + reason, reason};
 }
 
 std::string TooLargeReason(size_t maxBytes) {
     return "it is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
-// Reads to the end; a file that grew past the bound since it was looked at is refused.
-FileOutcome ReadAtMost(int fd, const std::string& path, size_t maxBytes, std::string& bytes) {
+// Reads to the end; a file that grew past the bound since it was looked at is refused, or read
+// only up to the bound.
+FileOutcome ReadAtMost(int fd, const std::string& path, size_t maxBytes, LargerFile larger,
+                       std::string& bytes) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const bool startOnly = larger == LargerFile::ReadStart;
+        if (startOnly && bytes.size() == maxBytes) {
+            return {};
+        }
+        const size_t wanted =
+            startOnly ? std::min(sizeof buffer, maxBytes - bytes.size()) : sizeof buffer;
+        const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -203,7 +212,7 @@ void SafeFile::Abandon() {
 
 FileOutcome SafeFile::Failed(const std::string& reason) {
     Abandon();
-    return {false, "Cannot write " + path_ + ": " + reason};
+    return {false, "Cannot write " + path_ + ": " + reason, reason};
 }
 
 FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {
@@ -218,7 +227,7 @@ FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {
     return outcome;
 }
 
-FileRead ReadRegularFile(const std::string& path, size_t maxBytes) {
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, LargerFile larger) {
     FileRead read;
     // Opening a pipe for reading this way does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -231,10 +240,10 @@ FileRead ReadRegularFile(const std::string& path, size_t maxBytes) {
         read.outcome = ReadFailed(path, Reason(errno));
     } else if (!S_ISREG(st.st_mode)) {
         read.outcome = ReadFailed(path, NotRegularReason(st));
-    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    } else if (larger == LargerFile::Refuse && static_cast<uint64_t>(st.st_size) > maxBytes) {
         read.outcome = ReadFailed(path, TooLargeReason(maxBytes));
     } else {
-        read.outcome = ReadAtMost(fd, path, maxBytes, read.bytes);
+        read.outcome = ReadAtMost(fd, path, maxBytes, larger, read.bytes);
     }
     ::close(fd);
     if (!read.outcome.ok) {

@@ -17,6 +17,7 @@
 struct FileOutcome {
     bool ok = true;
     std::string message;  // what went wrong, naming the path; empty when ok
+    std::string reason;   // the same without the path, for callers with their own wording
 };
 
 // What a SafeFile does with a target that is a pipe or a character device.
@@ -62,7 +63,13 @@ struct FileRead {
     std::string bytes;
 };
 
-// The contents of a regular file of at most `maxBytes`. A larger file, and anything that is not
-// a regular file (a directory, a pipe, a device), is refused without reading it, so a read
-// never blocks on a pipe nor runs on through an endless device.
-FileRead ReadRegularFile(const std::string& path, size_t maxBytes);
+// What a read does with a file larger than its bound: refuse it, or read its first bytes (a
+// record of a fixed size whose tail is of no interest).
+enum class LargerFile { Refuse, ReadStart };
+
+// The contents of a regular file of at most `maxBytes`. A larger file is refused without
+// reading it (or only its first `maxBytes` are read), and so is anything that is not a regular
+// file (a directory, a pipe, a device), so a read never blocks on a pipe nor runs on through an
+// endless device.
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes,
+                         LargerFile larger = LargerFile::Refuse);

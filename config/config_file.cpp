@@ -14,6 +14,7 @@
 
 #include "base/number_text.h"
 #include "base/quoted_text.h"
+#include "base/safe_file.h"
 
 namespace {
 
@@ -231,44 +232,12 @@ std::string Line(std::string_view format, const std::vector<FormatValue>& values
     return FormatValues(format, values) + "\r\n";
 }
 
-[[noreturn]] void CannotWrite(const std::filesystem::path& target) {
-    throw ConfigError{ConfigFault::Unwritable, target.filename().string() + " cannot be written"};
+[[noreturn]] void CannotWrite(const std::filesystem::path& target, const std::string& reason) {
+    throw ConfigError{ConfigFault::Unwritable,
+                      target.filename().string() + " cannot be written: " + reason};
 }
 
 // A file this program created, and may therefore remove again.
-struct NewFile {
-    std::filesystem::path path;
-    int fd = -1;
-};
-
-// A new file in the target's directory, so that it can be renamed over the target; created
-// exclusively, so that it is never a file that was there before.
-NewFile CreateBeside(const std::filesystem::path& target) {
-    std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path path = target;
-        path.replace_filename(stem + std::to_string(attempt) + ".tmp");
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return {path, fd};
-        }
-    }
-    return {};
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -337,16 +306,8 @@ std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours
 
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours) {
-    std::filesystem::path target(path);
-    std::string text = ConfigurationText(link, colours);
-    NewFile temp = CreateBeside(target);
-    if (temp.fd < 0) {
-        CannotWrite(target);
-    }
-    bool written = WriteAll(temp.fd, text) && ::fsync(temp.fd) == 0;
-    bool closed = ::close(temp.fd) == 0;
-    if (!written || !closed || ::rename(temp.path.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.path.c_str());
-        CannotWrite(target);
+    const FileOutcome written = WriteFileSafely(path, ConfigurationText(link, colours));
+    if (!written.ok) {
+        CannotWrite(std::filesystem::path(path), written.reason);
     }
 }

@@ -69,6 +69,6 @@ ColourTable DefaultColours(ColourScheme scheme);
 std::string ConfigurationText(const LinkConfig& link, const ColourTable& colours);
 // Creates or replaces the file: the text goes to a new file beside it, which replaces the file only
 // once every write, the flush to disk and the close have succeeded. A file that cannot be written
-// is a ConfigError, and leaves the file as it was.
+// is a ConfigError whose message names the file and the reason, and leaves the file as it was.
 void WriteConfiguration(const std::string& path, const LinkConfig& link,
                         const ColourTable& colours);

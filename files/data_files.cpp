@@ -5,23 +5,6 @@
 #include "display/plot.h"
 #include "files/disk_files.h"
 #include "files/recovery_copy.h"
-#include "frame/dialogs/dialogs.h"
-#include "frame/screen/screen.h"
-
-namespace {
-
-// The comment shows without its 60th character, which the stored text gives up to a
-// terminator.
-constexpr size_t kShownCommentLength = kCommentLength - 1;
-
-void ShowComment(Program& p, const Comment& comment) {
-    ClearPromptLine(p);
-    const std::string shown(comment.data(), kShownCommentLength);
-    GfxDrawString(p.gfx, shown.c_str());
-    MessageBox(p, "");
-}
-
-}  // namespace
 
 void StoreDataFile(Program& p, const std::string& fullName, const Comment& comment) {
     const std::string bytes = EncodeDataFile(comment, p.scan, p.data, p.traces);
@@ -48,5 +31,5 @@ void TakeDataFile(Program& p, const DataFileContents& contents) {
     DrawAxis(p, 1);
     DrawAxis(p, 2);
     ApplyRange(p, 3);
-    ShowComment(p, contents.comment);
+    ShowFileComment(p, contents.comment);
 }

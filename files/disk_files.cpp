@@ -65,6 +65,14 @@ void FileErrorMessage(Program& p, std::string_view fullName) {
     SetPen(p, Pen::Normal);
 }
 
+void ShowFileComment(Program& p, const Comment& comment) {
+    ClearPromptLine(p);
+    // The 60th character gives way to a terminator.
+    const std::string shown(comment.data(), kCommentLength - 1);
+    GfxDrawString(p.gfx, shown.c_str());
+    MessageBox(p, "");
+}
+
 void DriveNotReadyMessage(Program& p) {
     MessageBox(p, " Drive Not Ready Error ");
 }

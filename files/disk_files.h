@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/file_names.h"
+#include "files/records/data_file.h"
 #include "frame/state/program.h"
 
 // What a command does with its file: the probe checks that the directory can be read, or
@@ -29,6 +30,9 @@ bool DriveReady(const Program& p, std::string_view fullName, FileUse use);
 
 // " File Error in " and the full name in the highlight pen, with a beep; waits for a key.
 void FileErrorMessage(Program& p, std::string_view fullName);
+// The comment of a file just loaded on the prompt line, at most 59 characters of it, then a
+// message box that waits for a key.
+void ShowFileComment(Program& p, const Comment& comment);
 // " Drive Not Ready Error " in a message box.
 void DriveNotReadyMessage(Program& p);
 

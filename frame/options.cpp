@@ -3,6 +3,8 @@
 #include <charconv>
 #include <map>
 
+#include "link/transport/gpib_controller_line.h"
+
 namespace {
 
 const std::map<std::string, DisplayKind>& DisplayNames() {
@@ -54,6 +56,24 @@ std::optional<std::string> Apply(ProgramOptions& o, const std::string& name, Cur
             return error;
         }
         o.link.serialDevice = device;
+    } else if (name == "--gpib-controller") {
+        std::string device;
+        if (auto error = needValue(device)) {
+            return error;
+        }
+        o.link.gpibController = device;
+    } else if (name == "--gpib-address") {
+        std::string text;
+        if (auto error = needValue(text)) {
+            return error;
+        }
+        int address = -1;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), address);
+        if (ec != std::errc() || end != text.data() + text.size() || address < 0 ||
+            address > kHighestGpibAddress) {
+            return "--gpib-address needs a GPIB address from 0 to 30, not \"" + text + "\"";
+        }
+        o.link.gpibAddress = address;
     } else if (name == "--simulated-gpib") {
         o.link.gpibCounter = GpibCounter::InProcess;
     } else if (name == "--seed") {
@@ -105,6 +125,9 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
     if (options.host == HostKind::Headless && options.keysPath.empty() && !options.help) {
         return std::string("--headless needs --keys FILE");
     }
+    if (options.link.gpibAddress && !options.link.gpibController) {
+        return std::string("--gpib-address needs --gpib-controller");
+    }
     if (options.host == HostKind::Window &&
         !(options.keysPath.empty() && options.screenshotPath.empty() &&
           options.eventsPath.empty())) {
@@ -116,6 +139,7 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
 std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
+           "             [--gpib-controller DEVICE [--gpib-address N]]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";

@@ -17,7 +17,7 @@ void ConnectProgram(Program& p) {
         RedrawPlot(p);
         DrawMenuBar(p);
     };
-    p.calls.drawSummary = [&p] { ShowSettingsSummary(p); };
+    p.calls.drawSummary = [&p] { ShowSettingsSummary(p, Recording::Skip); };
 }
 
 namespace {

@@ -4,19 +4,12 @@
 #include "link/command_channel.h"
 
 #include "link/transport/card_transport.h"
+#include "link/transport/gpib_controller_link.h"
 #include "link/transport/ni_transport.h"
 #include "link/transport/serial_transport.h"
 #include "link/transport/sim_gpib.h"
 
 namespace {
-
-template <class T>
-OpenResult<Transport> Widen(OpenResult<T> result) {
-    if (result.opened) {
-        return std::unique_ptr<Transport>(std::move(result.opened));
-    }
-    return result.failure;
-}
 
 // An in-process counter keeps the program's time, so that a run on the virtual clock is repeatable.
 std::unique_ptr<SimCounterDevice> InProcessCounter(const Program& p, const LinkOptions& options) {
@@ -43,6 +36,9 @@ std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
 }
 
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
+    if (options.gpibController) {
+        return OpenGpibControllerLink(p.link, *options.gpibController, options.gpibAddress);
+    }
     switch (p.link.linkKind) {
         case kLinkNationalInstruments: {
             OpenResult<Ni488> driver = NiDriver(p, options);
@@ -62,7 +58,7 @@ OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options
 }  // namespace
 
 void OpenLink(Program& p, const LinkOptions& options) {
-    if (p.link.linkKind == kLinkDemonstration) {
+    if (p.link.linkKind == kLinkDemonstration && !options.gpibController) {
         p.transport.reset();
         return;
     }

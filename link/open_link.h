@@ -18,12 +18,18 @@ struct LinkOptions {
     std::optional<std::string> serialDevice;  // --serial-port: the device for the chosen port
     GpibCounter gpibCounter = GpibCounter::Board;
     std::optional<uint64_t> simulatedSeed;  // for in-process counters; random without one
+    // --gpib-controller: the serial device of a USB-GPIB controller that carries the GPIB link
+    std::optional<std::string> gpibController = std::nullopt;
+    // --gpib-address: the counter's bus address behind it, instead of the configuration's
+    std::optional<int> gpibAddress = std::nullopt;
 };
 
 // Opens the link and stores its transport in p.transport: kind 2 the National Instruments
 // board, 3 and 5 the Capital Equipment card (simulated, with the counter in-process, since the
-// card's routines only exist in its DOS memory), 4 nothing (demonstration), every other kind
-// the serial line. A link that cannot be opened ends the program (EndForOpenFailure).
+// card's routines only exist in its DOS memory), 4 nothing (demonstration), every other kind the
+// serial line. With --gpib-controller the GPIB kinds go through the USB-GPIB controller instead
+// (kinds 3 and 5 with the card's bus texts carried out by it), and any other kind ends the
+// program. A link that cannot be opened ends the program (EndForOpenFailure).
 void OpenLink(Program& p, const LinkOptions& options);
 
 // How start-up ends when the link cannot be opened: a refused first bus command is a lost link,

@@ -107,7 +107,9 @@ void ScanKey(Program& p) {
     } else if (s.scanRunning) {
         s.scanPaused = true;
         SendCommand(p, "CH\r");
-    } else if (s.currentPoint < s.pointsPerScan) {
+    } else if (s.currentPoint < s.pointsPerScan || s.currentPoint == 1) {
+        // A scan of a single point never leaves point 1, so point 1 alone allows a start (a
+        // finished one-point scan can therefore be started again without a reset).
         StartScan(p);
     } else {
         MessageBox(p, " Must Reset Before Starting Scan ");

@@ -163,9 +163,20 @@ void SetScanPoints(Program& p, float typed) {
     s.scanPointsReal = typed;
     s.scanPoints = NearestInt16(s.scanPointsReal);
     SetIntegerSetting(p, kScanPointsCommand);
+    AdoptScanPoints(p);
+}
+
+void AdoptScanPoints(Program& p) {
     // The counter's answer is a whole number, so both copies now hold it exactly.
-    s.scanPointsReal = static_cast<float>(s.scanPoints);
-    p.scan.pointsPerScan = PointsPerScanFor(s.scanPoints);
+    p.settings.scanPointsReal = static_cast<float>(p.settings.scanPoints);
+    if (!AcquisitionHeld(p.scan)) {
+        p.scan.pointsPerScan = PointsPerScanFor(p.settings.scanPoints);
+    }
+}
+
+// A finished scan keeps currentPoint at its last point until it is reset.
+bool AcquisitionHeld(const ScanState& scan) {
+    return scan.scanRunning || scan.scanPaused || scan.currentPoint > 1;
 }
 
 int16_t PointsPerScanFor(int16_t scanPoints) {

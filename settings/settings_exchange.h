@@ -33,6 +33,11 @@ void MapSourcesFromWire(InstrumentSettings& s);
 void ChooseSetting(Program& p, int command, int16_t index);
 // The user typed a number of scan points.
 void SetScanPoints(Program& p, float typed);
+// After the counter confirmed its number of scan points: the real copy that the user sees follows
+// it, and so do the points a scan collects, unless an acquisition holds on to its own.
+void AdoptScanPoints(Program& p);
+// An acquisition is running, paused, or finished and not yet reset: its number of points stays.
+bool AcquisitionHeld(const ScanState& scan);
 
 // The points a scan can collect for a number of scan points the counter reports: the data
 // arrays hold kMaxPoints, so more are cut to that (scanPoints itself keeps the counter's value).

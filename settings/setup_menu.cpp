@@ -6,6 +6,8 @@
 #include "display/display_setup.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
+#include "settings/settings_files.h"
+#include "settings/setup_screens.h"
 #include "settings/summary.h"
 
 namespace {
@@ -14,11 +16,11 @@ constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Ge
 
 using Command = void (*)(Program&);
 
-// F1 to F6 are the entries; the setup screens (F1) and the settings files (F3 to F5) are not
-// part of the program yet, so their keys only bring the submenu back.
+// F1 to F6 are the entries.
 constexpr size_t kEntries = 6;
-constexpr FunctionKeyTable<Command> kCommands{nullptr, DisplaySetup, nullptr, nullptr,
-                                              nullptr, ShowSummary,  nullptr, nullptr};
+constexpr FunctionKeyTable<Command> kCommands{SetupScreensMenu, DisplaySetup,    ListSettingsFiles,
+                                              SaveSettingsFile, GetSettingsFile, ShowSummary,
+                                              nullptr,          nullptr};
 
 enum class Choice { Entry, Back };
 
@@ -47,8 +49,6 @@ void SetupMenu(Program& p) {
         if (ReadEntry(p, entry) == Choice::Back) {
             return;
         }
-        if (const Command command = kCommands[entry]) {
-            command(p);
-        }
+        kCommands[entry](p);
     }
 }

@@ -2,10 +2,20 @@
 
 #include <cstdio>
 
+#include "base/quoted_text.h"
+
 LineLog::LineLog(const std::string& path) : file_(path, std::ios::app) {}
 
 void LineLog::FrontPanel(int64_t micros, std::string_view command) {
     Write(micros, '*', command);
+}
+
+// The escapes of a controller's protocol are control bytes; written as they are, they would make
+// the log line unreadable or cut it, and blanks at its end would not show.
+void LineLog::HostLine(int64_t micros, std::string_view line) {
+    if (file_.is_open()) {
+        Write(micros, '<', QuotedText(line));
+    }
 }
 
 void LineLog::Collect(int64_t micros, std::string_view bytes, char direction, std::string& line) {

@@ -3,6 +3,8 @@
 //   "    12.345678 < CI1,2"     a command line received (without its carriage return)
 //   "    12.345680 > 2"         a reply line sent
 //   "    20.000000 * SD1"       a front-panel change
+//   "    12.345678 < "CM\x1b\x0d""  a line a GPIB controller received from its host, without
+//                                 the byte that ended it, quoted (see base/quoted_text.h)
 // Without a file it logs nothing.
 
 #include <cstdint>
@@ -19,6 +21,7 @@ class LineLog {
     void Received(int64_t micros, std::string_view bytes) { Collect(micros, bytes, '<', in_); }
     void Sent(int64_t micros, std::string_view bytes) { Collect(micros, bytes, '>', out_); }
     void FrontPanel(int64_t micros, std::string_view command);
+    void HostLine(int64_t micros, std::string_view line);
 
   private:
     void Collect(int64_t micros, std::string_view bytes, char direction, std::string& line);

@@ -1,7 +1,8 @@
 #pragma once
 // What ql530-sim does with the bytes of its line, apart from reading and writing them: command
-// bytes go to the counter, its replies are paced like the serial line (when asked) and held until
-// the line takes them, and the front panel changes now and then.
+// bytes go to the counter (or to a GPIB controller in front of it), its replies are paced like
+// the serial line (when asked) and held until the line takes them, and the front panel changes
+// now and then.
 //
 // The replies held are bounded. While kMaxPendingOutput bytes or more wait to leave, no further
 // command line is taken, as a real device whose output buffer is full stops reading its input:
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "sim/counter.h"
+#include "sim/gpib_controller.h"
 #include "sim/line_log.h"
 #include "sim/wire_pacer.h"
 
@@ -28,6 +30,9 @@ struct ServeSetup {
     // Leave the line as an unplugged cable would, on receiving this many command lines, without
     // answering the last one.
     std::optional<long> hangUpAfterLines;
+    // Serve a GPIB controller's protocol, with the counter on its bus at this address, instead
+    // of the counter's own serial line (see gpib_controller.h).
+    std::optional<int> gpibControllerAddress;
 };
 
 // About two seconds of replies at 19200 baud; a client that reads each reply before it sends the
@@ -58,9 +63,12 @@ class LineSession {
     bool HungUp() const { return hungUp_; }
 
   private:
+    size_t PieceLength(std::string_view bytes) const;
+    bool EndsLine(std::string_view piece) const;
     void TakeCommandPiece(int64_t now, std::string_view piece);
 
     SimulatedCounter& counter_;
+    std::optional<SimGpibController> controller_;  // in front of the counter, when served
     LineLog& log_;
     WirePacer pacer_;
     std::mt19937_64 random_;

@@ -1,5 +1,6 @@
 // ql530-sim: a simulated QL530 counter on a pseudo-terminal (or a serial device), for running
-// QL785 and its tests without the instrument. The first line of output is the device to open.
+// QL785 and its tests without the instrument, on its own serial line or behind a simulated
+// USB-GPIB controller. The first line of output is the device to open.
 
 #include <sys/prctl.h>
 
@@ -46,7 +47,7 @@ int Run(const SimOptions& options) {
     }
     ServeSetup setup{options.wireTiming, options.frontPanelEverySeconds,
                      options.seed ? *options.seed + 1 : std::random_device()(),
-                     options.hangUpAfterLines};
+                     options.hangUpAfterLines, options.gpibControllerAddress};
     std::cout << endpoint.Path() << std::endl;
     return Serve(endpoint.Descriptor(), counter, clock, log, setup, waitMask);
 }

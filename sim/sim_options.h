@@ -2,6 +2,7 @@
 // The command line of ql530-sim:
 //   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
 //             [--front-panel-every SECONDS] [--setup COMMANDS] [--hang-up-after LINES]
+//             [--gpib-controller [--gpib-address N]]
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,9 @@ struct SimOptions {
     // (e.g. "NP5;CP2,1E4;DT0"); their replies are dropped.
     std::optional<std::string> setupCommands;
     std::optional<long> hangUpAfterLines;  // then leave the line, as an unplugged cable would
+    // Serve a USB-GPIB controller's "++" protocol with the counter on its bus at this address
+    // (--gpib-controller, --gpib-address N).
+    std::optional<int> gpibControllerAddress;
 };
 
 struct SimUsageError {

@@ -343,7 +343,7 @@ TEST(ConfigFile, AFailedWriteLeavesTheOldFileAsItWas) {
         WriteConfiguration(path.string(), demo, DefaultColours(ColourScheme::Colour));
         ADD_FAILURE() << "wrote past the file size limit";
     } catch (const ConfigError& error) {
-        EXPECT_EQ(error.message, "QL785.CFG cannot be written");
+        EXPECT_EQ(error.message, "QL785.CFG cannot be written: File too large");
     }
     EXPECT_EQ(Slurp(path), kCardFile);
     std::vector<std::string> names;
@@ -354,15 +354,41 @@ TEST(ConfigFile, AFailedWriteLeavesTheOldFileAsItWas) {
     std::filesystem::remove_all(path.parent_path());
 }
 
-TEST(ConfigFile, UnwritableFileIsRefused) {
-    std::filesystem::path missing = TempConfigPath("ql785_config_none") / "nowhere" / "QL785.CFG";
-    try {
-        WriteConfiguration(missing.string(), CardLink(), DefaultColours(ColourScheme::Colour));
-        FAIL() << "wrote into a directory that does not exist";
-    } catch (const ConfigError& error) {
-        EXPECT_EQ(error.fault, ConfigFault::Unwritable);
-        EXPECT_EQ(error.message, "QL785.CFG cannot be written");
+// Each refusal names the reason, and what stands at the name stays as it was.
+TEST(ConfigFile, UnwritableFileIsRefusedWithTheReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = TempConfigPath("ql785_config_unwritable").parent_path();
+    struct Case {
+        const char* what;
+        fs::path target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a directory that does not exist", dir / "nowhere" / "QL785.CFG",
+         "QL785.CFG cannot be written: No such file or directory"},
+        {"a directory of that name", dir / "QL785.CFG",
+         "QL785.CFG cannot be written: it is a directory"},
+    };
+    fs::remove_all(dir);
+    fs::create_directories(dir / "QL785.CFG");
+    std::ofstream(dir / "QL785.CFG" / "kept", std::ios::binary) << "kept";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            WriteConfiguration(c.target.string(), CardLink(), DefaultColours(ColourScheme::Colour));
+            ADD_FAILURE() << "written";
+        } catch (const ConfigError& error) {
+            EXPECT_EQ(error.fault, ConfigFault::Unwritable);
+            EXPECT_EQ(error.message, c.message);
+        }
     }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        names.push_back(fs::relative(entry.path(), dir).string());
+    }
+    EXPECT_THAT(names, testing::UnorderedElementsAre("QL785.CFG", "QL785.CFG/kept"));
+    EXPECT_EQ(Slurp(dir / "QL785.CFG" / "kept"), "kept");
+    fs::remove_all(dir);
 }
 
 }  // namespace

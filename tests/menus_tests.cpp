@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuKeyCase{"Page2LetterDrawsNothing", 2, GfxEvent{'x', 45, 0}, {}}),
     CaseNameOf);
 
-// The summary clears the screen and waits for a key; on a display with a second graphics page
+// The summary fills the screen and waits for a key; on a display with a second graphics page
 // the key reader shows it there instead, so the menus leave S alone.
 TEST(MenuPages, SKeyShowsTheSummaryOnPage1AndAltSOnPage2WithoutASecondPage) {
     struct Case {
@@ -167,13 +167,13 @@ TEST(MenuPages, SKeyShowsTheSummaryOnPage1AndAltSOnPage2WithoutASecondPage) {
         GfxSetPenColor(s.gfx, 15);
         GfxFrameRect(s.gfx, kPlotFrame);
         const Outcome outcome = Press(s, c.page, c.key);
-        EXPECT_TRUE(outcome.texts.empty());
         EXPECT_EQ(outcome.waits, c.summary ? Waits::ForAKey : Waits::No);
-        const auto& pixels = s.gfx.pages[0].pixels;
-        const bool cleared = std::all_of(pixels.begin(), pixels.end(), [&](uint8_t pixel) {
-            return pixel == s.p.colours.background;
-        });
-        EXPECT_EQ(cleared, c.summary);
+        EXPECT_EQ(!outcome.texts.empty() && outcome.texts.front() == "Modes:", c.summary);
+        EXPECT_EQ(outcome.texts.empty(), !c.summary);
+        // The summary covers the whole screen, plot frame included, with the box background.
+        const Surface& page = s.gfx.pages[0];
+        const uint8_t covered = static_cast<uint8_t>(s.p.colours.Of(Pen::BoxBackground));
+        EXPECT_EQ(page.At(page.width - 20, page.height - 20) == covered, c.summary);
     }
 }
 

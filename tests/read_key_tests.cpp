@@ -25,6 +25,8 @@ uint8_t ShiftF(int n) {
 
 // ---- the decision table, apart from its effects ----
 
+enum class Summary { Hidden, Shown };
+
 struct DecideCase {
     const char* name;
     uint8_t charCode;
@@ -32,6 +34,7 @@ struct DecideCase {
     bool recording;
     bool secondPage;
     KeyDecision expected;
+    Summary summary = Summary::Hidden;
 };
 
 class DecideKeyTable : public testing::TestWithParam<DecideCase> {};
@@ -43,6 +46,7 @@ TEST_P(DecideKeyTable, Decides) {
     recorder.slot = 3;
     FrameState frame;
     frame.secondPageAvailable = c.secondPage;
+    frame.summaryShown = c.summary == Summary::Shown;
     const KeyDecision got = DecideKey(GfxEvent{c.charCode, c.scanCode, 0}, recorder, frame);
     EXPECT_EQ(got.action, c.expected.action);
     EXPECT_EQ(got.slot, c.expected.slot);
@@ -68,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecideCase{"AltSWithSecondPage", 0, 31, false, kYes, {KeyAction::ShowSummary, 0}},
         DecideCase{"AltSWhileRecording", 0, 31, true, kYes, {KeyAction::ShowSummary, 0}},
         DecideCase{"AltSWithoutSecondPage", 0, 31, false, kNo, {KeyAction::Deliver, 0}},
+        DecideCase{"AltSInTheSummary", 0, 31, false, kYes, {KeyAction::Swallow, 0}, Summary::Shown},
+        DecideCase{"AltSInTheSummaryWithoutSecondPage",
+                   0,
+                   31,
+                   false,
+                   kNo,
+                   {KeyAction::Deliver, 0},
+                   Summary::Shown},
         DecideCase{"PlainS", 's', 31, false, kYes, {KeyAction::Deliver, 0}},
         DecideCase{"Del", 0, 83, false, kNo, {KeyAction::Deliver, 0}},
         DecideCase{"AltF1", 0, 104, false, kNo, {KeyAction::Deliver, 0}},

@@ -238,4 +238,17 @@ TEST_F(SafeFileTest, ReadsARegularFileUpToTheBound) {
     EXPECT_TRUE(ReadRegularFile(PathOf("empty.txt"), kLimit).outcome.ok);
 }
 
+// A record of a fixed size is read from the start of a longer file; a shorter one is read whole.
+TEST_F(SafeFileTest, ReadingTheStartOfALargerFileTakesItsFirstBytes) {
+    std::string contents(100000, 'a');
+    contents.replace(kLimit - 1, 2, "bc");
+    WriteText("long.txt", contents);
+    const FileRead head = ReadRegularFile(PathOf("long.txt"), kLimit, LargerFile::ReadStart);
+    EXPECT_TRUE(head.outcome.ok) << head.outcome.message;
+    EXPECT_EQ(head.bytes, std::string(kLimit - 1, 'a') + "b");
+    WriteText("short.txt", "abc");
+    EXPECT_EQ(ReadRegularFile(PathOf("short.txt"), kLimit, LargerFile::ReadStart).bytes, "abc");
+    EXPECT_FALSE(ReadRegularFile(dir_.Path().string(), kLimit, LargerFile::ReadStart).outcome.ok);
+}
+
 }  // namespace

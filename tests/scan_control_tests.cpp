@@ -183,6 +183,20 @@ TEST_F(ScanControlTest, AFinishedScanMustBeResetBeforeTheNextStart) {
     EXPECT_TRUE(p.scan.scanRunning);
 }
 
+// A scan of one point starts at point 1 and also ends there.
+TEST_F(ScanControlTest, AOnePointScanStartsCollectsItsPointAndEnds) {
+    p.settings.scanPoints = 1;
+    p.scan.pointsPerScan = 1;
+    TypeNumberOfScans("2");
+    ScanKey(p);
+    EXPECT_FALSE(Drew(" Must Reset Before Starting Scan "));
+    ASSERT_TRUE(p.scan.scanRunning);
+    EXPECT_EQ(RunScan(), 2);
+    EXPECT_FALSE(p.scan.scanRunning);
+    EXPECT_EQ(p.data.countsA[1], 200);
+    EXPECT_EQ(p.data.countsA[2], 0) << "nothing is collected past the one point";
+}
+
 TEST_F(ScanControlTest, EscAtTheNumberOfScansStartsNothing) {
     lp.host.PushKey(kCharEsc, kScanEsc);
     ScanKey(p);

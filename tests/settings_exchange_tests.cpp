@@ -333,6 +333,36 @@ TEST(SettingsExchangeScanPoints, RoundsSendsAndFollowsTheCounter) {
     }
 }
 
+// A scan under way or finished and not reset keeps the points it was started with, so its end
+// test cannot be skipped; the record and the counter take the new number at once.
+TEST(SettingsExchangeScanPoints, AnAcquisitionHeldKeepsItsPointsPerScan) {
+    struct Case {
+        const char* name;
+        bool running;
+        bool paused;
+        int16_t currentPoint;
+        int16_t pointsPerScan;
+    };
+    const std::vector<Case> cases{
+        {"running", true, false, 2, 10},
+        {"paused", true, true, 4, 10},
+        {"finished", false, false, 10, 10},
+        {"reset", false, false, 1, 7},
+    };
+    for (const Case& c : cases) {
+        LinkedProgram t;
+        t.link.replies = {"7\r"};
+        t.p.scan.pointsPerScan = 10;
+        t.p.scan.scanRunning = c.running;
+        t.p.scan.scanPaused = c.paused;
+        t.p.scan.currentPoint = c.currentPoint;
+        SetScanPoints(t.p, 7.0f);
+        EXPECT_EQ(t.p.settings.scanPoints, 7) << c.name;
+        EXPECT_EQ(t.p.settings.scanPointsReal, 7.0f) << c.name;
+        EXPECT_EQ(t.p.scan.pointsPerScan, c.pointsPerScan) << c.name;
+    }
+}
+
 struct GreetingCase {
     std::string reportedPoints;
     int16_t scanPoints;

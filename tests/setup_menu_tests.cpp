@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char kSetupPrompt[] = "F1:QL530  F2:Display  F3:Dir    F4:Save   F5:Get   F6:Summary";
+constexpr char kScreensPrompt[] = "F1: Mode  F2: Lvls  F3: Gates";
 constexpr char kDisplayPrompt[] = "F1: Left Axis       F2: Right Axis      F3: X Axis";
 
 class SetupMenuTest : public testing::Test, protected ScreenProgram {
@@ -48,18 +49,24 @@ TEST_F(SetupMenuTest, SummaryRedrawsThePlotScreenAndTheSubmenuComesBack) {
     EXPECT_TRUE(gfx.queue.empty());
 }
 
-TEST_F(SetupMenuTest, EntriesToComeRedrawTheSubmenuAndOtherKeysAreIgnored) {
-    PushFunctionKey(1);
+TEST_F(SetupMenuTest, KeysThatAreNoEntryAreIgnoredWithoutRedrawing) {
     host.PushKey('x', 45);
-    PushFunctionKey(3);
-    PushFunctionKey(4);
     PushFunctionKey(7);
-    PushFunctionKey(5);
+    PushFunctionKey(8);
     host.PushKey(kCharEnter, kScanEnter);
     PushEsc();
     SetupMenu(p);
-    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>(5, kSetupPrompt));
+    EXPECT_EQ(DrawnOf({kSetupPrompt}), std::vector<std::string>{kSetupPrompt});
     EXPECT_TRUE(host.keys.empty());
+}
+
+TEST_F(SetupMenuTest, F1OpensTheSetupScreensMenu) {
+    PushFunctionKey(1);
+    PushEsc();  // leaves the setup screens menu
+    PushEsc();  // leaves the submenu
+    SetupMenu(p);
+    EXPECT_EQ(DrawnOf({kSetupPrompt, kScreensPrompt}),
+              (std::vector<std::string>{kSetupPrompt, kScreensPrompt, kSetupPrompt}));
 }
 
 TEST_F(SetupMenuTest, F2OpensTheDisplaySetup) {

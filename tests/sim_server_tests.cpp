@@ -98,9 +98,10 @@ struct OptionsCase {
 };
 
 TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
-    auto parsed = ParseSimOptions({"--device", "/dev/ttyUSB0", "--seed", "42", "--wire-timing",
-                                   "--log", "sim.log", "--front-panel-every", "2.5", "--setup",
-                                   "NP5;DT0", "--hang-up-after", "70"});
+    auto parsed =
+        ParseSimOptions({"--device", "/dev/ttyUSB0", "--seed", "42", "--wire-timing", "--log",
+                         "sim.log", "--front-panel-every", "2.5", "--setup", "NP5;DT0",
+                         "--hang-up-after", "70", "--gpib-controller", "--gpib-address", "9"});
     ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed));
     const SimOptions& options = std::get<SimOptions>(parsed);
     EXPECT_EQ(options.device, "/dev/ttyUSB0");
@@ -110,10 +111,13 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(options.frontPanelEverySeconds, 2.5);
     EXPECT_EQ(options.setupCommands, "NP5;DT0");
     EXPECT_EQ(options.hangUpAfterLines, 70);
+    EXPECT_EQ(options.gpibControllerAddress, 9);
+    EXPECT_EQ(std::get<SimOptions>(ParseSimOptions({"--gpib-controller"})).gpibControllerAddress,
+              8);
 
     const SimOptions defaults = std::get<SimOptions>(ParseSimOptions({}));
     EXPECT_FALSE(defaults.device || defaults.seed || defaults.logPath ||
-                 defaults.frontPanelEverySeconds);
+                 defaults.frontPanelEverySeconds || defaults.gpibControllerAddress);
     EXPECT_EQ(defaults.wireTiming, WireTiming::Instant);
 
     const OptionsCase bad[] = {
@@ -123,6 +127,8 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
         {{"--seed", "12x"}, "bad value for --seed: 12x"},
         {{"--front-panel-every", "0"}, "bad value for --front-panel-every: 0"},
         {{"--hang-up-after", "0"}, "bad value for --hang-up-after: 0"},
+        {{"--gpib-controller", "--gpib-address", "31"}, "bad value for --gpib-address: 31"},
+        {{"--gpib-address", "9"}, "--gpib-address needs --gpib-controller"},
     };
     for (const OptionsCase& c : bad) {
         auto result = ParseSimOptions(c.args);

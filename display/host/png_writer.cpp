@@ -43,7 +43,8 @@ std::string Encoded(const Surface& picture, const Palette& palette) {
 FileOutcome WritePng(const std::string& path, const Surface& picture, const Palette& palette) {
     const std::string bytes = Encoded(picture, palette);
     if (bytes.empty()) {
-        return {false, "Cannot write " + path + ": the picture cannot be encoded as PNG"};
+        const std::string reason = "the picture cannot be encoded as PNG";
+        return {false, "Cannot write " + path + ": " + reason, reason};
     }
     return WriteFileSafely(path, bytes);
 }

@@ -36,7 +36,8 @@ KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, const 
         return ReplayKey(scan, recorder);
     }
     if (scan == kScanS && key.charCode == kCharExtended && frame.secondPageAvailable) {
-        return {KeyAction::ShowSummary, 0};
+        // The summary never opens inside itself.
+        return {frame.summaryShown ? KeyAction::Swallow : KeyAction::ShowSummary, 0};
     }
     return {KeyAction::Deliver, 0};
 }

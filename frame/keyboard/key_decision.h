@@ -12,7 +12,7 @@ enum class KeyAction {
     StartRecording,  // Ctrl+F1..F5 while idle; `slot` is the slot to record into
     StopRecording,   // Ctrl+F1..F5 while recording, whichever of the five
     Replay,          // Shift+F1..F5 while idle; `slot` is the slot to play
-    Swallow,         // Shift+F6..F10, or any replay key while recording
+    Swallow,         // Shift+F6..F10, any replay key while recording, Alt+S in the summary
     ShowSummary,     // Alt+S when the display has a second graphics page
     Deliver,         // everything else: recorded when recording, then handed to the caller
 };
@@ -24,5 +24,5 @@ struct KeyDecision {
     bool operator==(const KeyDecision&) const = default;
 };
 
-// Of the frame only `secondPageAvailable` matters.
+// Of the frame only `secondPageAvailable` and `summaryShown` matter.
 KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, const FrameState& frame);

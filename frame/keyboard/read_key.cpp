@@ -76,7 +76,7 @@ void Record(Program& p, const GfxEvent& key) {
 
 }  // namespace
 
-bool ReadKey(Program& p, int wait, GfxEvent& event) {
+bool ReadKey(Program& p, int wait, GfxEvent& event, Recording recording) {
     for (;;) {
         if (GfxReadEvent(p.gfx, wait, event) == 0) {
             return false;
@@ -98,7 +98,7 @@ bool ReadKey(Program& p, int wait, GfxEvent& event) {
                 SummaryOnSecondPage(p);
                 break;
             case KeyAction::Deliver:
-                if (p.recorder.recording) {
+                if (p.recorder.recording && recording == Recording::Record) {
                     Record(p, event);
                 }
                 return true;

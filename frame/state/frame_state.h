@@ -12,7 +12,8 @@ struct FrameState {
     std::array<char, 30> dataPath = InitialDataPath();
     bool secondPageAvailable = false;
     bool layoutScaled = false;
-    DriveMap drives;  // where drive letters of file names lie (--drive)
+    bool summaryShown = false;  // the settings summary is on the screen, waiting for its key
+    DriveMap drives;            // where drive letters of file names lie (--drive)
 
     static std::array<char, 30> InitialDataPath() {
         std::array<char, 30> path;

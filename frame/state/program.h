@@ -19,6 +19,7 @@
 #include "processing/records/processing_state.h"
 #include "settings/records/box_stack.h"
 #include "settings/records/instrument_settings.h"
+#include "settings/records/setup_state.h"
 
 struct Program {
     // The host's own ends become the program's.
@@ -40,6 +41,7 @@ struct Program {
     std::unique_ptr<Transport> transport;  // null in demonstration mode
 
     InstrumentSettings settings;
+    SetupState setup;
     ScanState scan;
     ScanData data;
     TraceValues traces;

@@ -20,5 +20,5 @@ struct UpwardCalls {
 
     std::function<void()> confirmQuit;   // the quit prompt; ends the program on F1
     std::function<void()> redrawScreen;  // the plot and the menu bar drawn again
-    std::function<void()> drawSummary;   // the settings summary, until a key
+    std::function<void()> drawSummary;   // the settings summary, until a key (not recorded)
 };

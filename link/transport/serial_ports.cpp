@@ -92,11 +92,11 @@ std::vector<SerialPortInfo> ListSerialPorts(const SerialPortRoots& roots) {
     return ports;
 }
 
-std::string SerialPortsLine(const std::vector<SerialPortInfo>& ports) {
+std::string SerialPortsLine(const std::vector<SerialPortInfo>& ports, std::string_view option) {
     if (ports.empty()) {
         return "No serial ports were found on this computer.";
     }
-    std::string line = "Serial ports here (choose one with --serial-port DEVICE):";
+    std::string line = "Serial ports here (choose one with " + std::string(option) + " DEVICE):";
     for (size_t i = 0; i < ports.size(); ++i) {
         line += (i == 0 ? " " : ", ") + ports[i].device;
         if (!ports[i].description.empty()) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SerialPortInfo {
@@ -22,5 +23,7 @@ struct SerialPortRoots {
 // The ports in name order.
 std::vector<SerialPortInfo> ListSerialPorts(const SerialPortRoots& roots = {});
 
-// One line for the user: the ports and their descriptions, or that there are none.
-std::string SerialPortsLine(const std::vector<SerialPortInfo>& ports);
+// One line for the user: the ports and their descriptions, or that there are none; `option` is
+// the command-line option that chooses one.
+std::string SerialPortsLine(const std::vector<SerialPortInfo>& ports,
+                            std::string_view option = "--serial-port");

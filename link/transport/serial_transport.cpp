@@ -1,10 +1,5 @@
 #include "link/transport/serial_transport.h"
 
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,71 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "link/transport/serial_line.h"
 #include "link/transport/serial_ports.h"
 
 using std::chrono::steady_clock;
 
 namespace {
-
-// Waits until the line is ready for `events` or the deadline passes; false on a time-out, a
-// hang-up or an error of the line.
-bool WaitReady(int fd, short events, steady_clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd line{fd, events, 0};
-        const int ready = poll(&line, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready == 1 && (line.revents & events) != 0;
-    }
-}
-
-void SetLineSettings(termios& settings) {
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, B19200);
-    cfsetospeed(&settings, B19200);
-    settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
-    settings.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
-    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    // With VMIN 0 a read of an empty line answers 0 instead of EAGAIN, which could not be told
-    // apart from the end of a hung-up line.
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-}
-
-// Without low latency a USB adapter holds received characters until its latency timer runs
-// out; drivers that cannot change it (and pseudo-terminals) refuse, which costs only time.
-void AskForLowLatency(int fd) {
-    serial_struct serial{};
-    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
-        serial.flags |= ASYNC_LOW_LATENCY;
-        ioctl(fd, TIOCSSERIAL, &serial);
-    }
-}
-
-// 0, or the error that keeps the device from serving as the counter's line (a file that is not
-// a terminal fails here).
-int ConfigureLine(int fd) {
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0) {
-        return errno;
-    }
-    SetLineSettings(settings);
-    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-        return errno;
-    }
-    // DTR and RTS power some adapters' line drivers; a pseudo-terminal has neither.
-    int modemLines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIS, &modemLines);
-    AskForLowLatency(fd);
-    tcflush(fd, TCIFLUSH);
-    return 0;
-}
 
 OpenFailure CannotOpen(const std::string& device, int error) {
     return {OpenFailureKind::Unavailable,
@@ -120,18 +56,8 @@ LinkResult SerialTransport::Flush() {
         return LinkResult::Lost;
     }
     const auto deadline = steady_clock::now() + budget_;
-    size_t sent = 0;
-    while (sent < unsent_.size()) {
-        const ssize_t written = write(fd_, unsent_.data() + sent, unsent_.size() - sent);
-        if (written > 0) {
-            sent += static_cast<size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            if (!WaitReady(fd_, POLLOUT, deadline)) {
-                return LinkResult::Lost;
-            }
-        } else if (written == 0 || errno != EINTR) {
-            return LinkResult::Lost;
-        }
+    if (WriteAll(fd_, unsent_, deadline) == LinkResult::Lost) {
+        return LinkResult::Lost;
     }
     unsent_.clear();
     return LinkResult::Ok;
@@ -196,29 +122,14 @@ bool SerialTransport::EndsLastReply(char c) {
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
 LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
-    for (;;) {
-        const ssize_t got = read(fd_, &c, 1);
-        if (got == 1) {
-            return LinkResult::Ok;
-        }
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            return LinkResult::Lost;
-        }
-        if (errno == EAGAIN && !WaitReady(fd_, POLLIN, deadline)) {
-            return LinkResult::Lost;
-        }
-    }
+    return ReadByte(fd_, c, deadline);
 }
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,
                                        std::chrono::milliseconds budget) {
-    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return CannotOpen(device, errno);
+    const OpenedLine line = OpenSerialLine(device);
+    if (line.fd < 0) {
+        return CannotOpen(device, line.error);
     }
-    if (const int error = ConfigureLine(fd); error != 0) {
-        close(fd);
-        return CannotOpen(device, error);
-    }
-    return std::make_unique<SerialTransport>(fd, budget);
+    return std::make_unique<SerialTransport>(line.fd, budget);
 }

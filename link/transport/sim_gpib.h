@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/transport/bus_text.h"
 #include "link/transport/card_routines.h"
 #include "link/transport/ni488.h"
 #include "sim/counter.h"
@@ -67,8 +68,8 @@ constexpr int kCardNotAddressed = 3;  // data without listeners, a receive witho
 constexpr int kCardRefused = 4;       // a listener did not take the data
 constexpr int kCardTimeout = 5;       // the talker had nothing to say
 
-// A Capital Equipment card. Understands IFC, UNT, UNL, REN, MTA, MLA, LISTEN nn, TALK nn and
-// DATA '...' separated by blanks; a text is parsed whole before any of it is executed.
+// A Capital Equipment card. Executes bus command texts (see bus_text.h); a text is parsed whole
+// before any of it is executed.
 class SimulatedCard : public CardRoutines {
   public:
     SimGpibDevice& Attach(int address, std::unique_ptr<SimGpibDevice> device);
@@ -80,12 +81,6 @@ class SimulatedCard : public CardRoutines {
     int ComputerAddress() const { return computerAddress_; }
 
   private:
-    struct BusCommand {
-        std::string word;
-        int address = 0;   // LISTEN, TALK
-        std::string data;  // DATA
-    };
-    static std::optional<std::vector<BusCommand>> Parse(std::string_view text);
     int Execute(const BusCommand& command);
     int AddressDevice(const BusCommand& command);  // LISTEN nn, TALK nn
     int Deliver(std::string_view data);            // DATA '...' to every listener

@@ -33,6 +33,17 @@ struct OpenResult {
     OpenResult(OpenFailure f) : failure(std::move(f)) {}        // NOLINT: implicit by design
 };
 
+class Transport;
+
+// An opened transport of a kind as a Transport, or the same failure.
+template <class T>
+OpenResult<Transport> Widen(OpenResult<T> result) {
+    if (result.opened) {
+        return std::unique_ptr<Transport>(std::move(result.opened));
+    }
+    return result.failure;
+}
+
 class Transport {
   public:
     virtual ~Transport() = default;
@@ -42,6 +53,7 @@ class Transport {
     // Reads one reply into the buffer, filling only the positions the transport uses.
     virtual LinkResult Receive(ReplyBuffer& reply) = 0;
     // The bytes the last command line found waiting on the link and dropped, since they could
-    // not be its answer; empty once taken. Links that hand out each reply apart (GPIB) have none.
+    // not be its answer; empty once taken. Links that hand out each reply apart (the GPIB board
+    // and card) have none.
     virtual std::string TakeStrayBytes() { return {}; }
 };

@@ -11,7 +11,8 @@
 // A Receive with no scripted reply and no answer function throws, so a test that reads more
 // replies than it expects fails instead of reading stale text.
 //
-// LinkedProgram is a Program on a FakeHost with a RecordingTransport for its link.
+// ConfirmSetting answers as a counter that takes every value. LinkedProgram is a Program on a
+// FakeHost with a RecordingTransport for its link.
 
 #include <algorithm>
 #include <deque>
@@ -69,6 +70,24 @@ class RecordingTransport : public Transport {
         throw std::logic_error("the program reads a reply and the test has none left");
     }
 };
+
+// A counter that takes every value it is sent: the answer to a set-and-verify exchange (the
+// mnemonic, its value, the mnemonic again, each line ended by a carriage return) is the value,
+// without its comma. Anything else is answered with 0.
+inline std::string ConfirmSetting(std::string_view pending) {
+    const size_t end = pending.find('\r');
+    const size_t next = pending.find('\r', end + 1);
+    if (end == std::string_view::npos || next == std::string_view::npos) {
+        return "0\r";
+    }
+    const std::string_view line = pending.substr(0, end);
+    const std::string_view mnemonic = pending.substr(end + 1, next - end - 1);
+    std::string_view value = line.substr(std::min(mnemonic.size(), line.size()));
+    if (!value.empty() && value.front() == ',') {
+        value.remove_prefix(1);
+    }
+    return std::string(value) + "\r";
+}
 
 struct LinkedProgram {
     explicit LinkedProgram(int16_t linkKind = kLinkNationalInstruments) : link(Attach(p)) {

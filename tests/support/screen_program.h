@@ -11,6 +11,7 @@
 struct ScreenProgram {
     explicit ScreenProgram(DisplayKind kind = DisplayKind::Colour720x348)
         : gfx(kind, host), p(gfx, host) {
+        p.link.linkKind = kLinkDemonstration;  // the summary and the setup screens may ask
         ConnectProgram(p);
         SetUpScreen(p);
         GfxSetEventCapture(gfx, 1);

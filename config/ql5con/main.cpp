@@ -1,0 +1,92 @@
+// Program entry of ql5con, the configuration program: it asks how QL785 reaches the counter and
+// writes QL785.CFG into the current directory.
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/ql5con/dialogue.h"
+#include "config/ql5con/ql5con_options.h"
+#include "display/host/headless_host.h"
+#ifdef QL785_HAVE_WINDOW
+#include "display/host/window_host.h"
+#endif
+
+namespace {
+
+using ql5con::End;
+using ql5con::EndKind;
+
+std::string ReadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ql5con::EndProgram(EndKind::Failed, {"Cannot read the key script " + path});
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<Host> MakeHost(const ql5con::Options& o, HeadlessHost*& headless) {
+    if (o.host == ql5con::HostKind::Headless) {
+        HeadlessOptions ho;
+        ho.clock = o.clock == ql5con::ClockKind::Real ? HostClock::Real : HostClock::Virtual;
+        ho.eventsPath = o.eventsPath;
+        ho.screenshotPath = o.screenshotPath;
+        auto host = std::make_unique<HeadlessHost>(ReadScript(o.keysPath), ho);
+        headless = host.get();
+        return host;
+    }
+#ifdef QL785_HAVE_WINDOW
+    return MakeWindowHost(SpecOf(o.display));
+#else
+    ql5con::EndProgram(EndKind::Failed, {"This build of ql5con has no window; use --headless"});
+#endif
+}
+
+int Finish(const End& end, HeadlessHost* headless) {
+    for (const std::string& line : end.lines) {
+        std::cout << line << '\n';
+    }
+    std::cout.flush();
+    const int status = ql5con::ExitStatus(end.kind);
+    if (headless != nullptr) {
+        headless->Finish(status, end.lines);
+    }
+    return status;
+}
+
+int Run(const ql5con::Options& options) {
+    HeadlessHost* headless = nullptr;
+    std::unique_ptr<Host> host;
+    try {
+        host = MakeHost(options, headless);
+    } catch (const End& end) {
+        return Finish(end, nullptr);
+    } catch (const HostEnd& end) {
+        return Finish(End{EndKind::Failed, end.lines}, nullptr);
+    }
+    Gfx gfx(options.display, *host);
+    return Finish(ql5con::RunDialogue(gfx, std::string(kConfigFileName)), headless);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = ql5con::ParseOptions(args);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "ql5con: " << *error << '\n' << ql5con::UsageText();
+        return ql5con::ExitStatus(EndKind::Failed);
+    }
+    const auto& options = std::get<ql5con::Options>(parsed);
+    if (options.help) {
+        std::cout << ql5con::UsageText();
+        return 0;
+    }
+    return Run(options);
+}

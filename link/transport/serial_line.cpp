@@ -1,0 +1,116 @@
+#include "link/transport/serial_line.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+using std::chrono::steady_clock;
+
+namespace {
+
+void SetLineSettings(termios& settings) {
+    cfmakeraw(&settings);
+    cfsetispeed(&settings, B19200);
+    cfsetospeed(&settings, B19200);
+    settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+    settings.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // With VMIN 0 a read of an empty line answers 0 instead of EAGAIN, which could not be told
+    // apart from the end of a hung-up line.
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+}
+
+// Without low latency a USB adapter holds received characters until its latency timer runs
+// out; drivers that cannot change it (and pseudo-terminals) refuse, which costs only time.
+void AskForLowLatency(int fd) {
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &serial);
+    }
+}
+
+}  // namespace
+
+OpenedLine OpenSerialLine(const std::string& device) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return {-1, errno};
+    }
+    if (const int error = ConfigureLine(fd); error != 0) {
+        close(fd);
+        return {-1, error};
+    }
+    return {fd, 0};
+}
+
+int ConfigureLine(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+        return errno;
+    }
+    SetLineSettings(settings);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+        return errno;
+    }
+    // DTR and RTS power some adapters' line drivers; a pseudo-terminal has neither.
+    int modemLines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &modemLines);
+    AskForLowLatency(fd);
+    tcflush(fd, TCIFLUSH);
+    return 0;
+}
+
+bool WaitReady(int fd, short events, steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd line{fd, events, 0};
+        const int ready = poll(&line, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready == 1 && (line.revents & events) != 0;
+    }
+}
+
+LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point deadline) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (written > 0) {
+            sent += static_cast<size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            if (!WaitReady(fd, POLLOUT, deadline)) {
+                return LinkResult::Lost;
+            }
+        } else if (written == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
+    return LinkResult::Ok;
+}
+
+LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline) {
+    for (;;) {
+        const ssize_t got = read(fd, &c, 1);
+        if (got == 1) {
+            return LinkResult::Ok;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            return LinkResult::Lost;
+        }
+        if (errno == EAGAIN && !WaitReady(fd, POLLIN, deadline)) {
+            return LinkResult::Lost;
+        }
+    }
+}

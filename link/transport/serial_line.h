@@ -1,0 +1,34 @@
+#pragma once
+// What the transports on a serial device share: opening the device as a raw line, waiting for
+// it, and moving bytes over it within a deadline. The line is set up as the counter wants it
+// (19200 baud, 8 data bits, no parity, 2 stop bits, no flow control, DTR and RTS on); devices
+// without a speed of their own (pseudo-terminals, USB modem-class adapters) ignore the speed.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "link/transport/transport.h"
+
+struct OpenedLine {
+    int fd = -1;    // non-blocking and set up; -1 when the device cannot serve as a line
+    int error = 0;  // why not, as errno
+};
+
+OpenedLine OpenSerialLine(const std::string& device);
+
+// Sets up an open descriptor as the line: 0, or the error that keeps the device from serving
+// (a file that is not a terminal fails here).
+int ConfigureLine(int fd);
+
+// Waits until the line is ready for `events` or the deadline passes; false on a time-out, a
+// hang-up or an error of the line.
+bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
+
+// All of `bytes` onto the line; Lost when the line stops taking them before the deadline or
+// reports an error.
+LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+// One byte off the line, so that nothing after it is taken. End of file and errors (an unplugged
+// adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.
+LinkResult ReadByte(int fd, char& c, std::chrono::steady_clock::time_point deadline);
