@@ -8,7 +8,8 @@ namespace {
 constexpr std::array kEntries{
     FuzzEntry{"config_file", FuzzConfigFile},   FuzzEntry{"key_script", FuzzKeyScript},
     FuzzEntry{"reply_fields", FuzzReplyFields}, FuzzEntry{"number_fields", FuzzNumberFields},
-    FuzzEntry{"data_file", FuzzDataFile},       FuzzEntry{"sim_commands", FuzzSimCommands},
+    FuzzEntry{"data_file", FuzzDataFile},       FuzzEntry{"settings_file", FuzzSettingsFile},
+    FuzzEntry{"sim_commands", FuzzSimCommands},
 };
 
 }  // namespace

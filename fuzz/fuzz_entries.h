@@ -29,4 +29,5 @@ void FuzzKeyScript(FuzzInput input);
 void FuzzReplyFields(FuzzInput input);
 void FuzzNumberFields(FuzzInput input);
 void FuzzDataFile(FuzzInput input);
+void FuzzSettingsFile(FuzzInput input);
 void FuzzSimCommands(FuzzInput input);

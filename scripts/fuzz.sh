@@ -37,10 +37,12 @@ CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL785_FUZ
     -DQL785_TESTS=OFF -DQL785_BENCH=OFF -DQL785_WINDOW=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 
-# A data file of 2000 points is 40194 bytes; the other readers take lines and short texts.
+# A data file of 2000 points is 40194 bytes, a settings file 4200; the other readers take lines
+# and short texts.
 max_len_of() {
   case "$1" in
     data_file) echo 40960 ;;
+    settings_file) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
