@@ -4,12 +4,15 @@
 #include "display/autoscale.h"
 #include "display/plot.h"
 #include "files/disk_files.h"
+#include "files/recovery_copy.h"
 
 void StoreDataFile(Program& p, const std::string& fullName, const Comment& comment) {
     const std::string bytes = EncodeDataFile(comment, p.scan, p.data, p.traces);
     if (!WriteFileSafely(DiskPath(p, fullName).string(), bytes).ok) {
         FileErrorMessage(p, fullName);
+        return;
     }
+    DropRecoveryCopy(p);
 }
 
 void LoadDataFile(Program& p, const std::string& fullName) {
@@ -19,9 +22,14 @@ void LoadDataFile(Program& p, const std::string& fullName) {
         FileErrorMessage(p, fullName);
         return;
     }
-    ApplyDataFile(*contents, p.scan, p.data, p.traces);
+    LeaveRecoveryCopy(p);
+    TakeDataFile(p, *contents);
+}
+
+void TakeDataFile(Program& p, const DataFileContents& contents) {
+    ApplyDataFile(contents, p.scan, p.data, p.traces);
     DrawAxis(p, 1);
     DrawAxis(p, 2);
     ApplyRange(p, 3);
-    ShowFileComment(p, contents->comment);
+    ShowFileComment(p, contents.comment);
 }

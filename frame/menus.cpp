@@ -6,6 +6,7 @@
 #include "display/plot.h"
 #include "display/scale_menu.h"
 #include "files/disk_menu.h"
+#include "files/recovery_copy.h"
 #include "fitting/curve_fit.h"
 #include "fitting/region_statistics.h"
 #include "frame/dialogs/dialogs.h"
@@ -140,5 +141,6 @@ void ConfirmReset(Program& p) {
     ReadKey(p, kWait, key);
     if (key.scanCode == FunctionKeyScan(6)) {
         ResetScan(p);
+        DropRecoveryCopy(p);
     }
 }

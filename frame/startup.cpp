@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
+#include "files/recovery_copy.h"
 #include "fitting/curve_fit.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
@@ -11,6 +12,7 @@
 #include "settings/summary.h"
 
 void ConnectProgram(Program& p) {
+    p.calls.acquisitionStep = [&p](AcquisitionStep step) { KeepRecoveryCopy(p, step); };
     p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
     p.calls.redrawScreen = [&p] {
         RedrawPlot(p);
@@ -49,6 +51,7 @@ void StartUp(Program& p, const LinkOptions& link) {
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
     GfxSetEventCapture(p.gfx, 1);
+    OfferRecoveryCopy(p);
 }
 
 void ShowTitle(Program& p) {

@@ -23,6 +23,13 @@ int16_t ScansFromTyped(float typed) {
     return static_cast<int16_t>(std::lround(std::clamp(typed, 1.0f, 32767.0f)));
 }
 
+// The calls that follow the acquisition hear of the start and of each point collected.
+void Tell(Program& p, AcquisitionStep step) {
+    if (p.calls.acquisitionStep) {
+        p.calls.acquisitionStep(step);
+    }
+}
+
 void StartScan(Program& p) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, "Number of Scans: ");
@@ -50,6 +57,7 @@ void StartScan(Program& p) {
     }
     CopyScanParameters(p.settings, p.scan);
     p.scan.scanRunning = true;
+    Tell(p, AcquisitionStep::Start);
     Beep(p.host);
     SendCommand(p, "NE0;CS\r");
     p.settings.scanEndAction = 0;
@@ -72,8 +80,11 @@ void FinishPoint(Program& p) {
     ScanState& s = p.scan;
     if (s.currentPoint < s.pointsPerScan) {
         ++s.currentPoint;
+        Tell(p, AcquisitionStep::Point);
         return;
     }
+    // Told while the state still shows the finished scan, with its sums over every point.
+    Tell(p, AcquisitionStep::ScanEnd);
     if (s.currentScan >= s.scansRequested) {
         s.scanRunning = false;
         DrawMenuBar(p);

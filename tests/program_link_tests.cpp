@@ -48,12 +48,17 @@ TEST_F(ProgramLink, AScanOnTheVirtualClockRepeatsExactlyWithTheInProcessCounter)
         const char* options;
     };
     const std::string script = "F1\nEnter\nwait 100\nscreenshot mid.png\nwait 200\n";
+    // Each scan is left unsaved; its recovery copy would be offered to the next run.
+    auto run = [&](const char* options) {
+        std::filesystem::remove(dir.Path() / "QL785.REC");
+        return RunProgram(dir, script, options);
+    };
     for (const Case c : {Case{3, "--seed 9"}, Case{2, "--simulated-gpib --seed 9"}}) {
         SCOPED_TRACE(c.kind);
         dir.WriteGpibConfig(c.kind, 8);
-        const ProgramRun first = RunProgram(dir, script, c.options);
+        const ProgramRun first = run(c.options);
         const std::string firstPicture = Slurp(dir.Path() / "mid.png");
-        const ProgramRun second = RunProgram(dir, script, c.options);
+        const ProgramRun second = run(c.options);
         EXPECT_EQ(first.status, 7) << first.output;
         int beeps = 0;
         for (const std::string& line : first.log) {

@@ -177,6 +177,23 @@ TEST_F(ReadKeyTest, ReplayKeyWhileRecordingIsIgnoredAndNotRecorded) {
     EXPECT_EQ(p.macros.keyWords[0], 'a');
 }
 
+TEST_F(ReadKeyTest, AReplayKeyInsideAMacroReplaysNothing) {
+    // Recording never stores a replay key, but a damaged settings file may hold one: replayed,
+    // it would replay its own macro (or another that replays it) for ever.
+    p.macros.keyWords[0] = static_cast<uint16_t>(ShiftF(1) << 8);  // slot 1 replays itself
+    p.macros.keyWords[1] = 'a';
+    p.macros.keyWords[kMacroKeys] = static_cast<uint16_t>(ShiftF(1) << 8);  // slot 2 replays 1
+    p.macros.keyWords[kMacroKeys + 1] = 'b';
+    p.macros.lengths[0] = 2;
+    p.macros.lengths[1] = 2;
+    host.PushKey(0, ShiftF(1));
+    EXPECT_EQ(Read().charCode, 'a');
+    EXPECT_TRUE(NothingLeft());
+    host.PushKey(0, ShiftF(2));
+    EXPECT_EQ(Read().charCode, 'b');
+    EXPECT_TRUE(NothingLeft());
+}
+
 TEST_F(ReadKeyTest, ShiftF6ToF10ReplayNothing) {
     for (int slot = 0; slot < kMacroSlots; ++slot) {
         p.macros.keyWords[static_cast<size_t>(slot * kMacroKeys)] = 'x';

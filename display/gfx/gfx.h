@@ -81,6 +81,7 @@ struct Gfx {
     std::vector<GfxEvent> heldBack;  // live keys that arrived while capture was off
     bool capture = false;
     bool eventsStopped = false;
+    EventSource lastSource = EventSource::Live;  // of the event GfxReadEvent delivered last
 
     uint64_t generation = 0;  // grows with every change to any page or to the page shown
 

@@ -52,6 +52,7 @@ int16_t GfxReadEvent(Gfx& g, int wait, GfxEvent& event) {
             const QueuedEvent next = g.queue.front();
             g.queue.pop_front();
             event = next.event;
+            g.lastSource = next.source;
             if (next.source == EventSource::Posted) {
                 g.host.NotePostedKey(event);
             }

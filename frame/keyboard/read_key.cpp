@@ -90,7 +90,11 @@ bool ReadKey(Program& p, int wait, GfxEvent& event, Recording recording) {
                 StopRecording(p);
                 break;
             case KeyAction::Replay:
-                Replay(p, decision.slot);
+                // Recording never stores a replay key, but a damaged settings file may hold one
+                // in a macro: replayed, it would replay for ever. Only a key typed replays.
+                if (p.gfx.lastSource == EventSource::Live) {
+                    Replay(p, decision.slot);
+                }
                 break;
             case KeyAction::Swallow:
                 break;

@@ -7,6 +7,7 @@
 #include "config/link_config.h"
 #include "display/gfx/gfx.h"
 #include "display/records/scan_state.h"
+#include "files/records/recovery_state.h"
 #include "fitting/records/fit_state.h"
 #include "frame/state/frame_state.h"
 #include "frame/state/macro_store.h"
@@ -48,6 +49,7 @@ struct Program {
     MacroRecorder recorder;
     FitState fit;
     ProcessingState processing;
+    RecoveryState recovery;
 
     UpwardCalls calls;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// The recovery copy: while a scan runs, the acquisition is kept in a data file of its own, so
+// that a scan is not lost when the program or the machine dies.
+//
+// It is "QL785.REC" in the directory of the data path the program started with (the data drive
+// of the configuration file), where the next start looks for it; the Disk menu never writes
+// that name, as it gives every data file the extension ".530", nor lists it. It is written
+// through a temporary file beside it and a rename: at the first point a run of scans collects,
+// then at most every 5 seconds of the tick clock, and at the end of every scan. The next start
+// offers to load it after the title screen. It is removed when the acquisition it holds is saved or
+// reset; a data file loaded instead leaves it, to be replaced by the next scan's copies. A file of
+// that name that is no intact copy is reported at the start and left as it is: no copy is written
+// over it and it is never removed.
+
+#include <cstdint>
+
+#include "files/records/data_file.h"
+#include "frame/state/program.h"
+
+constexpr char kRecoveryFileName[] = "QL785.REC";
+// 5 seconds: the most counting a crash can cost.
+constexpr uint32_t kRecoveryCopyTicks = 91;
+
+// At start-up, once the title screen has gone: fixes where copies go, then looks there. An
+// intact copy is offered (F1 loads it, with the scan stopped; any other key leaves it); anything
+// else at that name is reported and left alone.
+void OfferRecoveryCopy(Program& p);
+
+// At each step of the acquisition (p.calls.acquisitionStep): writes the copy when it is due.
+void KeepRecoveryCopy(Program& p, AcquisitionStep step);
+
+// The acquisition was saved or reset: the copy that holds it is removed.
+void DropRecoveryCopy(Program& p);
+// A data file replaced the acquisition: the copy no longer holds it and stays until replaced.
+void LeaveRecoveryCopy(Program& p);
+
+// The copy's contents as read back: nothing unless they have the exact layout of a data file.
+std::optional<DataFileContents> DecodeRecoveryCopy(std::string_view bytes);

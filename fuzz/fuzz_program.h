@@ -1,0 +1,61 @@
+#pragma once
+// The program the fuzz entries that load files run: on a host with a virtual clock that moves
+// only when the program waits, handing out the keys typed on it and then an Enter whenever the
+// program looks for a key, so a message box never waits; nothing is shown. The link is
+// demonstration mode, whose counter answers each query with what it was sent.
+
+#include <deque>
+
+#include "base/keys.h"
+#include "display/gfx/host.h"
+#include "frame/screen/screen.h"
+#include "frame/startup.h"
+#include "frame/state/program.h"
+
+class FuzzHost : public Host {
+  public:
+    uint32_t Ticks() override { return ticks_; }
+    void WaitForNextTick() override { ++ticks_; }
+    // A key typed on the keyboard, handed out before the Enters.
+    void Type(uint8_t charCode, uint8_t scanCode) {
+        typed_.push_back(GfxEvent{charCode, scanCode});
+    }
+
+    // One key at each look: the reader takes keys until there is none.
+    bool TakeKey(GfxEvent& event) override {
+        keyWaiting_ = !keyWaiting_;
+        if (!keyWaiting_) {
+            return false;
+        }
+        event = GfxEvent{kCharEnter, kScanEnter};
+        if (!typed_.empty()) {
+            event = typed_.front();
+            typed_.pop_front();
+        }
+        event.stamp = static_cast<uint16_t>(ticks_);
+        return true;
+    }
+    void Idle(int) override { ++ticks_; }
+    void Refresh(const Surface&, const Palette&, uint64_t) override {}
+    void Beep() override {}
+
+  private:
+    uint32_t ticks_ = 0;
+    bool keyWaiting_ = false;
+    std::deque<GfxEvent> typed_;
+};
+
+// One program serves every input of a run: making a screen for each would cost more than the
+// load itself.
+struct FuzzProgram {
+    FuzzProgram() : gfx(DisplayKind::Colour720x348, host), p(gfx, host) {
+        p.link.linkKind = kLinkDemonstration;
+        ConnectProgram(p);
+        SetUpScreen(p);
+        GfxSetEventCapture(gfx, 1);
+    }
+
+    FuzzHost host;
+    Gfx gfx;
+    Program p;
+};
