@@ -3,9 +3,26 @@
 #include <stdexcept>
 
 #include "display/host/key_script.h"
+#ifdef QL785_HAVE_WINDOW
+#include "display/host/window_host.h"
+#endif
+
+namespace {
+
+std::unique_ptr<Host> MakeWindow() {
+#ifdef QL785_HAVE_WINDOW
+    return MakeWindowHost(SpecOf(DisplayKind::Colour720x348));
+#else
+    throw HostEnd{HostEndKind::Failed, {"this build has no window host"}};
+#endif
+}
+
+}  // namespace
 
 BenchHost::BenchHost(std::unique_ptr<TickClock> clock, PictureUse pictures)
-    : clock_(std::move(clock)), pictures_(pictures) {}
+    : clock_(std::move(clock)),
+      pictures_(pictures),
+      window_(pictures == PictureUse::Window ? MakeWindow() : nullptr) {}
 
 void BenchHost::Type(std::string_view script) {
     for (const ScriptStep& step : ParseKeyScript(script)) {
@@ -28,7 +45,7 @@ bool BenchHost::TakeKey(GfxEvent& event) {
         ReportEnd({HostEndKind::ScriptEnded, {}});
     }
     if (keys_.empty()) {
-        return false;
+        return window_ && TakeWindowKey(event);
     }
     event = keys_.front();
     event.stamp = static_cast<uint16_t>(Ticks() & 0xFFFF);
@@ -39,10 +56,36 @@ bool BenchHost::TakeKey(GfxEvent& event) {
     return true;
 }
 
+// The window's own keys and end; its end becomes this host's.
+bool BenchHost::TakeWindowKey(GfxEvent& event) {
+    try {
+        return window_->TakeKey(event);
+    } catch (const HostEnd& end) {
+        ReportEnd(end);
+    }
+}
+
 void BenchHost::Idle(int milliseconds) {
     // Queued keys are typed already: a host wakes up for a key.
-    if (keys_.empty()) {
+    if (!keys_.empty()) {
+        return;
+    }
+    if (window_) {
+        window_->Idle(milliseconds);
+    } else {
         clock_->SleepFor(int64_t{milliseconds} * 1000);
+    }
+}
+
+void BenchHost::TextScreen() {
+    if (window_) {
+        window_->TextScreen();
+    }
+}
+
+void BenchHost::Beep() {
+    if (window_) {
+        window_->Beep();
     }
 }
 
@@ -54,6 +97,9 @@ void BenchHost::NoteString(int x, int y, int colour, std::string_view text) {
 }
 
 void BenchHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
+    if (window_) {
+        window_->Refresh(shown, palette, generation);
+    }
     if (pictures_ == PictureUse::Convert && convertedGeneration_ != generation) {
         ConvertToArgb32(shown, palette, frame_);
         convertedGeneration_ = generation;

@@ -7,6 +7,9 @@
 // The host can also time the way from a key to the screen: from the moment it hands out a key
 // to the first picture it is given after an awaited text was drawn. It then turns that picture
 // into 32-bit pixels, as a window does before showing it.
+//
+// With PictureUse::Window the pictures, the beeps and the idle waits go to a real window host
+// on the display in DISPLAY, so that the program is measured as the window program runs it.
 
 #include <chrono>
 #include <cstdint>
@@ -24,10 +27,12 @@
 enum class PictureUse {
     Ignore,   // the picture is only kept, as the headless host does
     Convert,  // every new picture is converted to 32-bit pixels, as a window does
+    Window,   // every picture goes to a window host, which shows it
 };
 
 class BenchHost : public Host {
   public:
+    // Throws a HostEnd when PictureUse::Window was asked for and no window can be opened.
     BenchHost(std::unique_ptr<TickClock> clock, PictureUse pictures);
 
     // Queues the keys of key-script entries (key names and quoted texts only).
@@ -45,14 +50,18 @@ class BenchHost : public Host {
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
-    void Beep() override {}
+    void TextScreen() override;
+    void Beep() override;
     void NoteString(int x, int y, int colour, std::string_view text) override;
 
   private:
     using Clock = std::chrono::steady_clock;
 
+    bool TakeWindowKey(GfxEvent& event);
+
     std::unique_ptr<TickClock> clock_;
     PictureUse pictures_;
+    std::unique_ptr<Host> window_;
     std::deque<GfxEvent> keys_;
     std::function<bool()> done_;
     std::optional<uint64_t> convertedGeneration_;

@@ -1,20 +1,28 @@
-// A 2000-point scan over the serial line, against ql530-sim emulating the 19200-baud wire. The
-// program may add at most 2 % to the time its bytes need on the wire. For reference, the same
-// exchanges are also made straight through the serial transport, without the program: what
-// that run adds to the wire time belongs to the line (pseudo-terminal and simulator).
+// A 2000-point scan over the serial line, against ql530-sim emulating the 19200-baud wire, run
+// three ways in each round, each against a simulator of its own: by the program in a window (on
+// the display in DISPLAY), by the program without one, and straight through the serial
+// transport without the program. The rounds pair them: the window may add at most 1 % to the
+// headless program's time, and the headless program at most 0.5 % to the line's alone; what
+// the line alone adds to the wire time belongs to the pseudo-terminal and the simulator.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
 #include "bench/bench_program.h"
 #include "bench/counting_transport.h"
 #include "bench/targets.h"
+#include "display/gfx/host.h"
 #include "frame/state/program_end.h"
 #include "link/command_channel.h"
 #include "link/transport/serial_transport.h"
@@ -30,6 +38,7 @@ constexpr double kBaud = 19200;
 constexpr int kScanPoints = 2000;
 constexpr float kPresetT = 1e4f;
 constexpr char kSeed[] = "785";
+constexpr int kRounds = 5;  // QL785_SERIAL_ROUNDS in the environment may ask for others
 
 // Counter A counts the 10 MHz clock through an always open gate and T ends each point after
 // 10^4 clock counts (1 ms), with no dwell: the counter finishes points far faster than the wire
@@ -50,34 +59,42 @@ std::optional<std::string> SetUpFastPoints(Program& p) {
     return std::nullopt;
 }
 
-// The figures of a run that exchanged `line`'s bytes in `elapsed` seconds; returns elapsed time
-// over wire time.
-double ReportWireFigures(benchmark::State& state, const CountingTransport& line, double elapsed) {
+// What one scan took.
+struct ScanFigures {
+    double elapsed = 0;       // seconds from the scan's start to its last point
+    double wire = 0;          // seconds the bytes exchanged need on the wire
+    double program = 0;       // seconds outside the line's send and receive
+    double lineExcessUs = 0;  // what the line took beyond the wire time, per reply
+    double XWire() const { return elapsed / wire; }
+};
+
+ScanFigures FiguresOf(const CountingTransport& line, double elapsed) {
     const double bytes = static_cast<double>(line.BytesSent() + line.BytesReceived());
-    const double wire = bytes * kBitsPerByte / kBaud;
     const double onLine = std::chrono::duration<double>(line.TimeOnLine()).count();
-    state.counters["elapsed_s"] = elapsed;
-    state.counters["wire_s"] = wire;
-    state.counters["bytes_sent"] = static_cast<double>(line.BytesSent());
-    state.counters["bytes_received"] = static_cast<double>(line.BytesReceived());
-    // What the line took beyond the wire time of its bytes, per exchange: the pseudo-terminal's
-    // hand-overs and the simulator's wake-ups.
-    state.counters["line_excess_us_per_reply"] =
-        (onLine - wire) / static_cast<double>(line.Replies()) * 1e6;
-    state.counters["program_s"] = elapsed - onLine;  // everything but waiting on the line
-    return elapsed / wire;
+    ScanFigures figures;
+    figures.elapsed = elapsed;
+    figures.wire = bytes * kBitsPerByte / kBaud;
+    figures.program = elapsed - onLine;
+    figures.lineExcessUs = (onLine - figures.wire) / static_cast<double>(line.Replies()) * 1e6;
+    return figures;
 }
 
-// Starts the program on the simulated counter's line, scans, and reports the figures. A message
-// when the run could not be done.
-std::optional<std::string> ScanThroughProgram(benchmark::State& state, const SimProcess& sim) {
-    ScratchProgram run(kLinkSerial1, std::make_unique<RealTickClock>(), PictureUse::Ignore);
+// Starts the program on the simulated counter's line and scans; a message when the run could
+// not be done.
+std::optional<std::string> ScanThroughProgram(const SimProcess& sim, PictureUse pictures,
+                                              ScanFigures& figures) {
+    std::optional<ScratchProgram> run;
+    try {
+        run.emplace(kLinkSerial1, std::make_unique<RealTickClock>(), pictures);
+    } catch (const HostEnd& end) {
+        return "no window: " + (end.lines.empty() ? std::string("?") : end.lines.front());
+    }
     LinkOptions link;
     link.serialDevice = sim.Path();
-    if (auto error = run.Start(link)) {
+    if (auto error = run->Start(link)) {
         return error;
     }
-    Program& p = *run.program;
+    Program& p = *run->program;
     try {
         if (auto error = SetUpFastPoints(p)) {
             return error;
@@ -89,16 +106,13 @@ std::optional<std::string> ScanThroughProgram(benchmark::State& state, const Sim
     const CountingTransport& line = *counting;
     p.transport = std::move(counting);
 
-    run.host.Type(kStartOneScan);
+    run->host.Type(kStartOneScan);
     const auto start = steady_clock::now();
-    if (auto error =
-            run.RunUntil([&] { return ScanComplete(p, kScanPoints); }, std::chrono::seconds(120))) {
+    if (auto error = run->RunUntil([&] { return ScanComplete(p, kScanPoints); },
+                                   std::chrono::seconds(120))) {
         return error;
     }
-    const double elapsed = std::chrono::duration<double>(steady_clock::now() - start).count();
-    ReportAgainstTarget(
-        state, {"serial 2000-point scan, elapsed / wire time", "x_wire", Bound::AtMost, 1.02},
-        ReportWireFigures(state, line, elapsed));
+    figures = FiguresOf(line, std::chrono::duration<double>(steady_clock::now() - start).count());
     return std::nullopt;
 }
 
@@ -120,7 +134,7 @@ int32_t QueryPoint(Transport& line, const char* counter, int point, ReplyBuffer&
 
 // The scan's queries made straight through the serial transport; the point is asked again while
 // the counter answers -1, as the scan would.
-std::optional<std::string> ScanThroughLineAlone(benchmark::State& state, const SimProcess& sim) {
+std::optional<std::string> ScanThroughLineAlone(const SimProcess& sim, ScanFigures& figures) {
     std::unique_ptr<SerialTransport> serial;
     try {
         serial = SerialOpen(sim.Path()).opened;
@@ -139,41 +153,133 @@ std::optional<std::string> ScanThroughLineAlone(benchmark::State& state, const S
         }
         QueryPoint(line, "QB", point, reply);
     }
-    const double elapsed = std::chrono::duration<double>(steady_clock::now() - start).count();
-    state.counters["x_wire"] = ReportWireFigures(state, line, elapsed);
+    figures = FiguresOf(line, std::chrono::duration<double>(steady_clock::now() - start).count());
     return std::nullopt;
 }
 
-// Runs `scan` against a freshly started simulator, once.
-template <typename Scan>
-void AgainstSimulator(benchmark::State& state, Scan scan) {
+enum Route { kWindow, kHeadless, kLineAlone, kRoutes };
+constexpr std::array<const char*, kRoutes> kRouteNames{"window", "headless", "line alone"};
+
+// One scan along `route` against a freshly started simulator.
+std::optional<std::string> ScanAlong(Route route, ScanFigures& figures) {
+    SimProcess sim({"--wire-timing", "--seed", kSeed});
+    if (sim.Path().empty()) {
+        return "ql530-sim did not start";
+    }
+    try {
+        switch (route) {
+            case kWindow:
+                return ScanThroughProgram(sim, PictureUse::Window, figures);
+            case kHeadless:
+                return ScanThroughProgram(sim, PictureUse::Ignore, figures);
+            default:
+                return ScanThroughLineAlone(sim, figures);
+        }
+    } catch (const std::runtime_error& failure) {
+        return failure.what();
+    }
+}
+
+// Each route's scans, round by round; a route that failed once is left out of later rounds.
+struct Rounds {
+    std::array<std::vector<ScanFigures>, kRoutes> scans;
+    std::array<std::optional<std::string>, kRoutes> failure;
+
+    bool Paired(Route a, Route b) const {
+        return !failure[a] && !failure[b] && !scans[a].empty() &&
+               scans[a].size() == scans[b].size();
+    }
+    // Round by round, a's time over b's, each as a multiple of its own wire time (the bytes of
+    // two scans differ by the points asked again).
+    std::vector<double> Ratios(Route a, Route b) const {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < scans[a].size(); ++i) {
+            ratios.push_back(scans[a][i].XWire() / scans[b][i].XWire());
+        }
+        return ratios;
+    }
+    template <typename Figure>
+    Repeated Of(Route route, Figure figure) const {
+        std::vector<double> values;
+        for (const ScanFigures& scan : scans[route]) {
+            values.push_back(figure(scan));
+        }
+        return OfRuns(values);
+    }
+};
+
+// The routes of a round in turn, starting with a different one each round, so that a drift of
+// the machine's load over the rounds falls on each alike.
+Rounds RunRounds() {
+    const char* asked = std::getenv("QL785_SERIAL_ROUNDS");
+    const int count = asked != nullptr ? std::max(1, std::atoi(asked)) : kRounds;
+    Rounds rounds;
+    for (int round = 0; round < count; ++round) {
+        for (int i = 0; i < kRoutes; ++i) {
+            const auto route = static_cast<Route>((round + i) % kRoutes);
+            if (rounds.failure[route]) {
+                continue;
+            }
+            ScanFigures figures;
+            if (auto error = ScanAlong(route, figures)) {
+                rounds.failure[route] = *error;
+            } else {
+                rounds.scans[route].push_back(figures);
+            }
+        }
+    }
+    return rounds;
+}
+
+// What a route's scans took: times the wire time, the program's time outside the line, and
+// what the line took beyond the wire time (medians).
+std::string Describe(const Rounds& rounds, Route route) {
+    if (rounds.failure[route]) {
+        return std::string(kRouteNames[route]) + ": " + *rounds.failure[route];
+    }
+    const double xWire = rounds.Of(route, [](const ScanFigures& s) { return s.XWire(); }).median;
+    const double program = rounds.Of(route, [](const ScanFigures& s) { return s.program; }).median;
+    const double excess =
+        rounds.Of(route, [](const ScanFigures& s) { return s.lineExcessUs; }).median;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s %.4f x wire time, %.3f s outside the line, line %.0f us a reply beyond the "
+                  "wire",
+                  kRouteNames[route], xWire, program, excess);
+    return text;
+}
+
+void ReportPair(benchmark::State& state, const Rounds& rounds, const Target& target, Route a,
+                Route b) {
+    const std::string reference = Describe(rounds, a) + "; " + Describe(rounds, b);
+    if (rounds.Paired(a, b)) {
+        ReportAgainstTarget(state, target, OfRuns(rounds.Ratios(a, b)), reference);
+    } else {
+        ReportNotMeasured(target, reference);
+    }
+}
+
+void SerialScanPaired(benchmark::State& state) {
     for (auto _ : state) {
-        try {
-            SimProcess sim({"--wire-timing", "--seed", kSeed});
-            if (sim.Path().empty()) {
-                state.SkipWithError("ql530-sim did not start");
-                return;
-            }
-            if (auto error = scan(state, sim)) {
-                state.SkipWithError(error->c_str());
-                return;
-            }
-        } catch (const std::runtime_error& failure) {
-            state.SkipWithError(failure.what());
-            return;
+        const Rounds rounds = RunRounds();
+        ReportPair(state, rounds,
+                   {"serial scan, window / headless (paired)", "ratio", Bound::AtMost, 1.01},
+                   kWindow, kHeadless);
+        ReportPair(state, rounds,
+                   {"serial scan, headless / line alone (paired)", "ratio", Bound::AtMost, 1.005},
+                   kHeadless, kLineAlone);
+        const Target wire{"serial scan, headless, elapsed / wire time", "x_wire", Bound::AtMost,
+                          1.02};
+        if (rounds.failure[kHeadless] || rounds.scans[kHeadless].empty()) {
+            ReportNotMeasured(wire, Describe(rounds, kHeadless));
+        } else {
+            ReportAgainstTarget(
+                state, wire, rounds.Of(kHeadless, [](const ScanFigures& s) { return s.XWire(); }),
+                Describe(rounds, kLineAlone));
         }
     }
 }
 
-void SerialScanAgainstWireTime(benchmark::State& state) {
-    AgainstSimulator(state, ScanThroughProgram);
-}
-
-void SerialLineAloneAgainstWireTime(benchmark::State& state) {
-    AgainstSimulator(state, ScanThroughLineAlone);
-}
-
 }  // namespace
 
-BENCHMARK(SerialScanAgainstWireTime)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(SerialLineAloneAgainstWireTime)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(SerialScanPaired)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

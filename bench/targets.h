@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class Bound {
     AtMost,  // the figure may equal the target
@@ -23,6 +24,23 @@ struct Target {
 // Records `measured` against `target` (the last report of a figure counts) and sets the counters
 // "<unit>" (the figure), "target_<unit>" and "target_met" (1 or 0).
 void ReportAgainstTarget(benchmark::State& state, const Target& target, double measured);
+
+// A figure measured in several runs: its smallest and its median value.
+struct Repeated {
+    double min = 0;
+    double median = 0;
+    int runs = 0;
+};
+Repeated OfRuns(std::vector<double> values);
+
+// Records a figure of several runs against `target`, judged by its median so that one lucky run
+// cannot meet it; `reference` names what it was paired with in the same runs, and is printed
+// beneath it.
+void ReportAgainstTarget(benchmark::State& state, const Target& target, const Repeated& measured,
+                         const std::string& reference);
+
+// A figure that could not be measured counts as missed; `why` is printed beneath it.
+void ReportNotMeasured(const Target& target, const std::string& why);
 
 // One line per figure: measured, target, met or MISSED. Returns whether all were met.
 bool PrintTargetSummary(std::ostream& out);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them, printing each figure beside its target, then
-# measures an idle program: the CPU time and the peak memory of `ql785 --headless --real-time`
-# in demonstration mode over about 60 seconds. Exits with status 1 when a target was missed.
+# Builds the benchmarks in Release and runs them, printing each figure beside its target and the
+# reference it is paired with. Everything that needs a screen runs on a private X server (Xvfb):
+# ql785_bench (whose serial scan runs in a window, headless and on the line alone), then the
+# real programs: key to pixels in the window (XTest keys, the window's pixels read back), and the
+# idle window beside the idle headless program over the same 60 seconds (CPU and peak memory).
+# Exits with status 1 when a target was missed.
 # Arguments are passed on to ql785_bench (for example --benchmark_filter=Redraw).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,66 +13,153 @@ build="$root/build-bench"
 # The smoothing and fit benchmarks time scipy beside the program in the same run (Debian's
 # python3-scipy, under Debian's own python3, not another one earlier in PATH), and the fit
 # benchmark GSL's nonlinear least squares (libgsl-dev, found when the build is configured).
+# What the measurements under X need, from Debian's packages: the X server, and Xlib with the
+# XTest extension for the key-to-pixels program.
+packages=(xvfb libx11-dev libxtst-dev libgsl-dev)
 missing=()
 if ! /usr/bin/python3 -c "import scipy.signal, scipy.optimize" 2>/dev/null; then
     missing+=(python3-scipy)
 fi
-if ! dpkg-query -W -f='${Status}' libgsl-dev 2>/dev/null | grep -q "install ok installed"; then
-    missing+=(libgsl-dev)
-fi
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         sudo="sudo"
     fi
-    echo "Installing ${missing[*]}"
+    echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_WINDOW=OFF -DQL785_TESTS=OFF \
-    >/dev/null
-cmake --build "$build" -j "$(nproc)" --target ql785_bench ql530-sim ql785 >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" \
+    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+scratch="$(mktemp -d)"
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The X server picks a free display number and writes it to the descriptor given.
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+started+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$scratch/display" ]; then
+    echo "Xvfb did not start:"
+    cat "$scratch/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -1 "$scratch/display")"
+
 missed=0
-echo "== benchmarks"
+echo "== benchmarks (serial scan in a window on $DISPLAY)"
 "$build/ql785_bench" "$@" || missed=1
 
-# 1092 ticks of 54.925 ms are 60 s; the program then ends with "Key script finished" (status 7).
-idle_ticks=1092
-echo "== idle program: ql785 --headless --real-time, demonstration mode, wait $idle_ticks ticks"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 printf '%5d%5d%5d%5d%s\r\n' 4 0 0 0 C >QL785.CFG
 printf '%5d%5d%5d%5d\r\n' 49152 696 0 0 >>QL785.CFG
 printf '%5d%5d%5d%5d%5d%5d%5d%5d%5d\r\n' 0 15 10 11 14 12 8 4 15 >>QL785.CFG
-echo "wait $idle_ticks" >keys.txt
-start=$(date +%s.%N)
-status=0
-/usr/bin/time -v -o time.txt "$build/ql785" --headless --real-time --keys keys.txt >out.txt ||
-    status=$?
-end=$(date +%s.%N)
-if [ "$status" -ne 7 ]; then
-    echo "  the idle program ended with status $status instead of 7:"
-    cat out.txt time.txt
-    exit 1
-fi
 
-field() { grep -F "$1" time.txt | awk -F': ' '{print $2}'; }
-user=$(field "User time (seconds)")
-sys=$(field "System time (seconds)")
-rss_kb=$(field "Maximum resident set size (kbytes)")
-awk -v u="$user" -v s="$sys" -v a="$start" -v b="$end" -v kb="$rss_kb" 'BEGIN {
-    wall = b - a
-    cpu = (u + s) / wall * 100
-    mb = kb * 1024 / 1e6
-    printf "  wall %.1f s, user %.2f s, system %.2f s\n", wall, u, s
-    printf "  %-44s %12.4g %%      target < 0.5 %%      %s\n", "idle program, CPU of one core", cpu,
-        cpu < 0.5 ? "met" : "MISSED"
-    printf "  %-44s %12.4g MB     target < 20 MB      %s\n", "idle headless program, peak memory", mb,
-        mb < 20 ? "met" : "MISSED"
-    exit (cpu < 0.5 && mb < 20) ? 0 : 1
-}' || missed=1
+# One figure against its target, as ql785_bench prints them; fails when missed.
+figure() { # name value unit bound(<=|<) limit
+    awk -v name="$1" -v v="$2" -v unit="$3" -v bound="$4" -v limit="$5" 'BEGIN {
+        met = bound == "<" ? v < limit : v <= limit
+        printf "  %-44s %12.4g %s   target %s %g %s   %s\n", name, v, unit, bound, limit, unit,
+            met ? "met" : "MISSED"
+        exit met ? 0 : 1
+    }'
+}
+note() { echo "      $*"; }
+
+# Starts the window program in demonstration mode; its pid in window_pid.
+start_window() {
+    "$build/ql785" >window-out.txt 2>window-err.txt &
+    window_pid=$!
+    started+=("$window_pid")
+}
+stop_window() {
+    kill -TERM "$window_pid" 2>/dev/null || true
+    wait "$window_pid" 2>/dev/null || true
+}
+
+presses=200
+echo "== key to pixels: F8 typed $presses times into the window through the X server"
+start_window
+if "$build/ql785_key_to_pixels" --presses "$presses" --gap-ms 50 >keys.txt; then
+    value() { awk -v k="$1" '$1 == k {print $2}' keys.txt; }
+    figure "key F8 to window pixels (worst of $presses)" "$(value worst_ms)" ms "<=" 16.7 || missed=1
+    figure "key F8 to window pixels (median)" "$(value median_ms)" ms "<=" 8 || missed=1
+    note "smallest $(value min_ms) ms; one read of the pixels took $(value read_ms) ms (the resolution)"
+else
+    echo "  key to pixels could not be measured:"
+    cat keys.txt window-err.txt
+    missed=1
+fi
+stop_window
+
+# Both programs idle over the same 60 s, after 5 s for their start-up (the title screen).
+idle_seconds=60
+settle_seconds=5
+# The headless program's key script outlasts the measurement: 1365 ticks of 54.925 ms are 75 s.
+echo "wait 1365" >idle-keys.txt
+echo "== idle: the window and ql785 --headless --real-time side by side, demonstration mode, ${idle_seconds} s"
+start_window
+"$build/ql785" --headless --real-time --keys idle-keys.txt >headless-out.txt 2>&1 &
+headless_pid=$!
+started+=("$headless_pid")
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+sleep "$settle_seconds"
+for pid in "$window_pid" "$headless_pid"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "  a program ended during its start-up:"
+        cat window-err.txt headless-out.txt
+        exit 1
+    fi
+done
+w0=$(cpu_ticks "$window_pid"); h0=$(cpu_ticks "$headless_pid")
+ws0=$(wakeups "$window_pid"); hs0=$(wakeups "$headless_pid")
+t0=$(date +%s.%N)
+sleep "$idle_seconds"
+w1=$(cpu_ticks "$window_pid"); h1=$(cpu_ticks "$headless_pid")
+ws1=$(wakeups "$window_pid"); hs1=$(wakeups "$headless_pid")
+t1=$(date +%s.%N)
+window_kb=$(peak_kb "$window_pid"); headless_kb=$(peak_kb "$headless_pid")
+window_threads=$(awk '/Threads/ {print $2}' "/proc/$window_pid/status")
+stop_window
+kill "$headless_pid" 2>/dev/null || true
+wait "$headless_pid" 2>/dev/null || true
+
+hz=$(getconf CLK_TCK)
+share() { awk -v a="$1" -v b="$2" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+    'BEGIN {printf "%.4f", (b - a) / hz / (t1 - t0) * 100}'; }
+rate() { awk -v a="$1" -v b="$2" -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.1f", (b - a) / (t1 - t0)}'; }
+mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb * 1024 / 1e6}'; }
+window_cpu=$(share "$w0" "$w1"); headless_cpu=$(share "$h0" "$h1")
+figure "idle window, CPU of one core" "$window_cpu" % "<" 0.3 || missed=1
+note "paired with the headless program: $headless_cpu %; wake-ups a second: window $(rate "$ws0" "$ws1"), headless $(rate "$hs0" "$hs1")"
+figure "idle headless program, CPU of one core" "$headless_cpu" % "<" 0.2 || missed=1
+figure "idle headless program, peak memory" "$(mb "$headless_kb")" MB "<" 20 || missed=1
+echo "  $(printf '%-44s %12s MB' "idle window, peak memory" "$(mb "$window_kb")")   no target"
+note "paired with the headless program's $(mb "$headless_kb") MB; $window_threads threads"
 exit $missed

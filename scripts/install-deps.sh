@@ -4,15 +4,14 @@
 set -euo pipefail
 
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
-# clang and clang-format for the second build and the format check, and time for the idle
-# figures of scripts/bench.sh.
+# clang and clang-format for the second build and the format check. scripts/bench.sh installs
+# what its measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang clang-format
-  time
 )
 
 missing=()

@@ -1,14 +1,25 @@
 // The window host: the picture scaled into a 4:3 area of a resizable window, keys translated to
 // what a PC keyboard reports, and the beep as a short square wave.
+//
+// Two threads meet here. The program's thread calls the Host operations; the window's thread
+// owns every SDL video object, waits in SDL's event wait, and presents. They share the keys
+// typed, the window's end and the picture last handed over, under one mutex. The audio device
+// belongs to the program's thread, which alone knows the clock a beep is timed by.
 
 #include <SDL.h>
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/tick_clock.h"
@@ -20,15 +31,25 @@
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
-constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 constexpr int kInitialWindowWidth = 960;  // 4:3
 constexpr int kInitialWindowHeight = 720;
+// A bound on waiting for the window's thread to show a picture, should it have stopped.
+constexpr auto kShownTimeout = std::chrono::seconds(10);
 
 constexpr int kSampleRate = 44100;
 constexpr int kBeepFrequency = 777;
 constexpr int kBeepSamples = kSampleRate / 10;  // about 100 ms
 constexpr int16_t kBeepAmplitude = 6000;
+constexpr int kDeviceSamples = 1024;
+constexpr int64_t kBeepMicroseconds = int64_t{kBeepSamples} * 1'000'000 / kSampleRate;
+// A burst of beeps queues at most a few; the rest would only play long after the fact.
+constexpr int kMostQueuedBeeps = 3;
+// After the queue has run dry the device still plays its own buffer (23 ms), and it may have
+// started late: the audio stays up this long past the last beep's end.
+constexpr int64_t kBeepTailMicroseconds = 100'000;
 
 struct ScancodeName {
     SDL_Scancode scancode;
@@ -147,89 +168,360 @@ SDL_Rect MonitorArea(int width, int height) {
     return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
 }
 
-class SdlWindowHost : public Host {
+// The speaker, on the program's thread. The audio subsystem comes up for a beep and goes down
+// once the beep has played: an open device, paused or not, keeps SDL's audio thread waking for
+// every buffer, and the subsystem alone may run a device-watching thread.
+class Speaker {
   public:
-    explicit SdlWindowHost(const DisplaySpec& display);
+    explicit Speaker(TickClock& clock) : clock_(clock) {}
+    ~Speaker() { Silence(); }
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+
+    // Without audio the beep is silent; the program does not depend on it.
+    void Beep() {
+        const int64_t now = clock_.Microseconds();
+        const int64_t queuedUntil = std::max(playedAt_, now);
+        if (queuedUntil - now >= kMostQueuedBeeps * kBeepMicroseconds || !Open()) {
+            return;
+        }
+        const auto bytes = static_cast<Uint32>(samples_.size() * sizeof(int16_t));
+        if (SDL_QueueAudio(device_, samples_.data(), bytes) == 0) {
+            playedAt_ = queuedUntil + kBeepMicroseconds;
+        }
+    }
+
+    // Brings the audio down once every queued beep has played.
+    void SilenceWhenPlayed() {
+        if (device_ != 0 && clock_.Microseconds() >= playedAt_ + kBeepTailMicroseconds) {
+            Silence();
+        }
+    }
+
+    void Silence() {
+        if (device_ != 0) {
+            SDL_CloseAudioDevice(device_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            device_ = 0;
+        }
+    }
+
+    static bool Running() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
+
+  private:
+    // A machine without a sound device is not asked again at every beep.
+    bool Open() {
+        if (device_ != 0) {
+            return true;
+        }
+        if (unavailable_) {
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            unavailable_ = true;
+            return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = kDeviceSamples;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            unavailable_ = true;
+            return false;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    TickClock& clock_;
+    std::vector<int16_t> samples_ = BeepSamples();
+    SDL_AudioDeviceID device_ = 0;
+    bool unavailable_ = false;
+    int64_t playedAt_ = 0;  // when the last queued beep has played, in clock microseconds
+};
+
+// A picture handed from the program's thread to the window's.
+struct Frame {
+    uint64_t serial = 0;    // counts the hand-overs
+    bool graphics = false;  // false: the text screen, shown black
+    Surface picture;
+    Palette palette{};
+    uint64_t generation = 0;
+};
+
+class SdlWindowHost : public WindowHost {
+  public:
+    SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock);
     ~SdlWindowHost() override;
     SdlWindowHost(const SdlWindowHost&) = delete;
     SdlWindowHost& operator=(const SdlWindowHost&) = delete;
 
-    uint32_t Ticks() override { return clock_.Ticks(); }
+    uint32_t Ticks() override { return clock_->Ticks(); }
     void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
-    void Beep() override;
+    void Beep() override { speaker_.Beep(); }
+    bool AudioRunning() const override { return Speaker::Running(); }
+    ShownPicture WaitUntilShown() override;
 
   private:
-    void OpenAudio();
-    void Close();
-    void WaitEvent(int milliseconds);
-    void PumpEvents();
+    // On the program's thread.
+    void Attend();
+    void Hand(const Surface* shown, const Palette& palette, uint64_t generation);
+    void Wake();
+
+    // On the window's thread.
+    void RunWindow(DisplaySpec display);
+    std::optional<std::vector<std::string>> OpenWindow(const DisplaySpec& display);
+    void CloseWindow();
+    bool Stopping();
+    int PresentTimeout();
     void HandleQueued();
     void Handle(const SDL_Event& event);
     void HandleKeyDown(const SDL_Keysym& keysym);
     void HandleText(const char* text);
     void Deliver(PcKey key);
+    void NoteClosed();
     void PresentWhenDue();
     void Present();
     void Upload();
 
-    RealTickClock clock_;
+    std::unique_ptr<TickClock> clock_;
+    Speaker speaker_;
+    const Surface* handedSurface_ = nullptr;
+    uint64_t handedGeneration_ = 0;
+    bool handedPicture_ = false;  // the last hand-over was that surface at that generation
+
+    // Shared by the two threads, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;  // the window opened, a key came, a picture was shown...
+    bool opened_ = false;
+    std::optional<std::vector<std::string>> openError_;
+    bool stopping_ = false;
+    bool closed_ = false;  // the user closed the window
+    std::deque<PcKey> keys_;
+    Frame pending_;
+    bool hasPending_ = false;
+    uint64_t presentedSerial_ = 0;
+    uint64_t presentedGeneration_ = 0;
+    bool presentedGraphics_ = false;
+    Uint32 wakeEvent_ = 0;
+
+    // The window's thread's own.
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
-    SDL_AudioDeviceID audio_ = 0;
-    std::vector<int16_t> beep_ = BeepSamples();
-
-    std::deque<GfxEvent> keys_;
     bool swallowText_ = false;
+    Frame shown_;
+    bool stale_ = true;  // the window does not show shown_
+    SteadyClock::time_point lastPresent_;
+    std::optional<uint64_t> uploadedSerial_;
+    std::mutex uploadedMutex_;  // argb_ is read by WaitUntilShown
+    Argb32Frame argb_;
 
-    const Surface* picture_ = nullptr;
-    const Palette* palette_ = nullptr;
-    uint64_t generation_ = 0;
-    std::optional<uint64_t> uploadedGeneration_;
-    bool stale_ = true;  // the window does not show the latest picture
-    std::chrono::steady_clock::time_point lastPresent_;
-    std::chrono::steady_clock::time_point lastPump_;
+    std::thread thread_;
+    sigset_t programSignals_{};  // the program thread's signal mask before the window
 };
 
-SdlWindowHost::SdlWindowHost(const DisplaySpec& display)
-    : textureWidth_(display.width), textureHeight_(display.height) {
+SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock)
+    : clock_(std::move(clock)), speaker_(*clock_) {
+    thread_ = std::thread(&SdlWindowHost::RunWindow, this, display);
+    // SDL turns SIGINT and SIGTERM into a quit event at the next pump of its events. Sent to the
+    // process they must reach the window's thread, whose event wait they interrupt: the
+    // program's thread holds them back while the window exists.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &programSignals_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return opened_ || openError_; });
+    if (openError_) {
+        lock.unlock();
+        thread_.join();
+        pthread_sigmask(SIG_SETMASK, &programSignals_, nullptr);
+        throw HostEnd{HostEndKind::Failed, *openError_};
+    }
+}
+
+SdlWindowHost::~SdlWindowHost() {
+    speaker_.Silence();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    Wake();
+    thread_.join();
+    pthread_sigmask(SIG_SETMASK, &programSignals_, nullptr);
+}
+
+// --- The program's thread ---
+
+// Ends the run when the user closed the window, and brings the audio down after a beep.
+void SdlWindowHost::Attend() {
+    speaker_.SilenceWhenPlayed();
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex_);
+        closed = closed_;
+    }
+    if (closed) {
+        ReportEnd({HostEndKind::WindowClosed, {}});
+    }
+}
+
+bool SdlWindowHost::TakeKey(GfxEvent& event) {
+    Attend();
+    std::lock_guard lock(mutex_);
+    if (keys_.empty()) {
+        return false;
+    }
+    const PcKey key = keys_.front();
+    keys_.pop_front();
+    event = GfxEvent{key.charCode, key.scanCode, static_cast<uint16_t>(clock_->Ticks() & 0xFFFF)};
+    return true;
+}
+
+void SdlWindowHost::Idle(int milliseconds) {
+    Attend();
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                      [&] { return !keys_.empty() || closed_; });
+}
+
+void SdlWindowHost::WaitForNextTick() {
+    Attend();
+    clock_->WaitForNextTick();
+}
+
+void SdlWindowHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
+    if (handedPicture_ && handedSurface_ == &shown && handedGeneration_ == generation) {
+        return;
+    }
+    Hand(&shown, palette, generation);
+    handedPicture_ = true;
+    handedSurface_ = &shown;
+    handedGeneration_ = generation;
+}
+
+void SdlWindowHost::TextScreen() {
+    Hand(nullptr, Palette{}, 0);
+    handedPicture_ = false;
+}
+
+// Copies the picture for the window's thread, replacing one it has not shown yet.
+void SdlWindowHost::Hand(const Surface* shown, const Palette& palette, uint64_t generation) {
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        ++pending_.serial;
+        pending_.graphics = shown != nullptr;
+        if (shown != nullptr) {
+            pending_.picture = *shown;
+            pending_.palette = palette;
+        }
+        pending_.generation = generation;
+        wake = !hasPending_;
+        hasPending_ = true;
+    }
+    if (wake) {
+        Wake();
+    }
+}
+
+ShownPicture SdlWindowHost::WaitUntilShown() {
+    ShownPicture shown;
+    bool graphics = false;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kShownTimeout,
+                          [&] { return !hasPending_ && presentedSerial_ == pending_.serial; });
+        shown.generation = presentedGeneration_;
+        graphics = presentedGraphics_;
+    }
+    if (graphics) {
+        std::lock_guard lock(uploadedMutex_);
+        shown.frame = argb_;
+    }
+    return shown;
+}
+
+// Safe from any thread: SDL wakes its event wait for an event pushed.
+void SdlWindowHost::Wake() {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+// --- The window's thread ---
+
+void SdlWindowHost::RunWindow(DisplaySpec display) {
+    std::optional<std::vector<std::string>> error = OpenWindow(display);
+    {
+        std::lock_guard lock(mutex_);
+        opened_ = !error;
+        openError_ = std::move(error);
+    }
+    changed_.notify_all();
+    if (!opened_) {
+        return;
+    }
+    for (;;) {
+        PresentWhenDue();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, PresentTimeout()) != 0) {
+            Handle(event);
+            HandleQueued();
+        }
+        if (Stopping()) {
+            break;
+        }
+    }
+    CloseWindow();
+}
+
+std::optional<std::vector<std::string>> SdlWindowHost::OpenWindow(const DisplaySpec& display) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw HostEnd{HostEndKind::Failed,
-                      {std::string("Cannot open a window: ") + SDL_GetError(),
-                       "Run with --headless to work without one"}};
+        std::vector<std::string> lines{std::string("Cannot open a window: ") + SDL_GetError(),
+                                       "Run with --headless to work without one"};
+        SDL_Quit();
+        return lines;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // One small picture a frame needs no graphics driver: scaling it in software into a window
+    // surface kept in shared memory keeps the OpenGL driver (about 90 MB and a thread per core)
+    // out of the process. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose
+    // otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    wakeEvent_ = SDL_RegisterEvents(1);
     window_ = SDL_CreateWindow("QL785", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kInitialWindowWidth, kInitialWindowHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+    textureWidth_ = display.width;
+    textureHeight_ = display.height;
     texture_ = renderer_ != nullptr
                    ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, textureWidth_, textureHeight_)
                    : nullptr;
-    if (texture_ == nullptr) {
-        std::string error = SDL_GetError();
-        Close();
-        throw HostEnd{HostEndKind::Failed, {"Cannot open a window: " + error}};
+    if (texture_ == nullptr || wakeEvent_ == static_cast<Uint32>(-1)) {
+        std::vector<std::string> lines{std::string("Cannot open a window: ") + SDL_GetError()};
+        CloseWindow();
+        return lines;
     }
     SDL_StartTextInput();
-    OpenAudio();
+    return std::nullopt;
 }
 
-SdlWindowHost::~SdlWindowHost() {
-    Close();
-}
-
-void SdlWindowHost::Close() {
-    if (audio_ != 0) {
-        SDL_CloseAudioDevice(audio_);
-    }
+void SdlWindowHost::CloseWindow() {
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
@@ -242,80 +534,24 @@ void SdlWindowHost::Close() {
     SDL_Quit();
 }
 
-// Without audio the beep is silent; the program does not depend on it.
-void SdlWindowHost::OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = kSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio_ != 0) {
-        SDL_PauseAudioDevice(audio_, 0);
-    }
+bool SdlWindowHost::Stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
 }
 
-void SdlWindowHost::Beep() {
-    auto bytes = static_cast<Uint32>(beep_.size() * sizeof(int16_t));
-    // A burst of beeps queues at most a few; the rest would only play long after the fact.
-    if (audio_ != 0 && SDL_GetQueuedAudioSize(audio_) < 3 * bytes) {
-        SDL_QueueAudio(audio_, beep_.data(), bytes);
+// How long the event wait may last: for ever with nothing to show, else until the next frame.
+int SdlWindowHost::PresentTimeout() {
+    bool waiting = stale_;
+    {
+        std::lock_guard lock(mutex_);
+        waiting = waiting || hasPending_;
     }
-}
-
-bool SdlWindowHost::TakeKey(GfxEvent& event) {
-    // Asking the window system costs several system calls; a wait that has just done so
-    // already took whatever had arrived.
-    if (std::chrono::steady_clock::now() - lastPump_ >= kPumpInterval) {
-        PumpEvents();
+    if (!waiting) {
+        return -1;
     }
-    PresentWhenDue();
-    if (keys_.empty()) {
-        return false;
-    }
-    event = keys_.front();
-    keys_.pop_front();
-    return true;
-}
-
-void SdlWindowHost::Idle(int milliseconds) {
-    PresentWhenDue();
-    // A picture waiting for its frame is shown when the frame comes, not after the whole wait.
-    if (stale_) {
-        const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
-            lastPresent_ + kFrameInterval - std::chrono::steady_clock::now());
-        milliseconds = std::clamp(static_cast<int>(untilFrame.count()) + 1, 1, milliseconds);
-    }
-    WaitEvent(milliseconds);
-    PresentWhenDue();
-}
-
-void SdlWindowHost::WaitForNextTick() {
-    uint32_t start = clock_.Ticks();
-    while (clock_.Ticks() == start) {
-        auto milliseconds = static_cast<int>((clock_.MicrosecondsToNextTick() + 999) / 1000);
-        WaitEvent(std::max(milliseconds, 1));
-        PresentWhenDue();
-    }
-}
-
-// Sleeps until an event arrives or `milliseconds` pass, then takes every waiting event.
-void SdlWindowHost::WaitEvent(int milliseconds) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, milliseconds) != 0) {
-        Handle(event);
-        HandleQueued();
-    }
-    lastPump_ = std::chrono::steady_clock::now();
-}
-
-void SdlWindowHost::PumpEvents() {
-    SDL_PumpEvents();
-    HandleQueued();
-    lastPump_ = std::chrono::steady_clock::now();
+    const auto left = lastPresent_ + kFrameInterval - SteadyClock::now();
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::max<int64_t>(milliseconds, 0));
 }
 
 // Takes the events already queued, without asking the window system again.
@@ -329,7 +565,8 @@ void SdlWindowHost::HandleQueued() {
 void SdlWindowHost::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            ReportEnd({HostEndKind::WindowClosed, {}});
+            NoteClosed();
+            break;
         case SDL_KEYDOWN:
             HandleKeyDown(event.key.keysym);
             break;
@@ -372,39 +609,46 @@ void SdlWindowHost::HandleText(const char* text) {
 }
 
 void SdlWindowHost::Deliver(PcKey key) {
-    keys_.push_back(
-        GfxEvent{key.charCode, key.scanCode, static_cast<uint16_t>(clock_.Ticks() & 0xFFFF)});
-}
-
-void SdlWindowHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
-    if (picture_ != &shown || generation != generation_) {
-        stale_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(key);
     }
-    picture_ = &shown;
-    palette_ = &palette;
-    generation_ = generation;
-    PresentWhenDue();
+    changed_.notify_all();
 }
 
-void SdlWindowHost::TextScreen() {
-    picture_ = nullptr;
-    stale_ = true;
-    Present();
+void SdlWindowHost::NoteClosed() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
 }
 
+// Shows the newest picture handed over, at most once a frame.
 void SdlWindowHost::PresentWhenDue() {
-    auto now = std::chrono::steady_clock::now();
-    if (stale_ && now - lastPresent_ >= kFrameInterval) {
-        lastPresent_ = now;
+    if (SteadyClock::now() - lastPresent_ < kFrameInterval) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (hasPending_) {
+            std::swap(shown_, pending_);
+            pending_.serial = shown_.serial;
+            hasPending_ = false;
+            stale_ = true;
+        }
+    }
+    if (stale_) {
         Present();
     }
 }
 
 void SdlWindowHost::Present() {
     stale_ = false;
+    lastPresent_ = SteadyClock::now();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (picture_ != nullptr) {
+    if (shown_.graphics) {
         Upload();
         int width = 0;
         int height = 0;
@@ -413,34 +657,45 @@ void SdlWindowHost::Present() {
         SDL_RenderCopy(renderer_, texture_, nullptr, &area);
     }
     SDL_RenderPresent(renderer_);
+    {
+        std::lock_guard lock(mutex_);
+        presentedSerial_ = shown_.serial;
+        presentedGeneration_ = shown_.generation;
+        presentedGraphics_ = shown_.graphics;
+    }
+    changed_.notify_all();
 }
 
-// Converts the indexed picture into the texture, once per picture generation.
+// Converts the indexed picture into the texture, once per hand-over.
 void SdlWindowHost::Upload() {
-    if (uploadedGeneration_ == generation_ && picture_->width == textureWidth_ &&
-        picture_->height == textureHeight_) {
+    if (uploadedSerial_ == shown_.serial) {
         return;
     }
-    if (picture_->width != textureWidth_ || picture_->height != textureHeight_) {
+    {
+        std::lock_guard lock(uploadedMutex_);
+        ConvertToArgb32(shown_.picture, shown_.palette, argb_);
+    }
+    if (argb_.width != textureWidth_ || argb_.height != textureHeight_) {
         SDL_DestroyTexture(texture_);
-        textureWidth_ = picture_->width;
-        textureHeight_ = picture_->height;
+        textureWidth_ = argb_.width;
+        textureHeight_ = argb_.height;
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, textureWidth_, textureHeight_);
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (texture_ == nullptr || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-        return;
+    if (texture_ != nullptr &&
+        SDL_UpdateTexture(texture_, nullptr, argb_.pixels.data(),
+                          argb_.width * static_cast<int>(sizeof(uint32_t))) == 0) {
+        uploadedSerial_ = shown_.serial;
     }
-    ConvertToArgb32(*picture_, *palette_, static_cast<uint32_t*>(pixels),
-                    static_cast<size_t>(pitch));
-    SDL_UnlockTexture(texture_);
-    uploadedGeneration_ = generation_;
 }
 
 }  // namespace
 
-std::unique_ptr<Host> MakeWindowHost(const DisplaySpec& display) {
-    return std::make_unique<SdlWindowHost>(display);
+std::unique_ptr<WindowHost> MakeWindowHost(const DisplaySpec& display,
+                                           std::unique_ptr<TickClock> clock) {
+    return std::make_unique<SdlWindowHost>(display, std::move(clock));
+}
+
+std::unique_ptr<WindowHost> MakeWindowHost(const DisplaySpec& display) {
+    return MakeWindowHost(display, std::make_unique<RealTickClock>());
 }

@@ -1,0 +1,140 @@
+// The window host on SDL's dummy video and audio drivers, with a virtual clock: what the
+// program's thread sees of the window's thread (pictures shown, keys, the window's end) and of
+// the speaker.
+
+#include "display/host/window_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "display/host/pc_keys.h"
+
+namespace {
+
+constexpr int64_t kMillisecond = 1000;
+
+struct WindowFixture : ::testing::Test {
+    WindowFixture() {
+        // No desktop and no sound: SDL's dummy drivers, whatever the environment says.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        auto virtualClock = std::make_unique<VirtualTickClock>();
+        clock = virtualClock.get();
+        host = MakeWindowHost(SpecOf(DisplayKind::Colour720x348), std::move(virtualClock));
+    }
+
+    // Lets time pass on the host's clock, then has the program look at the host.
+    void Pass(int64_t milliseconds) {
+        clock->SleepFor(milliseconds * kMillisecond);
+        host->Idle(0);
+    }
+
+    VirtualTickClock* clock = nullptr;
+    std::unique_ptr<WindowHost> host;
+};
+
+Surface Filled(uint8_t colour, uint8_t stripe) {
+    Surface picture(720, 348);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.At(x, y) = x % 10 == 0 ? stripe : colour;
+        }
+    }
+    return picture;
+}
+
+Argb32Frame Converted(const Surface& picture, const Palette& palette) {
+    Argb32Frame frame;
+    ConvertToArgb32(picture, palette, frame);
+    return frame;
+}
+
+// A beep plays 100 ms; the audio subsystem (whose thread wakes for every buffer, paused or not)
+// is up from the beep until shortly after it has played, and for a burst only as long as the
+// three beeps that are queued of it.
+TEST_F(WindowFixture, AudioRunsOnlyWhileABeepPlays) {
+    EXPECT_FALSE(host->AudioRunning()) << "at start";
+    host->Beep();
+    EXPECT_TRUE(host->AudioRunning()) << "during the beep";
+    Pass(50);
+    EXPECT_TRUE(host->AudioRunning()) << "50 ms into the beep";
+    Pass(200);
+    EXPECT_FALSE(host->AudioRunning()) << "150 ms after the beep";
+
+    for (int i = 0; i < 5; ++i) {
+        host->Beep();
+    }
+    Pass(250);
+    EXPECT_TRUE(host->AudioRunning()) << "during the third beep of a burst";
+    Pass(300);
+    EXPECT_FALSE(host->AudioRunning()) << "250 ms after the third beep of a burst";
+}
+
+// The window presents at most once a frame; a picture handed over within the frame of the one
+// before is shown later by the window's thread alone, while the program does nothing more.
+TEST_F(WindowFixture, ThePictureHandedLastIsShownWhenTheProgramGoesIdle) {
+    const Palette palette = ClassicPalette();
+    const Surface first = Filled(1, 2);
+    const Surface second = Filled(4, 15);
+    host->Refresh(first, palette, 1);
+    const ShownPicture firstShown = host->WaitUntilShown();
+    ASSERT_EQ(firstShown.generation, 1u);
+    EXPECT_EQ(firstShown.frame.pixels, Converted(first, palette).pixels);
+
+    host->Refresh(second, palette, 2);
+    const ShownPicture secondShown = host->WaitUntilShown();
+    ASSERT_EQ(secondShown.generation, 2u);
+    EXPECT_EQ(secondShown.frame.pixels, Converted(second, palette).pixels);
+
+    // Another page at the same generation is another picture; the text screen shows none.
+    host->Refresh(first, palette, 2);
+    EXPECT_EQ(host->WaitUntilShown().frame.pixels, Converted(first, palette).pixels);
+    host->TextScreen();
+    EXPECT_TRUE(host->WaitUntilShown().frame.pixels.empty());
+}
+
+void Push(const SDL_Event& event) {
+    SDL_Event copy = event;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+// Keys and the window's end come from the window's thread: the program's thread takes the keys
+// in order, and after the window is closed meets its end at the next look for a key.
+TEST_F(WindowFixture, KeysAndTheWindowsEndReachTheProgram) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.scancode = SDL_SCANCODE_F8;
+    Push(press);
+    press.key.keysym.scancode = SDL_SCANCODE_F1;
+    press.key.keysym.mod = KMOD_LSHIFT;
+    Push(press);
+    std::vector<PcKey> taken;
+    for (int i = 0; i < 1000 && taken.size() < 2; ++i) {
+        GfxEvent event;
+        while (host->TakeKey(event)) {
+            taken.push_back(PcKey{event.charCode, event.scanCode});
+        }
+        host->Idle(10);
+    }
+    EXPECT_EQ(taken, (std::vector<PcKey>{*PcKeyByName("F8"), *PcKeyByName("Shift+F1")}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    try {
+        for (int i = 0; i < 1000; ++i) {
+            GfxEvent event;
+            EXPECT_FALSE(host->TakeKey(event));
+            host->Idle(10);
+        }
+        FAIL() << "the window's end never reached the program";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::WindowClosed);
+    }
+}
+
+}  // namespace
