@@ -12,6 +12,7 @@
 #include "frame/state/macro_store.h"
 #include "frame/state/program_end.h"
 #include "frame/state/screen_layout.h"
+#include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
@@ -48,6 +49,7 @@ struct Program {
     MacroRecorder recorder;
     FitState fit;
     ProcessingState processing;
+    TitleState title;
 
     UpwardCalls calls;
 };
