@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "display/channels.h"
 #include "display/plot.h"
+#include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
@@ -18,6 +19,7 @@ void ConnectProgram(Program& p) {
     };
     p.calls.drawSummary = [&p] { ShowSettingsSummary(p, Recording::Skip); };
     p.calls.redrawOverlay = [&p] { DrawFitCurve(p); };
+    p.calls.printScreen = [&p] { WriteScreenPicture(p); };
 }
 
 namespace {

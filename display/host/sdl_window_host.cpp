@@ -57,7 +57,7 @@ struct ScancodeName {
 };
 
 // Keys whose meaning does not depend on NumLock; F-keys take the modifier in their name.
-constexpr std::array<ScancodeName, 25> kFixedKeys{{
+constexpr std::array<ScancodeName, 26> kFixedKeys{{
     {SDL_SCANCODE_ESCAPE, "Esc"},     {SDL_SCANCODE_RETURN, "Enter"},
     {SDL_SCANCODE_KP_ENTER, "Enter"}, {SDL_SCANCODE_BACKSPACE, "Backspace"},
     {SDL_SCANCODE_TAB, "Tab"},        {SDL_SCANCODE_UP, "Up"},
@@ -70,7 +70,7 @@ constexpr std::array<ScancodeName, 25> kFixedKeys{{
     {SDL_SCANCODE_F4, "F4"},          {SDL_SCANCODE_F5, "F5"},
     {SDL_SCANCODE_F6, "F6"},          {SDL_SCANCODE_F7, "F7"},
     {SDL_SCANCODE_F8, "F8"},          {SDL_SCANCODE_F9, "F9"},
-    {SDL_SCANCODE_F10, "F10"},
+    {SDL_SCANCODE_F10, "F10"},        {SDL_SCANCODE_PRINTSCREEN, "PrintScreen"},
 }};
 
 // The keypad as with NumLock on; with it off the same keys report no character.
