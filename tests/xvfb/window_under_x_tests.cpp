@@ -166,6 +166,14 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
     return env;
 }
 
+// The leak checker's options for the window program, where it runs under one: those of the
+// test, and the system libraries' leaks left out.
+std::string LeakOptions() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const std::string own = options != nullptr ? std::string(options) + ":" : "";
+    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS;
+}
+
 // An X server of the test's own: Xvfb picks a free display and writes its number to a pipe once
 // it takes connections. No display the test did not start is ever used.
 class XServer {
@@ -447,7 +455,8 @@ class WindowUnderX : public testing::Test {
         ASSERT_TRUE(program_.Start(
             {QL785_BINARY},
             EnvironmentWith({"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
-                             "SDL_AUDIODRIVER=dummy", "SDL_RENDER_SCALE_QUALITY=nearest"}),
+                             "SDL_AUDIODRIVER=dummy", "SDL_RENDER_SCALE_QUALITY=nearest",
+                             "LSAN_OPTIONS=" + LeakOptions()}),
             dir_.Path(), dir_.Path() / "window.log"));
         const std::optional<std::string> found =
             Tool("search --sync --onlyvisible --pid " + std::to_string(program_.Pid()));
@@ -513,7 +522,7 @@ TEST_F(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
     ExpectShown(box, "the message box, 800 x 700");
 
     Type("space F7 F1");
-    EXPECT_EQ(program_.Wait(), 0) << "Quit confirmed in the window";
+    EXPECT_EQ(program_.Wait(), 0) << "Quit confirmed in the window: " << dir_.Read("window.log");
 }
 
 // The title follows a scan in the window: running, then paused; F7 F1 still quits.
@@ -530,7 +539,7 @@ TEST_F(WindowUnderX, TheTitleTellsTheScan) {
         window_->WaitForName(std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100, paused)"));
     EXPECT_TRUE(paused.ends_with(", paused")) << paused;
     Type("F7 F1");
-    EXPECT_EQ(program_.Wait(), 0);
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
 }
 
 }  // namespace
