@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/tick_clock.h"
 
@@ -39,14 +40,10 @@ std::string TimeLeftText(double seconds) {
     const int64_t minutes = rounded % 3600 / 60;
     const int64_t rest = rounded % 60;
     std::string text = "about";
-    if (hours > 0) {
-        text += " " + std::to_string(hours) + " h";
-    }
-    if (minutes > 0) {
-        text += " " + std::to_string(minutes) + " min";
-    }
-    if (rest > 0) {
-        text += " " + std::to_string(rest) + " s";
+    for (const auto& [amount, unit] : {std::pair{hours, " h"}, {minutes, " min"}, {rest, " s"}}) {
+        if (amount > 0) {
+            text.append(" ").append(std::to_string(amount)).append(unit);
+        }
     }
     return text + " left";
 }
