@@ -276,9 +276,16 @@ std::string Describe(const Rounds& rounds, Route route) {
 
 void ReportPair(benchmark::State& state, const Rounds& rounds, const Target& target, Route a,
                 Route b) {
-    const std::string reference = Describe(rounds, a) + "; " + Describe(rounds, b);
+    std::string reference = Describe(rounds, a) + "; " + Describe(rounds, b);
     if (rounds.Paired(a, b)) {
-        ReportAgainstTarget(state, target, OfRuns(rounds.Ratios(a, b)), reference);
+        const std::vector<double> ratios = rounds.Ratios(a, b);
+        reference += "; round by round";
+        for (double ratio : ratios) {
+            char text[16];
+            std::snprintf(text, sizeof text, " %.4f", ratio);
+            reference += text;
+        }
+        ReportAgainstTarget(state, target, OfRuns(ratios), reference);
     } else {
         ReportNotMeasured(target, reference);
     }
