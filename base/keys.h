@@ -34,6 +34,9 @@ enum ScanCode : uint8_t {
     kScanCtrlF10 = 103,
     kScanAltF1 = 104,  // Alt+F1..F10 are 104..113
     kScanAltF10 = 113,
+    // PrintScreen: the code the BIOS keeps for Ctrl+PrtSc, the one form of the key that ever
+    // reached the keyboard buffer.
+    kScanPrintScreen = 114,
 };
 
 enum CharCode : uint8_t {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>  // renameat2
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,14 +103,18 @@ SafeFile::~SafeFile() {
     Abandon();
 }
 
-FileOutcome SafeFile::Open(const std::string& path, StreamTarget streams) {
+FileOutcome SafeFile::Open(const std::string& path, StreamTarget streams, ExistingTarget existing) {
     Abandon();
     path_ = path;
     finalPath_ = path;
+    existing_ = existing;
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         return Failed(Reason(errno));
+    }
+    if (exists && existing == ExistingTarget::Keep) {
+        return Failed(Reason(EEXIST));
     }
     const bool link = exists && S_ISLNK(st.st_mode);
     if (link && ::stat(path.c_str(), &st) != 0) {
@@ -192,11 +197,28 @@ FileOutcome SafeFile::Commit() {
     if (closed != 0) {
         return Failed(Reason(errno));
     }
-    if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (!MoveToTarget()) {
         return Failed(Reason(errno));
     }
     tempPath_.clear();
     return {};
+}
+
+bool SafeFile::MoveToTarget() {
+    if (existing_ == ExistingTarget::Replace) {
+        return ::rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
+    }
+    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, finalPath_.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    // A file system that cannot rename without replacing can still make a second name, which
+    // fails where the target exists.
+    if (errno != EINVAL || ::link(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(tempPath_.c_str());
+    return true;
 }
 
 void SafeFile::Abandon() {
@@ -215,9 +237,10 @@ FileOutcome SafeFile::Failed(const std::string& reason) {
     return {false, "Cannot write " + path_ + ": " + reason, reason};
 }
 
-FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes) {
+FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes,
+                            ExistingTarget existing) {
     SafeFile file;
-    FileOutcome outcome = file.Open(path);
+    FileOutcome outcome = file.Open(path, StreamTarget::Refuse, existing);
     if (outcome.ok) {
         outcome = file.Write(bytes);
     }

@@ -23,6 +23,10 @@ struct FileOutcome {
 // What a SafeFile does with a target that is a pipe or a character device.
 enum class StreamTarget { Refuse, WriteThrough };
 
+// What a SafeFile does with a file already at its target: replace it, or keep it and fail (with
+// the reason "File exists"), also when the file appears only while the new one is written.
+enum class ExistingTarget { Replace, Keep };
+
 class SafeFile {
   public:
     SafeFile() = default;
@@ -31,7 +35,8 @@ class SafeFile {
     // Abandons an output that was not committed: its temporary file is removed.
     ~SafeFile();
 
-    FileOutcome Open(const std::string& path, StreamTarget streams = StreamTarget::Refuse);
+    FileOutcome Open(const std::string& path, StreamTarget streams = StreamTarget::Refuse,
+                     ExistingTarget existing = ExistingTarget::Replace);
     // Every byte is written or the outcome says why not; the file stays open for Commit to fail.
     FileOutcome Write(std::string_view bytes);
     // Flushes, closes and renames the temporary file over the target.
@@ -48,15 +53,19 @@ class SafeFile {
     // A target that exists and is not a regular file.
     FileOutcome OpenStream(const struct stat& st, StreamTarget streams);
     FileOutcome Failed(const std::string& reason);
+    // Renames the temporary file to the target, over it or only where there is none.
+    bool MoveToTarget();
 
     std::string path_;       // as given, for messages
     std::string finalPath_;  // the file renamed over: the path with its links followed
     std::string tempPath_;   // empty while writing a stream directly
     int fd_ = -1;
+    ExistingTarget existing_ = ExistingTarget::Replace;
 };
 
 // The whole of `bytes` as the new contents of `path`, through a SafeFile.
-FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes);
+FileOutcome WriteFileSafely(const std::string& path, std::string_view bytes,
+                            ExistingTarget existing = ExistingTarget::Replace);
 
 struct FileRead {
     FileOutcome outcome;

@@ -89,6 +89,13 @@ void BenchHost::Beep() {
     }
 }
 
+void BenchHost::ShowWindowTitle(std::string_view title) {
+    ++titlesShown_;
+    if (window_) {
+        window_->ShowWindowTitle(title);
+    }
+}
+
 void BenchHost::NoteString(int x, int y, int colour, std::string_view text) {
     (void)x, (void)y, (void)colour;
     if (awaited_ && keyTakenAt_ && text == *awaited_) {

@@ -44,6 +44,8 @@ class BenchHost : public Host {
     void AwaitText(std::string text);
     // Microseconds from the key to the picture that carried the awaited text, once seen.
     std::optional<int64_t> KeyToScreenMicros() const { return keyToScreen_; }
+    // The window titles the program has handed over so far.
+    int TitlesShown() const { return titlesShown_; }
 
     uint32_t Ticks() override { return clock_->Ticks(); }
     void WaitForNextTick() override { clock_->WaitForNextTick(); }
@@ -52,6 +54,7 @@ class BenchHost : public Host {
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override;
+    void ShowWindowTitle(std::string_view title) override;
     void NoteString(int x, int y, int colour, std::string_view text) override;
 
   private:
@@ -71,4 +74,5 @@ class BenchHost : public Host {
     std::optional<Clock::time_point> keyTakenAt_;
     bool awaitedDrawn_ = false;
     std::optional<int64_t> keyToScreen_;
+    int titlesShown_ = 0;
 };

@@ -1,9 +1,11 @@
 // A 2000-point scan over the serial line, against ql530-sim emulating the 19200-baud wire, run
-// three ways in each round, each against a simulator of its own: by the program in a window (on
-// the display in DISPLAY), by the program without one, and straight through the serial
-// transport without the program. The rounds pair them: the window may add at most 1 % to the
-// headless program's time, and the headless program at most 0.5 % to the line's alone; what
-// the line alone adds to the wire time belongs to the pseudo-terminal and the simulator.
+// four ways in each round, each against a simulator of its own: by the program in a window (on
+// the display in DISPLAY), by the program without one, by the program without one and with its
+// window title held (never looked at), and straight through the serial transport without the
+// program. The rounds pair them: the window may add at most 1 % to the headless program's time,
+// the headless program at most 0.5 % to the line's alone, and the title at most 0.5 % to the
+// program with the title held, which is no more than the rounds can tell apart; what the line
+// alone adds to the wire time belongs to the pseudo-terminal and the simulator.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +68,7 @@ struct ScanFigures {
     double wire = 0;          // seconds the bytes exchanged need on the wire
     double program = 0;       // seconds outside the line's send and receive
     double lineExcessUs = 0;  // what the line took beyond the wire time, per reply
+    int titles = 0;           // window titles the program handed over during the scan
     double XWire() const { return elapsed / wire; }
 };
 
@@ -79,10 +83,13 @@ ScanFigures FiguresOf(const CountingTransport& line, double elapsed) {
     return figures;
 }
 
+// Whether the program keeps its window title up to date during the scan.
+enum class TitleUse { Live, Held };
+
 // Starts the program on the simulated counter's line and scans; a message when the run could
 // not be done.
 std::optional<std::string> ScanThroughProgram(const SimProcess& sim, PictureUse pictures,
-                                              ScanFigures& figures) {
+                                              TitleUse title, ScanFigures& figures) {
     std::optional<ScratchProgram> run;
     try {
         run.emplace(kLinkSerial1, std::make_unique<RealTickClock>(), pictures);
@@ -106,13 +113,18 @@ std::optional<std::string> ScanThroughProgram(const SimProcess& sim, PictureUse 
     const CountingTransport& line = *counting;
     p.transport = std::move(counting);
 
+    if (title == TitleUse::Held) {
+        p.title.nextLook = std::numeric_limits<uint32_t>::max();
+    }
     run->host.Type(kStartOneScan);
+    const int titlesBefore = run->host.TitlesShown();
     const auto start = steady_clock::now();
     if (auto error = run->RunUntil([&] { return ScanComplete(p, kScanPoints); },
                                    std::chrono::seconds(120))) {
         return error;
     }
     figures = FiguresOf(line, std::chrono::duration<double>(steady_clock::now() - start).count());
+    figures.titles = run->host.TitlesShown() - titlesBefore;
     return std::nullopt;
 }
 
@@ -157,8 +169,9 @@ std::optional<std::string> ScanThroughLineAlone(const SimProcess& sim, ScanFigur
     return std::nullopt;
 }
 
-enum Route { kWindow, kHeadless, kLineAlone, kRoutes };
-constexpr std::array<const char*, kRoutes> kRouteNames{"window", "headless", "line alone"};
+enum Route { kWindow, kHeadless, kTitleHeld, kLineAlone, kRoutes };
+constexpr std::array<const char*, kRoutes> kRouteNames{
+    "window", "headless", "headless with the title held", "line alone"};
 
 // One scan along `route` against a freshly started simulator.
 std::optional<std::string> ScanAlong(Route route, ScanFigures& figures) {
@@ -169,9 +182,11 @@ std::optional<std::string> ScanAlong(Route route, ScanFigures& figures) {
     try {
         switch (route) {
             case kWindow:
-                return ScanThroughProgram(sim, PictureUse::Window, figures);
+                return ScanThroughProgram(sim, PictureUse::Window, TitleUse::Live, figures);
             case kHeadless:
-                return ScanThroughProgram(sim, PictureUse::Ignore, figures);
+                return ScanThroughProgram(sim, PictureUse::Ignore, TitleUse::Live, figures);
+            case kTitleHeld:
+                return ScanThroughProgram(sim, PictureUse::Ignore, TitleUse::Held, figures);
             default:
                 return ScanThroughLineAlone(sim, figures);
         }
@@ -231,6 +246,12 @@ Rounds RunRounds() {
     return rounds;
 }
 
+std::string FormatCount(double count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", count);
+    return text;
+}
+
 // What a route's scans took: times the wire time, the program's time outside the line, and
 // what the line took beyond the wire time (medians).
 std::string Describe(const Rounds& rounds, Route route) {
@@ -241,12 +262,16 @@ std::string Describe(const Rounds& rounds, Route route) {
     const double program = rounds.Of(route, [](const ScanFigures& s) { return s.program; }).median;
     const double excess =
         rounds.Of(route, [](const ScanFigures& s) { return s.lineExcessUs; }).median;
-    char text[200];
+    const double titles = rounds.Of(route, [](const ScanFigures& s) { return s.titles; }).median;
+    char text[240];
     std::snprintf(text, sizeof text,
                   "%s %.4f x wire time, %.3f s outside the line, line %.0f us a reply beyond the "
                   "wire",
                   kRouteNames[route], xWire, program, excess);
-    return text;
+    if (route == kLineAlone) {
+        return text;
+    }
+    return std::string(text) + ", " + FormatCount(titles) + " window titles a scan";
 }
 
 void ReportPair(benchmark::State& state, const Rounds& rounds, const Target& target, Route a,
@@ -275,6 +300,9 @@ void SerialScanPaired(benchmark::State& state) {
         ReportPair(state, rounds,
                    {"serial scan, headless / line alone (paired)", "ratio", Bound::AtMost, 1.005},
                    kHeadless, kLineAlone);
+        ReportPair(state, rounds,
+                   {"serial scan, title live / held (paired)", "ratio", Bound::AtMost, 1.005},
+                   kHeadless, kTitleHeld);
         const Target wire{"serial scan, headless, elapsed / wire time", "x_wire", Bound::AtMost,
                           1.02};
         if (rounds.failure[kHeadless] || rounds.scans[kHeadless].empty()) {

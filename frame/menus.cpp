@@ -17,6 +17,7 @@
 #include "processing/choose_axis.h"
 #include "processing/smoothing.h"
 #include "scan/scan_control.h"
+#include "scan/scan_title.h"
 #include "settings/settings_exchange.h"
 #include "settings/setup_menu.h"
 #include "settings/summary.h"
@@ -120,6 +121,7 @@ bool DispatchKey(Program& p) {
 bool MainLoopPass(Program& p) {
     StatusPollStep(p);
     const bool collecting = ServiceScan(p) == ScanService::Busy;
+    UpdateWindowTitle(p);
     const bool keyed = DispatchKey(p);
     return collecting || keyed;
 }

@@ -4,6 +4,7 @@
 #include "display/channels.h"
 #include "display/plot.h"
 #include "files/recovery_copy.h"
+#include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
@@ -20,6 +21,7 @@ void ConnectProgram(Program& p) {
     };
     p.calls.drawSummary = [&p] { ShowSettingsSummary(p, Recording::Skip); };
     p.calls.redrawOverlay = [&p] { DrawFitCurve(p); };
+    p.calls.printScreen = [&p] { WriteScreenPicture(p); };
 }
 
 namespace {

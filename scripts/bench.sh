@@ -10,21 +10,21 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 
-# What the measurements need, from Debian's packages: the X server, and Xlib with the XTest
-# extension for the key-to-pixels program; the smoothing and fit benchmarks time scipy beside the
-# program in the same run (Debian's python3-scipy, under Debian's own python3, not another one
-# earlier in PATH), and the fit benchmark GSL's nonlinear least squares (libgsl-dev, found when
-# the build is configured).
+# The smoothing and fit benchmarks time scipy beside the program in the same run (Debian's
+# python3-scipy, under Debian's own python3, not another one earlier in PATH), and the fit
+# benchmark GSL's nonlinear least squares (libgsl-dev, found when the build is configured).
+# What the measurements under X need, from Debian's packages: the X server, and Xlib with the
+# XTest extension for the key-to-pixels program.
 packages=(xvfb libx11-dev libxtst-dev libgsl-dev)
 missing=()
+if ! /usr/bin/python3 -c "import scipy.signal, scipy.optimize" 2>/dev/null; then
+    missing+=(python3-scipy)
+fi
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
-if ! /usr/bin/python3 -c "import scipy.signal, scipy.optimize" 2>/dev/null; then
-    missing+=(python3-scipy)
-fi
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then

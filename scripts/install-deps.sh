@@ -4,14 +4,17 @@
 set -euo pipefail
 
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
-# clang and clang-format for the second build and the format check. scripts/bench.sh installs
-# what its measurements under X need itself.
+# clang and clang-format for the second build and the format check, and for the test of the
+# window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
+# damage extension to read the window back. scripts/bench.sh installs what its measurements
+# under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang clang-format
+  xvfb xdotool libx11-dev libxdamage-dev
 )
 
 missing=()

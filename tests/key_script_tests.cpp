@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedKeyCase{"Down", 0, 80}, NamedKeyCase{"Left", 0, 75}, NamedKeyCase{"Right", 0, 77},
         NamedKeyCase{"Home", 0, 71}, NamedKeyCase{"End", 0, 79}, NamedKeyCase{"PgUp", 0, 73},
         NamedKeyCase{"PgDn", 0, 81}, NamedKeyCase{"Ins", 0, 82}, NamedKeyCase{"Del", 0, 83},
+        NamedKeyCase{"PrintScreen", 0, 114}, NamedKeyCase{"printscreen", 0, 114},
         NamedKeyCase{"KP0", '0', 82}, NamedKeyCase{"KP1", '1', 79}, NamedKeyCase{"KP2", '2', 80},
         NamedKeyCase{"KP3", '3', 81}, NamedKeyCase{"KP4", '4', 75}, NamedKeyCase{"KP5", '5', 76},
         NamedKeyCase{"KP6", '6', 77}, NamedKeyCase{"kp7", '7', 71}, NamedKeyCase{"KP8", '8', 72},

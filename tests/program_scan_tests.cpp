@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
@@ -42,6 +44,50 @@ TEST_F(ProgramScan, PauseAndResumeFollowF1) {
     const ProgramRun run = RunProgram(dir, "F1\nEnter\nF1\nwait 5\nF1\nwait 20\n");
     EXPECT_EQ(ScanLabels(run),
               (std::vector<std::string>{" Scan ", " Pause", "Resume", " Pause", " Scan "}));
+}
+
+// The titles in the event log, and the ticks they were handed over at.
+std::vector<std::pair<long, std::string>> Titles(const ProgramRun& run) {
+    std::vector<std::pair<long, std::string>> titles;
+    for (const std::string& line : run.log) {
+        const auto mark = line.find(" title \"");
+        if (mark != std::string::npos && line.back() == '"') {
+            titles.emplace_back(std::stol(line.substr(0, mark)),
+                                line.substr(mark + 8, line.size() - mark - 9));
+        }
+    }
+    return titles;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Thirty scans of the demonstration's 100 points, paused and resumed: the title follows the scan,
+// with the time left once a second of it has been measured, and goes back to the program's name.
+TEST_F(ProgramScan, TheWindowTitleFollowsARunningPausedAndFinishedScan) {
+    dir.WriteConfig(4);
+    const ProgramRun run =
+        RunProgram(dir, "F1\n\"30\"\nEnter\nwait 30\nF1\nwait 20\nF1\nwait 400\n");
+    const auto titles = Titles(run);
+    ASSERT_GE(titles.size(), 4u);
+    for (size_t i = 1; i < titles.size(); ++i) {
+        EXPECT_GE(titles[i].first - titles[i - 1].first, 5) << titles[i].second;
+        EXPECT_NE(titles[i].second, titles[i - 1].second) << "handed over unchanged";
+    }
+    EXPECT_TRUE(Contains(titles.front().second, "QL785 - scan ") &&
+                Contains(titles.front().second, " of 30, point ") &&
+                Contains(titles.front().second, " of 100"))
+        << titles.front().second;
+    EXPECT_FALSE(Contains(titles.front().second, "left")) << "nothing measured yet";
+    auto paused = std::find_if(titles.begin(), titles.end(),
+                               [](const auto& t) { return Contains(t.second, ", paused"); });
+    ASSERT_NE(paused, titles.end());
+    EXPECT_TRUE(std::any_of(titles.begin(), paused, [](const auto& t) {
+        return Contains(t.second, ", about ") && Contains(t.second, " s left");
+    })) << "an estimate before the pause";
+    EXPECT_TRUE(Contains(std::next(paused)->second, " left")) << "the pace is kept over the pause";
+    EXPECT_EQ(titles.back().second, "QL785");
 }
 
 TEST_F(ProgramScan, EscAtTheNumberOfScansLeavesTheProgramIdle) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <vector>
 
 #include "base/keys.h"
@@ -10,6 +12,8 @@
 #include "frame/keyboard/key_decision.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
+#include "tests/support/png_pixels.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/screen_program.h"
 
 namespace {
@@ -79,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    kNo,
                    {KeyAction::Deliver, 0},
+                   Summary::Shown},
+        DecideCase{"PrintScreen", 0, 114, false, kNo, {KeyAction::PrintScreen, 0}},
+        DecideCase{"PrintScreenWhileRecording", 0, 114, true, kYes, {KeyAction::PrintScreen, 0}},
+        DecideCase{"PrintScreenInTheSummary",
+                   0,
+                   114,
+                   false,
+                   kYes,
+                   {KeyAction::PrintScreen, 0},
                    Summary::Shown},
         DecideCase{"PlainS", 's', 31, false, kYes, {KeyAction::Deliver, 0}},
         DecideCase{"Del", 0, 83, false, kNo, {KeyAction::Deliver, 0}},
@@ -222,6 +235,50 @@ TEST_F(ReadKeyTest, RecordingMessagesBorrowTheMenuStrip) {
     EXPECT_EQ(p.recorder.slot, 1);  // the slot recorded is kept, whichever key ended it
     EXPECT_EQ(p.macros.lengths[0], 1);
     EXPECT_EQ(p.macros.lengths[2], 0);
+}
+
+// PrintScreen while the pen is somewhere in a line being typed: the picture is written, and the
+// prompt line and the pen are as they were. In a macro being recorded it leaves no key.
+TEST_F(ReadKeyTest, PrintScreenWritesThePictureAndLeavesEverythingAsItWas) {
+    const ScratchDir data("print-screen");
+    p.frame.drives.Map('c', data.Path().string());
+    GfxMoveTo(gfx, 100, 13);
+    GfxSetPenColor(gfx, 3);
+    GfxStateBuffer before;
+    GfxSaveState(gfx, before);
+    const std::vector<uint8_t> page = gfx.pages[0].pixels;
+    host.PushKey(0, kScanPrintScreen);
+    host.PushKey('a');
+    EXPECT_EQ(Read().charCode, 'a');
+    EXPECT_TRUE(Drew(" Screen Saved as c:ql785-0001.png"));
+    EXPECT_EQ(gfx.pages[0].pixels, page);
+    GfxStateBuffer after;
+    GfxSaveState(gfx, after);
+    EXPECT_EQ(after.penX, before.penX);
+    EXPECT_EQ(after.penY, before.penY);
+    EXPECT_EQ(after.penColor, before.penColor);
+
+    const RgbImage written = ReadPng(data.Path() / "ql785-0001.png");
+    ASSERT_EQ(written.width, 720);
+    ASSERT_EQ(written.height, 348);
+    int differing = 0;
+    for (int y = 0; y < written.height; ++y) {
+        for (int x = 0; x < written.width; ++x) {
+            const Rgb c = gfx.palette[page[static_cast<size_t>(y) * 720 + x]];
+            differing += written.At(x, y) != std::array<uint8_t, 3>{c.r, c.g, c.b};
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the picture shown before the key, pixel for pixel";
+
+    host.PushKey(0, CtrlF(1));
+    host.PushKey(0, kScanPrintScreen);
+    host.PushKey('b');
+    host.PushKey(0, CtrlF(1));
+    EXPECT_EQ(Read().charCode, 'b');
+    EXPECT_TRUE(NothingLeft());
+    EXPECT_EQ(p.macros.lengths[0], 1);
+    EXPECT_EQ(p.macros.keyWords[0], 'b');
+    EXPECT_TRUE(std::filesystem::exists(data.Path() / "ql785-0002.png"));
 }
 
 TEST_F(ReadKeyTest, AltSShowsTheSummaryOnTheSecondPage) {

@@ -54,6 +54,30 @@ TEST_F(SafeFileTest, ReplacesAnExistingFileWholeKeepingItsPermissions) {
     EXPECT_EQ(Entries(), (Names{"data.785", "fresh.png"}));
 }
 
+// A file that must not replace another: one already there is refused at the open, and one that
+// appears while the new file is written stays as it is, the new one's temporary file gone.
+TEST_F(SafeFileTest, KeepingAnExistingTargetNeverReplacesIt) {
+    WriteText("ql785-0001.png", "earlier picture");
+    FileOutcome outcome = WriteFileSafely(PathOf("ql785-0001.png"), "new", ExistingTarget::Keep);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.reason, "File exists");
+    EXPECT_EQ(Slurp("ql785-0001.png"), "earlier picture");
+
+    SafeFile file;
+    ASSERT_TRUE(file.Open(PathOf("ql785-0002.png"), StreamTarget::Refuse, ExistingTarget::Keep).ok);
+    ASSERT_TRUE(file.Write("new").ok);
+    WriteText("ql785-0002.png", "another program's");
+    outcome = file.Commit();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.reason, "File exists");
+    EXPECT_EQ(Slurp("ql785-0002.png"), "another program's");
+    EXPECT_EQ(Entries(), (Names{"ql785-0001.png", "ql785-0002.png"}));
+
+    EXPECT_TRUE(WriteFileSafely(PathOf("ql785-0003.png"), "new", ExistingTarget::Keep).ok);
+    EXPECT_EQ(Slurp("ql785-0003.png"), "new");
+    EXPECT_EQ(Entries(), (Names{"ql785-0001.png", "ql785-0002.png", "ql785-0003.png"}));
+}
+
 TEST_F(SafeFileTest, TheTargetChangesOnlyOnCommit) {
     WriteText("events.log", "old");
     {

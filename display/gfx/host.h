@@ -54,6 +54,10 @@ class Host {
 
     virtual void Beep() = 0;
 
+    // The title of the program's window, which tells how a scan is getting on; it is handed
+    // over when it changes, a few times a second at most. Hosts without a window may log it.
+    virtual void ShowWindowTitle(std::string_view title) { (void)title; }
+
     // Observation points for logs; default to nothing.
     virtual void NoteString(int x, int y, int colour, std::string_view text) {
         (void)x, (void)y, (void)colour, (void)text;

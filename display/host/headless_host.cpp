@@ -118,6 +118,10 @@ void HeadlessHost::Beep() {
     Log("beep");
 }
 
+void HeadlessHost::ShowWindowTitle(std::string_view title) {
+    Log("title " + QuotedText(title));
+}
+
 void HeadlessHost::NoteString(int x, int y, int colour, std::string_view text) {
     Log("text " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(colour) + " " +
         QuotedText(text));

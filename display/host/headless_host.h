@@ -35,6 +35,7 @@ class HeadlessHost : public Host {
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override;
+    void ShowWindowTitle(std::string_view title) override;
     void NoteString(int x, int y, int colour, std::string_view text) override;
     void NotePage(PageRole role, int page) override;
     void NoteEvent(std::string_view line) override;

@@ -27,7 +27,7 @@ struct NamedKey {
     std::string_view name;
     PcKey key;
 };
-constexpr std::array<NamedKey, 27> kNamedKeys{{
+constexpr std::array<NamedKey, 28> kNamedKeys{{
     {"Esc", {kCharEsc, kScanEsc}},
     {"Enter", {kCharEnter, kScanEnter}},
     {"Backspace", {kCharBackspace, kScanBackspace}},
@@ -43,6 +43,7 @@ constexpr std::array<NamedKey, 27> kNamedKeys{{
     {"PgDn", {kCharExtended, kScanPgDn}},
     {"Ins", {kCharExtended, kScanIns}},
     {"Del", {kCharExtended, kScanDel}},
+    {"PrintScreen", {kCharExtended, kScanPrintScreen}},
     // The keypad with NumLock on: digits, with the scan codes of the keys they sit on.
     {"KP0", {'0', kScanIns}},
     {"KP1", {'1', kScanEnd}},

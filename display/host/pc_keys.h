@@ -13,7 +13,8 @@ struct PcKey {
     bool operator==(const PcKey&) const = default;
 };
 
-// A key by name: "F1", "Shift+F2", "Ctrl+F1", "Alt+F10", "Esc", "Enter", "KP5", "KP+", "a",
+// A key by name: "F1", "Shift+F2", "Ctrl+F1", "Alt+F10", "Esc", "Enter", "KP5", "KP+",
+// "PrintScreen", "a",
 // "A", "7", "Alt+S", "Ctrl+C", "Shift+q". Names of more than one character and the modifiers
 // ignore case; a single character keeps it.
 std::optional<PcKey> PcKeyByName(std::string_view name);

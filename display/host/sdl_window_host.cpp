@@ -57,7 +57,7 @@ struct ScancodeName {
 };
 
 // Keys whose meaning does not depend on NumLock; F-keys take the modifier in their name.
-constexpr std::array<ScancodeName, 25> kFixedKeys{{
+constexpr std::array<ScancodeName, 26> kFixedKeys{{
     {SDL_SCANCODE_ESCAPE, "Esc"},     {SDL_SCANCODE_RETURN, "Enter"},
     {SDL_SCANCODE_KP_ENTER, "Enter"}, {SDL_SCANCODE_BACKSPACE, "Backspace"},
     {SDL_SCANCODE_TAB, "Tab"},        {SDL_SCANCODE_UP, "Up"},
@@ -70,7 +70,7 @@ constexpr std::array<ScancodeName, 25> kFixedKeys{{
     {SDL_SCANCODE_F4, "F4"},          {SDL_SCANCODE_F5, "F5"},
     {SDL_SCANCODE_F6, "F6"},          {SDL_SCANCODE_F7, "F7"},
     {SDL_SCANCODE_F8, "F8"},          {SDL_SCANCODE_F9, "F9"},
-    {SDL_SCANCODE_F10, "F10"},
+    {SDL_SCANCODE_F10, "F10"},        {SDL_SCANCODE_PRINTSCREEN, "PrintScreen"},
 }};
 
 // The keypad as with NumLock on; with it off the same keys report no character.
@@ -266,6 +266,7 @@ class SdlWindowHost : public WindowHost {
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override { speaker_.Beep(); }
+    void ShowWindowTitle(std::string_view title) override;
     bool AudioRunning() const override { return Speaker::Running(); }
     ShownPicture WaitUntilShown() override;
 
@@ -287,6 +288,7 @@ class SdlWindowHost : public WindowHost {
     void HandleText(const char* text);
     void Deliver(PcKey key);
     void NoteClosed();
+    void ApplyTitle();
     void PresentWhenDue();
     void Present();
     void Upload();
@@ -310,6 +312,7 @@ class SdlWindowHost : public WindowHost {
     uint64_t presentedSerial_ = 0;
     uint64_t presentedGeneration_ = 0;
     bool presentedGraphics_ = false;
+    std::optional<std::string> pendingTitle_;  // a title the window does not show yet
     Uint32 wakeEvent_ = 0;
 
     // The window's thread's own.
@@ -416,6 +419,15 @@ void SdlWindowHost::TextScreen() {
     handedPicture_ = false;
 }
 
+// The window's thread sets the title: the window belongs to it.
+void SdlWindowHost::ShowWindowTitle(std::string_view title) {
+    {
+        std::lock_guard lock(mutex_);
+        pendingTitle_ = std::string(title);
+    }
+    Wake();
+}
+
 // Copies the picture for the window's thread, replacing one it has not shown yet.
 void SdlWindowHost::Hand(const Surface* shown, const Palette& palette, uint64_t generation) {
     bool wake = false;
@@ -474,6 +486,7 @@ void SdlWindowHost::RunWindow(DisplaySpec display) {
         return;
     }
     for (;;) {
+        ApplyTitle();
         PresentWhenDue();
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, PresentTimeout()) != 0) {
@@ -622,6 +635,17 @@ void SdlWindowHost::NoteClosed() {
         closed_ = true;
     }
     changed_.notify_all();
+}
+
+void SdlWindowHost::ApplyTitle() {
+    std::optional<std::string> title;
+    {
+        std::lock_guard lock(mutex_);
+        title.swap(pendingTitle_);
+    }
+    if (title) {
+        SDL_SetWindowTitle(window_, title->c_str());
+    }
 }
 
 // Shows the newest picture handed over, at most once a frame.

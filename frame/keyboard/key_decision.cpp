@@ -35,6 +35,9 @@ KeyDecision DecideKey(const GfxEvent& key, const MacroRecorder& recorder, const 
     if (InRange(scan, kScanShiftF1, kScanShiftF10)) {
         return ReplayKey(scan, recorder);
     }
+    if (scan == kScanPrintScreen && key.charCode == kCharExtended) {
+        return {KeyAction::PrintScreen, 0};
+    }
     if (scan == kScanS && key.charCode == kCharExtended && frame.secondPageAvailable) {
         // The summary never opens inside itself.
         return {frame.summaryShown ? KeyAction::Swallow : KeyAction::ShowSummary, 0};

@@ -14,6 +14,7 @@ enum class KeyAction {
     Replay,          // Shift+F1..F5 while idle; `slot` is the slot to play
     Swallow,         // Shift+F6..F10, any replay key while recording, Alt+S in the summary
     ShowSummary,     // Alt+S when the display has a second graphics page
+    PrintScreen,     // PrintScreen, wherever keys are read; never recorded
     Deliver,         // everything else: recorded when recording, then handed to the caller
 };
 

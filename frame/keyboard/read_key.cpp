@@ -101,6 +101,11 @@ bool ReadKey(Program& p, int wait, GfxEvent& event, Recording recording) {
             case KeyAction::ShowSummary:
                 SummaryOnSecondPage(p);
                 break;
+            case KeyAction::PrintScreen:
+                if (p.calls.printScreen) {
+                    p.calls.printScreen();
+                }
+                break;
             case KeyAction::Deliver:
                 if (p.recorder.recording && recording == Recording::Record) {
                     Record(p, event);

@@ -1,6 +1,6 @@
 #pragma once
-// The one way the program reads a key: waiting or polling, with macro recording and replay, and
-// the settings summary on the second graphics page.
+// The one way the program reads a key: waiting or polling, with macro recording and replay, the
+// settings summary on the second graphics page, and PrintScreen.
 
 #include "frame/state/program.h"
 

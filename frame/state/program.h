@@ -13,6 +13,7 @@
 #include "frame/state/macro_store.h"
 #include "frame/state/program_end.h"
 #include "frame/state/screen_layout.h"
+#include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
@@ -50,6 +51,7 @@ struct Program {
     FitState fit;
     ProcessingState processing;
     RecoveryState recovery;
+    TitleState title;
 
     UpwardCalls calls;
 };

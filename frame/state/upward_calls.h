@@ -1,10 +1,10 @@
 #pragma once
 // Operations of upper layers that the screen furniture, the boxes, the key reader, the plot and
-// the scan have to call: the key reader shows the summary, a full save stack asks to quit, an
-// area that could not be saved is given back by drawing the plot screen again, the traces'
-// redraw ends with the fitted curve, a collected point is kept in the recovery copy. The
-// program's start connects them; until then (in a test that builds only the lower layers)
-// nothing is called.
+// the scan have to call: the key reader shows the summary and writes the screen's picture, a
+// full save stack asks to quit, an area that could not be saved is given back by drawing the
+// plot screen again, the traces' redraw ends with the fitted curve, a collected point is kept in
+// the recovery copy. The program's start connects them; until then (in a test that builds only
+// the lower layers) nothing is called.
 
 #include <functional>
 
@@ -23,4 +23,5 @@ struct UpwardCalls {
     std::function<void()> redrawScreen;   // the plot and the menu bar drawn again
     std::function<void()> drawSummary;    // the settings summary, until a key (not recorded)
     std::function<void()> redrawOverlay;  // what stands over the traces, after they are redrawn
+    std::function<void()> printScreen;    // the picture shown, written beside the data files
 };

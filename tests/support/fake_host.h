@@ -80,6 +80,7 @@ class FakeHost : public Host {
     }
     void TextScreen() override { ++textScreens; }
     void Beep() override { ++beeps; }
+    void ShowWindowTitle(std::string_view title) override { titles.emplace_back(title); }
     void NoteString(int x, int y, int colour, std::string_view text) override {
         strings.push_back(DrawnString{x, y, colour, std::string(text)});
     }
@@ -99,6 +100,7 @@ class FakeHost : public Host {
     Palette palette{};
     uint64_t generation = 0;
     std::vector<DrawnString> strings;  // every string drawn, layout coordinates
+    std::vector<std::string> titles;   // every window title handed over, in order
     std::vector<int> displayPages;     // GfxSetDisplayPage arguments, in order (0, 256, 257)
     std::vector<int> drawPages;        // GfxSetDrawPage arguments, in order
 };

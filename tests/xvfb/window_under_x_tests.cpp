@@ -1,0 +1,558 @@
+// The window host in a real window system: ql785 in its SDL window on an X server of the test's
+// own (Xvfb, on a display it picks itself), keys typed through the X server with xdotool (the
+// XTest extension), and the window's pixels read back with Xlib, compared with the headless
+// program's screenshots of the same keys, scaled and letterboxed as the window shows them.
+//
+// The window is told to scale with its nearest pixel (SDL_RENDER_SCALE_QUALITY=nearest, which
+// wins over the host's own choice of a smooth filter), so that every pixel of the window is a
+// pixel of the picture. Which one SDL takes, in its fixed-point steps, can differ by one from
+// the nearest by exact arithmetic at the edges of a source pixel: a window pixel is right when
+// it is the picture's pixel at its place or one of its neighbours, and 99 % of them must be the
+// one at their place. A wrong picture, palette, page, scaling or letterbox fails both by far.
+//
+// Nothing here sleeps: the test waits for the X server's events (the window's damage, a change
+// of its name) up to a deadline, and the tools it runs wait for what they were asked for.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_pixels.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+
+#ifdef QL785_X_GRAB
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// Generous: the window program runs under the sanitizers too, on a loaded machine.
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// A child process, ended (SIGTERM, then reaped) when the object goes unless it ended already,
+// and also when the test process itself dies first.
+class Child {
+  public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+
+    // Starts `words` with `environment` in `directory`, its output going to `output`;
+    // descriptors opened without close-on-exec stay open for it.
+    bool Start(std::vector<std::string> words, std::vector<std::string> environment,
+               const fs::path& directory, const fs::path& output) {
+        std::vector<char*> argv;
+        for (std::string& w : words) {
+            argv.push_back(w.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only calls that are safe after a fork, up to the exec.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (getppid() != parent || out < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+                dup2(out, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0) {
+                _exit(127);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+
+    pid_t Pid() const { return pid_; }
+
+    // Waits for the end; the exit status, or -1 when it did not exit by itself.
+    int Wait() {
+        if (pid_ <= 0) {
+            return -1;
+        }
+        int status = 0;
+        const pid_t ended = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            Wait();
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Where a program of that name lies on the PATH; empty when nowhere.
+fs::path OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(rest.substr(0, colon)) / program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return {};
+}
+
+// Why the test cannot run here, if it cannot.
+std::optional<std::string> WhyNotHere() {
+#ifndef QL785_X_GRAB
+    return "built without Xlib and the X damage extension (libx11-dev, libxdamage-dev) or "
+           "without the window: the window is not tested under X";
+#else
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (OnPath(tool).empty()) {
+            return std::string(tool) +
+                   " is not installed (scripts/install-deps.sh installs it): the window is not "
+                   "tested under X";
+        }
+    }
+    return std::nullopt;
+#endif
+}
+
+// The environment with `changes` ("NAME=value") in place of what it had of those names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& change : changes) {
+            replaced = replaced ||
+                       entry.compare(0, change.find('=') + 1, change, 0, change.find('=') + 1) == 0;
+        }
+        if (!replaced) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), changes.begin(), changes.end());
+    return env;
+}
+
+// The leak checker's options for the window program, where it runs under one: those of the
+// test, and the system libraries' leaks left out.
+std::string LeakOptions() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const std::string own = options != nullptr ? std::string(options) + ":" : "";
+    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS;
+}
+
+// An X server of the test's own: Xvfb picks a free display and writes its number to a pipe once
+// it takes connections. No display the test did not start is ever used.
+class XServer {
+  public:
+    explicit XServer(const fs::path& log) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return;
+        }
+        const bool started =
+            server_.Start({OnPath("Xvfb").string(), "-displayfd", std::to_string(pipeEnds[1]),
+                           "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                          EnvironmentWith({}), "/", log);
+        close(pipeEnds[1]);
+        if (started) {
+            display_ = ReadNumber(pipeEnds[0]);
+        }
+        close(pipeEnds[0]);
+    }
+
+    // ":N", empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+  private:
+    static std::string ReadNumber(int fd) {
+        std::string number;
+        for (char c = 0; c != '\n';) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 10000) != 1 || read(fd, &c, 1) != 1) {
+                return {};
+            }
+            number += c;
+        }
+        number.pop_back();
+        return number.empty() ? "" : ":" + number;
+    }
+
+    Child server_;
+    std::string display_;
+};
+
+}  // namespace
+
+#ifdef QL785_X_GRAB
+namespace {
+
+// What a command printed on its standard output; nothing when it failed.
+std::optional<std::string> Output(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return std::nullopt;
+    }
+    std::string output;
+    std::array<char, 256> buffer;
+    for (size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        output.append(buffer.data(), got);
+    }
+    return pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
+}
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+// Where the window shows the picture: the largest 4:3 area centred in the window, black around
+// it, as a 4:3 monitor would.
+Rect MonitorArea(int width, int height) {
+    const int w = std::min(width, height * 4 / 3);
+    const int h = std::min(height, width * 3 / 4);
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+using Pixel = std::array<uint8_t, 3>;
+
+struct Comparison {
+    long pixels = 0;
+    long outsideNotBlack = 0;  // letterbox pixels that are not black
+    long notNearby = 0;        // picture pixels that are none of the picture's there
+    long notAtPlace = 0;       // picture pixels that are not the one at their place
+    std::string firstFault;
+
+    bool Same() const {
+        return pixels > 0 && outsideNotBlack == 0 && notNearby == 0 && notAtPlace * 100 <= pixels;
+    }
+    std::string Text() const {
+        return std::to_string(outsideNotBlack) + " letterbox pixels not black, " +
+               std::to_string(notNearby) + " pixels unlike the picture, " +
+               std::to_string(notAtPlace) + " of " + std::to_string(pixels) +
+               " not the picture's pixel at their place" +
+               (firstFault.empty() ? "" : "; first: " + firstFault);
+    }
+};
+
+// The window's pixels against `picture` scaled into the window's monitor area.
+Comparison Compare(const RgbImage& window, const RgbImage& picture) {
+    Comparison c;
+    const Rect area = MonitorArea(window.width, window.height);
+    auto fault = [&](int x, int y, const char* what) {
+        if (c.firstFault.empty()) {
+            c.firstFault = std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    };
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            const Pixel shown = window.At(x, y);
+            if (x < area.x || x >= area.x + area.w || y < area.y || y >= area.y + area.h) {
+                if (shown != Pixel{0, 0, 0}) {
+                    ++c.outsideNotBlack;
+                    fault(x, y, "letterbox not black");
+                }
+                continue;
+            }
+            ++c.pixels;
+            const int sx = static_cast<int>((x - area.x + 0.5) * picture.width / area.w);
+            const int sy = static_cast<int>((y - area.y + 0.5) * picture.height / area.h);
+            if (shown == picture.At(sx, sy)) {
+                continue;
+            }
+            ++c.notAtPlace;
+            bool nearby = false;
+            for (int dy = -1; dy <= 1 && !nearby; ++dy) {
+                for (int dx = -1; dx <= 1 && !nearby; ++dx) {
+                    const int nx = sx + dx;
+                    const int ny = sy + dy;
+                    nearby = nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height &&
+                             shown == picture.At(nx, ny);
+                }
+            }
+            if (!nearby) {
+                ++c.notNearby;
+                fault(x, y, "unlike the picture");
+            }
+        }
+    }
+    return c;
+}
+
+// A request about a window that has gone (the program ended) fails; Xlib's own handler would
+// end the test process there, before it stops what it started.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The window of the program on the test's X server, read and waited on through Xlib.
+class XWindow {
+  public:
+    XWindow(const std::string& display, Window window)
+        : display_(XOpenDisplay(display.c_str())), window_(window) {
+        XSetErrorHandler(IgnoreXError);
+        int error = 0;
+        if (display_ != nullptr && XDamageQueryExtension(display_, &damageEvent_, &error)) {
+            damage_ = XDamageCreate(display_, window_, XDamageReportNonEmpty);
+            XSelectInput(display_, window_, PropertyChangeMask | StructureNotifyMask);
+        }
+    }
+    ~XWindow() {
+        if (display_ != nullptr) {
+            if (damage_ != 0) {
+                XDamageDestroy(display_, damage_);
+            }
+            XCloseDisplay(display_);
+        }
+    }
+    XWindow(const XWindow&) = delete;
+    XWindow& operator=(const XWindow&) = delete;
+
+    bool Usable() const { return damage_ != 0; }
+
+    RgbImage Pixels() {
+        XWindowAttributes attributes;
+        RgbImage image;
+        if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
+            return image;
+        }
+        XImage* x = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (x == nullptr) {
+            return image;
+        }
+        image.width = attributes.width;
+        image.height = attributes.height;
+        image.rgb.reserve(static_cast<size_t>(image.width) * image.height * 3);
+        for (int y = 0; y < image.height; ++y) {
+            for (int xx = 0; xx < image.width; ++xx) {
+                const unsigned long pixel = XGetPixel(x, xx, y);
+                image.rgb.push_back(Channel(pixel, x->red_mask));
+                image.rgb.push_back(Channel(pixel, x->green_mask));
+                image.rgb.push_back(Channel(pixel, x->blue_mask));
+            }
+        }
+        XDestroyImage(x);
+        return image;
+    }
+
+    std::string Name() {
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(display_, window_, &name) != 0 && name != nullptr) {
+            text = name;
+            XFree(name);
+        }
+        return text;
+    }
+
+    // Waits until the window shows `picture`; the last comparison either way.
+    Comparison WaitForPicture(const RgbImage& picture) {
+        const auto deadline = Clock::now() + kDeadline;
+        Comparison last;
+        for (;;) {
+            // Damage from here on sends an event: nothing drawn after the read below is missed.
+            XDamageSubtract(display_, damage_, None, None);
+            XSync(display_, False);
+            lastPixels_ = Pixels();
+            last = Compare(lastPixels_, picture);
+            if (last.Same() || !NextEvent(deadline)) {
+                return last;
+            }
+        }
+    }
+
+    // Waits until the window's name matches; the last name either way.
+    std::string WaitForName(const std::regex& pattern) {
+        const auto deadline = Clock::now() + kDeadline;
+        for (;;) {
+            const std::string name = Name();
+            if (std::regex_match(name, pattern) || !NextEvent(deadline)) {
+                return name;
+            }
+        }
+    }
+
+    const RgbImage& LastPixels() const { return lastPixels_; }
+
+  private:
+    static uint8_t Channel(unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<uint8_t>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
+    }
+
+    // The next event of the window (damage, a property, its size), up to the deadline.
+    bool NextEvent(Clock::time_point deadline) {
+        while (XPending(display_) == 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd ready{ConnectionNumber(display_), POLLIN, 0};
+            poll(&ready, 1, static_cast<int>(left.count()));
+        }
+        XEvent event;
+        XNextEvent(display_, &event);
+        return true;
+    }
+
+    Display* display_;
+    Window window_;
+    int damageEvent_ = 0;
+    Damage damage_ = 0;
+    RgbImage lastPixels_;
+};
+
+// The window program in demonstration mode on the test's X server, and what types into it.
+class WindowUnderX : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto why = WhyNotHere()) {
+            GTEST_SKIP() << *why;
+        }
+        ASSERT_FALSE(server_.Display().empty()) << "Xvfb did not start: " << dir_.Read("xvfb.log");
+        dir_.WriteConfig(4);
+        ASSERT_TRUE(program_.Start(
+            {QL785_BINARY},
+            EnvironmentWith({"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
+                             "SDL_AUDIODRIVER=dummy", "SDL_RENDER_SCALE_QUALITY=nearest",
+                             "LSAN_OPTIONS=" + LeakOptions()}),
+            dir_.Path(), dir_.Path() / "window.log"));
+        const std::optional<std::string> found =
+            Tool("search --sync --onlyvisible --pid " + std::to_string(program_.Pid()));
+        ASSERT_TRUE(found && !found->empty())
+            << "the program's window did not appear: " << dir_.Read("window.log");
+        id_ = std::stoul(found->substr(0, found->find('\n')));
+        window_.emplace(server_.Display(), id_);
+        ASSERT_TRUE(window_->Usable()) << "the X server has no damage extension";
+        ASSERT_TRUE(Tool("windowfocus --sync " + std::to_string(id_)));
+    }
+
+    // xdotool on the test's X server, bounded in time; its output, nothing when it failed.
+    std::optional<std::string> Tool(const std::string& arguments) {
+        return Output("DISPLAY=" + server_.Display() + " timeout 30 xdotool " + arguments);
+    }
+    void Type(const std::string& keys) { ASSERT_TRUE(Tool("key --delay 30 " + keys)); }
+    void Resize(int width, int height) {
+        ASSERT_TRUE(Tool("windowsize --sync " + std::to_string(id_) + " " + std::to_string(width) +
+                         " " + std::to_string(height)));
+    }
+
+    // The headless program's screenshots of a key script, in a directory of their own.
+    RgbImage Headless(const std::string& script, const std::string& shot) {
+        headless_.WriteConfig(4);
+        const ProgramRun run = RunProgram(headless_, script);
+        EXPECT_EQ(run.status, 7) << run.output;
+        return ReadPng(headless_.Path() / shot);
+    }
+
+    void ExpectShown(const RgbImage& picture, const std::string& what) {
+        ASSERT_GT(picture.width, 0) << what << ": no headless screenshot";
+        const Comparison c = window_->WaitForPicture(picture);
+        EXPECT_TRUE(c.Same()) << what << ": " << c.Text();
+    }
+
+    ScratchDir dir_{"window-under-x"};
+    ScratchDir headless_{"window-under-x-headless"};
+    XServer server_{dir_.Path() / "xvfb.log"};
+    Child program_;
+    unsigned long id_ = 0;
+    std::optional<XWindow> window_;
+};
+
+// The main menu at the window's first size (4:3, no bars), a demonstration scan plotted in a
+// wider window (bars left and right), and a pop-up box in a taller one (bars above and below);
+// PrintScreen at the main menu writes the picture as the headless program draws it.
+TEST_F(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
+    const std::string script =
+        "wait 1\nscreenshot main.png\nF1\n\"1\"\nEnter\nwait 40\nscreenshot scan.png\n"
+        "F1\nwait 2\nscreenshot box.png\n";
+    const RgbImage main = Headless(script, "main.png");
+    const RgbImage scan = ReadPng(headless_.Path() / "scan.png");
+    const RgbImage box = ReadPng(headless_.Path() / "box.png");
+
+    ExpectShown(main, "the main menu, 960 x 720");
+    Type("Print");
+    Resize(1000, 600);
+    Type("F1 1 Return");
+    ExpectShown(scan, "a demonstration scan, 1000 x 600");
+    EXPECT_EQ(ReadPng(dir_.Path() / "ql785-0001.png").rgb, main.rgb) << "PrintScreen's picture";
+    Resize(800, 700);
+    Type("F1");
+    ExpectShown(box, "the message box, 800 x 700");
+
+    Type("space F7 F1");
+    EXPECT_EQ(program_.Wait(), 0) << "Quit confirmed in the window: " << dir_.Read("window.log");
+}
+
+// The title follows a scan in the window: running, then paused; F7 F1 still quits.
+TEST_F(WindowUnderX, TheTitleTellsTheScan) {
+    ASSERT_EQ(window_->Name(), "QL785");
+    Type("F1 3 0 0 0 0 Return");
+    const std::string running =
+        window_->WaitForName(std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100.*)"));
+    EXPECT_TRUE(std::regex_match(
+        running, std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100(, about .* left)?)")))
+        << running;
+    Type("F1");
+    const std::string paused =
+        window_->WaitForName(std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100, paused)"));
+    EXPECT_TRUE(paused.ends_with(", paused")) << paused;
+    Type("F7 F1");
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
+}
+
+}  // namespace
+#else
+namespace {
+
+TEST(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
+    GTEST_SKIP() << *WhyNotHere();
+}
+
+TEST(WindowUnderX, TheTitleTellsTheScan) {
+    GTEST_SKIP() << *WhyNotHere();
+}
+
+}  // namespace
+#endif
