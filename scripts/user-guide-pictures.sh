@@ -13,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build"
 if [ "${1:-}" = "--bin" ]; then
-    bin="$2"
+    bin="$(mkdir -p "$2" && cd "$2" && pwd)"
     shift 2
 fi
 out="${1:-$root/docs/pictures}"
@@ -39,7 +39,9 @@ write_config() { # directory link-kind
 
 # Runs the key script on the standard input with PROGRAM in the scratch directory DIR (made on
 # first use, with a configuration for the simulated GPIB card); the run must end because the
-# script ran out, and with the picture PICTURE written when one is named.
+# script ran out, and with the picture PICTURE written when one is named. The picture is taken
+# in the scratch directory and put in place only when the run went right. Every run starts as
+# a fresh program would: a recovery copy left by an earlier run's scan is not offered.
 run_keys() { # what picture program dir [options...]
     local what=$1 picture=$2 program=$3 dir="$work/$4"
     shift 4
@@ -47,18 +49,21 @@ run_keys() { # what picture program dir [options...]
     if [ "$program" = ql785 ] && [ ! -e "$dir/QL785.CFG" ]; then
         write_config "$dir" 3
     fi
+    rm -f "$dir/QL785.REC" "$dir/picture.png"
     cat >"$dir/keys.txt"
     if [ -n "$picture" ]; then
-        rm -f "$picture"
-        echo "screenshot $picture" >>"$dir/keys.txt"
+        echo "screenshot picture.png" >>"$dir/keys.txt"
     fi
     local status=0
     (cd "$dir" && "$bin/$program" --headless --keys keys.txt "$@" >"$dir/output.txt" 2>&1) ||
         status=$?
-    if [ "$status" -ne 7 ] || { [ -n "$picture" ] && [ ! -s "$picture" ]; }; then
+    if [ "$status" -ne 7 ] || { [ -n "$picture" ] && [ ! -s "$dir/picture.png" ]; }; then
         echo "user-guide-pictures: $what: $program ended with status $status instead of 7:" >&2
         cat "$dir/output.txt" >&2
         exit 1
+    fi
+    if [ -n "$picture" ]; then
+        mv "$dir/picture.png" "$picture"
     fi
 }
 
