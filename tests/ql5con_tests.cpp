@@ -186,6 +186,13 @@ TEST_F(Ql5con, F1ChoosesDemonstrationModeWhereverTheMarkerIs) {
     }
 }
 
+// The runner asks for a final screenshot (end.png): it is the last picture, the drive screen's.
+TEST_F(Ql5con, AHeadlessRunWritesItsFinalScreenshot) {
+    const ProgramRun run = RunQl5con(dir, Demonstration("F1\n") + kDriveA);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(std::filesystem::file_size(dir.Path() / "end.png"), 0u);
+}
+
 TEST_F(Ql5con, TheLinkAndTheDriveChoicesWrapAround) {
     struct Case {
         std::string keys;

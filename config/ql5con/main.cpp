@@ -1,6 +1,7 @@
 // Program entry of ql5con, the configuration program: it asks how QL785 reaches the counter and
 // writes QL785.CFG into the current directory.
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -48,14 +49,30 @@ std::unique_ptr<Host> MakeHost(const ql5con::Options& o, HeadlessHost*& headless
 #endif
 }
 
-int Finish(const End& end, HeadlessHost* headless) {
-    for (const std::string& line : end.lines) {
+void WriteLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
         std::cout << line << '\n';
     }
     std::cout.flush();
-    const int status = ql5con::ExitStatus(end.kind);
-    if (headless != nullptr) {
-        headless->Finish(status, end.lines);
+}
+
+// The end's lines, then, headless, the final screenshot and the event log; a picture or a log
+// that cannot be written makes the end a failure, with its line after the dialogue's.
+int Finish(const End& end, HeadlessHost* headless) {
+    WriteLines(end.lines);
+    int status = ql5con::ExitStatus(end.kind);
+    if (headless == nullptr) {
+        return status;
+    }
+    std::vector<std::string> lines = end.lines;
+    if (FileOutcome shot = headless->WriteFinalScreenshot(); !shot.ok) {
+        WriteLines({shot.message});
+        lines.push_back(shot.message);
+        status = ql5con::ExitStatus(EndKind::Failed);
+    }
+    if (FileOutcome log = headless->Finish(status, lines); !log.ok) {
+        WriteLines({log.message});
+        status = ql5con::ExitStatus(EndKind::Failed);
     }
     return status;
 }
@@ -77,6 +94,8 @@ int Run(const ql5con::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on the event log or the output is a failed write, not a signal that kills.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ql5con::ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
