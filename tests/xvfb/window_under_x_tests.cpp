@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -397,12 +397,12 @@ class XWindow {
         }
     }
 
-    // Waits until the window's name matches; the last name either way.
-    std::string WaitForName(const std::regex& pattern) {
+    // Waits until the window's name is one `wanted` takes; the last name either way.
+    std::string WaitForName(const std::function<bool(const std::string&)>& wanted) {
         const auto deadline = Clock::now() + kDeadline;
         for (;;) {
             const std::string name = Name();
-            if (std::regex_match(name, pattern) || !NextEvent(deadline)) {
+            if (wanted(name) || !NextEvent(deadline)) {
                 return name;
             }
         }
@@ -525,19 +525,45 @@ TEST_F(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
     EXPECT_EQ(program_.Wait(), 0) << "Quit confirmed in the window: " << dir_.Read("window.log");
 }
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What follows "QL785 - scan S of 30000, point P of 100" in a window name; nothing when the name
+// is not such a title.
+std::optional<std::string> ScanTitleTail(const std::string& name) {
+    constexpr std::string_view kStart = "QL785 - scan ";
+    constexpr std::string_view kScans = " of 30000, point ";
+    constexpr std::string_view kPoints = " of 100";
+    const size_t scans = name.find(kScans);
+    if (!name.starts_with(kStart) || scans == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t points = name.find(kPoints, scans + kScans.size());
+    const std::string_view text(name);
+    if (points == std::string::npos ||
+        !AllDigits(text.substr(kStart.size(), scans - kStart.size())) ||
+        !AllDigits(text.substr(scans + kScans.size(), points - scans - kScans.size()))) {
+        return std::nullopt;
+    }
+    return name.substr(points + kPoints.size());
+}
+
 // The title follows a scan in the window: running, then paused; F7 F1 still quits.
 TEST_F(WindowUnderX, TheTitleTellsTheScan) {
     ASSERT_EQ(window_->Name(), "QL785");
     Type("F1 3 0 0 0 0 Return");
-    const std::string running =
-        window_->WaitForName(std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100.*)"));
-    EXPECT_TRUE(std::regex_match(
-        running, std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100(, about .* left)?)")))
+    const std::string running = window_->WaitForName(
+        [](const std::string& name) { return ScanTitleTail(name).has_value(); });
+    const std::optional<std::string> tail = ScanTitleTail(running);
+    ASSERT_TRUE(tail) << running;
+    EXPECT_TRUE(tail->empty() || (tail->starts_with(", about ") && tail->ends_with(" left")))
         << running;
     Type("F1");
-    const std::string paused =
-        window_->WaitForName(std::regex(R"(QL785 - scan \d+ of 30000, point \d+ of 100, paused)"));
-    EXPECT_TRUE(paused.ends_with(", paused")) << paused;
+    const std::string paused = window_->WaitForName(
+        [](const std::string& name) { return ScanTitleTail(name) == ", paused"; });
+    EXPECT_EQ(ScanTitleTail(paused), ", paused") << paused;
     Type("F7 F1");
     EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
 }
