@@ -8,6 +8,7 @@
 
 #include "base/safe_file.h"
 #include "display/host/headless_host.h"
+#include "display/host/run_end.h"
 #include "frame/menus.h"
 #include "frame/options.h"
 #include "frame/startup.h"
@@ -44,32 +45,10 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
 #endif
 }
 
-void WriteLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::cout << line << '\n';
-    }
-    std::cout.flush();
-}
-
 // A final screenshot or an event log that cannot be written turns any end into a failed one;
 // the reason follows the end's own lines.
 int Finish(const ProgramEnd& end, HeadlessHost* headless) {
-    WriteLines(end.lines);
-    int status = ExitStatus(end.reason);
-    if (headless == nullptr) {
-        return status;
-    }
-    std::vector<std::string> lines = end.lines;
-    if (FileOutcome shot = headless->WriteFinalScreenshot(); !shot.ok) {
-        WriteLines({shot.message});
-        lines.push_back(shot.message);
-        status = ExitStatus(EndReason::Usage);
-    }
-    if (FileOutcome log = headless->Finish(status, lines); !log.ok) {
-        WriteLines({log.message});
-        status = ExitStatus(EndReason::Usage);
-    }
-    return status;
+    return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
 }
 
 int Run(const ProgramOptions& options) {

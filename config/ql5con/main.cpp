@@ -13,6 +13,7 @@
 #include "config/ql5con/dialogue.h"
 #include "config/ql5con/ql5con_options.h"
 #include "display/host/headless_host.h"
+#include "display/host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
 #include "display/host/window_host.h"
 #endif
@@ -49,32 +50,11 @@ std::unique_ptr<Host> MakeHost(const ql5con::Options& o, HeadlessHost*& headless
 #endif
 }
 
-void WriteLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::cout << line << '\n';
-    }
-    std::cout.flush();
-}
-
 // The end's lines, then, headless, the final screenshot and the event log; a picture or a log
 // that cannot be written makes the end a failure, with its line after the dialogue's.
 int Finish(const End& end, HeadlessHost* headless) {
-    WriteLines(end.lines);
-    int status = ql5con::ExitStatus(end.kind);
-    if (headless == nullptr) {
-        return status;
-    }
-    std::vector<std::string> lines = end.lines;
-    if (FileOutcome shot = headless->WriteFinalScreenshot(); !shot.ok) {
-        WriteLines({shot.message});
-        lines.push_back(shot.message);
-        status = ql5con::ExitStatus(EndKind::Failed);
-    }
-    if (FileOutcome log = headless->Finish(status, lines); !log.ok) {
-        WriteLines({log.message});
-        status = ql5con::ExitStatus(EndKind::Failed);
-    }
-    return status;
+    return FinishRun(headless, ql5con::ExitStatus(end.kind), end.lines,
+                     ql5con::ExitStatus(EndKind::Failed));
 }
 
 int Run(const ql5con::Options& options) {
