@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/safe_file.h"
 #include "display/host/headless_host.h"
+#include "display/host/host_options.h"
 #include "display/host/run_end.h"
 #include "frame/menus.h"
 #include "frame/options.h"
@@ -20,21 +20,15 @@
 
 namespace {
 
-std::string ReadScript(const std::string& path) {
-    FileRead script = ReadRegularFile(path, kKeyScriptMaxBytes);
-    if (!script.outcome.ok) {
-        EndProgram(EndReason::Usage, {script.outcome.message});
-    }
-    return std::move(script.bytes);
-}
-
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
     if (o.host == HostKind::Headless) {
-        HeadlessOptions ho;
-        ho.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
-        ho.eventsPath = o.eventsPath;
-        ho.screenshotPath = o.screenshotPath;
-        auto host = std::make_unique<HeadlessHost>(ReadScript(o.keysPath), ho);
+        HostOptions headlessOptions;
+        headlessOptions.host = HostMode::Headless;
+        headlessOptions.keysPath = o.keysPath;
+        headlessOptions.screenshotPath = o.screenshotPath;
+        headlessOptions.eventsPath = o.eventsPath;
+        headlessOptions.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
+        auto host = MakeHeadlessHost(headlessOptions);
         headless = host.get();
         return host;
     }

@@ -2,10 +2,8 @@
 // writes QL785.CFG into the current directory.
 
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "config/ql5con/dialogue.h"
 #include "config/ql5con/ql5con_options.h"
 #include "display/host/headless_host.h"
+#include "display/host/host_options.h"
 #include "display/host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
 #include "display/host/window_host.h"
@@ -23,23 +22,9 @@ namespace {
 using ql5con::End;
 using ql5con::EndKind;
 
-std::string ReadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ql5con::EndProgram(EndKind::Failed, {"Cannot read the key script " + path});
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::unique_ptr<Host> MakeHost(const ql5con::Options& o, HeadlessHost*& headless) {
-    if (o.host == ql5con::HostKind::Headless) {
-        HeadlessOptions ho;
-        ho.clock = o.clock == ql5con::ClockKind::Real ? HostClock::Real : HostClock::Virtual;
-        ho.eventsPath = o.eventsPath;
-        ho.screenshotPath = o.screenshotPath;
-        auto host = std::make_unique<HeadlessHost>(ReadScript(o.keysPath), ho);
+    if (o.host == HostMode::Headless) {
+        auto host = MakeHeadlessHost(o);
         headless = host.get();
         return host;
     }

@@ -6,20 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "display/gfx/gfx.h"
+#include "display/host/host_options.h"
 
 namespace ql5con {
 
-enum class HostKind { Window, Headless };
-enum class ClockKind { Virtual, Real };
-
-struct Options {
-    DisplayKind display = DisplayKind::Colour720x348;
-    HostKind host = HostKind::Window;
-    std::string keysPath;        // headless: the key script
-    std::string screenshotPath;  // headless: the screen at the end
-    std::string eventsPath;      // headless: the event log
-    ClockKind clock = ClockKind::Virtual;
+struct Options : HostOptions {
     bool help = false;
 };
 

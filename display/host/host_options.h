@@ -1,0 +1,53 @@
+#pragma once
+// The command-line options of the host that QL785 and the configuration program share: the
+// display, and the headless host with its key script, screenshot, event log and clock.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/gfx/gfx.h"
+#include "display/host/headless_host.h"
+
+enum class HostMode { Window, Headless };
+
+struct HostOptions {
+    DisplayKind display = DisplayKind::Colour720x348;
+    HostMode host = HostMode::Window;
+    std::string keysPath;        // headless: the key script
+    std::string screenshotPath;  // headless: the screen at the end
+    std::string eventsPath;      // headless: the event log
+    HostClock clock = HostClock::Virtual;
+};
+
+// A command line taken one word at a time.
+struct ArgumentCursor {
+    const std::vector<std::string>& args;
+    size_t next = 0;
+    bool Done() const { return next >= args.size(); }
+    const std::string& Take() { return args[next++]; }
+};
+
+// Takes the value of option `name` into `target`; a message when there is none.
+std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string& name,
+                                           std::string& target);
+
+enum class OptionTaken { Yes, No };
+
+// Applies `name` when it is an option of the host (its value taken from `c`), setting `taken`;
+// a message when its value is wrong.
+std::optional<std::string> ApplyHostOption(HostOptions& o, const std::string& name,
+                                           ArgumentCursor& c, OptionTaken& taken);
+
+// What is wrong with the host options once all are read: a headless run needs its key script,
+// and the headless options need --headless. Nothing when they are right or help is asked for.
+std::optional<std::string> HostOptionsError(const HostOptions& o, bool help);
+
+// The headless host's own options.
+HeadlessOptions HeadlessOptionsOf(const HostOptions& o);
+
+// The headless host of the options, its key script read with the script's bound; a script that
+// cannot be read (no regular file, too large) throws a HostEnd (Failed) naming it.
+std::unique_ptr<HeadlessHost> MakeHeadlessHost(const HostOptions& o);
