@@ -14,6 +14,7 @@
 
 #include "display/gfx/gfx.h"
 #include "display/host/headless_host.h"
+#include "display/host/host_options.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/scratch_dir.h"
@@ -480,6 +481,26 @@ TEST_F(HeadlessHostTest, KeysAlreadyQueuedAreReadBeforeTheScriptEnds) {
     EXPECT_TRUE(host.Finish(7, {}).ok);
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"0 key 97 30", "0 replay 0 66",
                                                     "0 replay 113 16", "0 end 7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The host both programs make from their options reads the key script with its bound: a device
+// that never ends is refused at once, not read into memory.
+TEST(HostOptions, AKeyScriptThatIsNoRegularFileIsRefused) {
+    HostOptions options;
+    options.host = HostMode::Headless;
+    options.keysPath = "/dev/zero";
+    try {
+        MakeHeadlessHost(options);
+        FAIL() << "the host was made";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Failed);
+        EXPECT_EQ(end.lines,
+                  std::vector<std::string>{"Cannot read /dev/zero: it is not a regular file"});
+    }
 }
 
 }  // namespace
