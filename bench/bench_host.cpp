@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "display/host/key_script.h"
+#include "host/key_script.h"
 #ifdef QL785_HAVE_WINDOW
-#include "display/host/window_host.h"
+#include "host/window_host.h"
 #endif
 
 namespace {

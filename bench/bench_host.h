@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "base/tick_clock.h"
-#include "display/gfx/host.h"
-#include "display/host/argb_frame.h"
+#include "gfx/host.h"
+#include "host/argb_frame.h"
 
 enum class PictureUse {
     Ignore,   // the picture is only kept, as the headless host does

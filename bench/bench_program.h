@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
 #include "link/open_link.h"

@@ -11,7 +11,7 @@
 #include "bench/targets.h"
 #include "display/autoscale.h"
 #include "display/channels.h"
-#include "display/host/argb_frame.h"
+#include "host/argb_frame.h"
 #include "display/plot.h"
 #include "frame/screen/screen.h"
 

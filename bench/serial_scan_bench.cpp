@@ -25,7 +25,7 @@
 #include "bench/bench_program.h"
 #include "bench/counting_transport.h"
 #include "bench/targets.h"
-#include "display/gfx/host.h"
+#include "gfx/host.h"
 #include "frame/state/program_end.h"
 #include "link/command_channel.h"
 #include "link/transport/serial_transport.h"

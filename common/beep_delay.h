@@ -1,7 +1,7 @@
 #pragma once
 // The beep and the tick delay, shared by QL785 and the configuration program.
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
 void Beep(Host& host);
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
 enum class NumberStatus : int {
     Cancelled = 1,       // Esc; the value is unchanged

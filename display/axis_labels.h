@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/gfx_types.h"
+#include "gfx/gfx_types.h"
 
 // Where each axis draws, in layout coordinates.
 struct AxisConstants {

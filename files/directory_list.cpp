@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "display/gfx/gfx_files.h"
+#include "gfx/gfx_files.h"
 #include "files/disk_files.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"

@@ -7,7 +7,7 @@
 
 #include "base/dos_names.h"
 #include "base/safe_file.h"
-#include "display/gfx/png_image.h"
+#include "gfx/png_image.h"
 #include "files/disk_files.h"
 #include "frame/screen/screen.h"
 #include "settings/boxes/boxes.h"

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "display/host/headless_host.h"
-#include "display/host/host_options.h"
-#include "display/host/run_end.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+#include "host/run_end.h"
 #include "frame/menus.h"
 #include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
 #ifdef QL785_HAVE_WINDOW
-#include "display/host/window_host.h"
+#include "host/window_host.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/dos_names.h"
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "link/open_link.h"
 
 enum class HostKind { Window, Headless };

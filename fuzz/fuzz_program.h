@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "base/keys.h"
-#include "display/gfx/host.h"
+#include "gfx/host.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"

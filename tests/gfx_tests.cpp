@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/gfx/font.h"
-#include "display/gfx/gfx.h"
+#include "gfx/font.h"
+#include "gfx/gfx.h"
 #include "tests/support/fake_host.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/gfx.h"
-#include "display/host/headless_host.h"
-#include "display/host/host_options.h"
+#include "gfx/gfx.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/scratch_dir.h"

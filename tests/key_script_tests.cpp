@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/key_script.h"
+#include "host/key_script.h"
 #include "tests/support/case_names.h"
 
 namespace {

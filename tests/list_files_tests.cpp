@@ -1,6 +1,6 @@
 // The directory listing of the graphics layer and the directory list of the Disk menu.
 
-#include "display/gfx/gfx_files.h"
+#include "gfx/gfx_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "frame/keyboard/key_decision.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "tests/support/fake_host.h"
 
 namespace {

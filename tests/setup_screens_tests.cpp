@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "display/gfx/font.h"
+#include "gfx/font.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
 #include "settings/boxes/boxes.h"

@@ -9,8 +9,8 @@
 
 #include "base/keys.h"
 #include "display/field/text_field.h"
-#include "display/gfx/font.h"
-#include "display/gfx/gfx.h"
+#include "gfx/font.h"
+#include "gfx/gfx.h"
 #include "frame/screen/screen.h"
 #include "tests/support/fake_host.h"
 

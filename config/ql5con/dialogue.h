@@ -12,7 +12,7 @@
 #include <string>
 
 #include "config/ql5con/ql5con_end.h"
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
 namespace ql5con {
 

@@ -10,11 +10,11 @@
 #include "config/config_file.h"
 #include "config/ql5con/dialogue.h"
 #include "config/ql5con/ql5con_options.h"
-#include "display/host/headless_host.h"
-#include "display/host/host_options.h"
-#include "display/host/run_end.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+#include "host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
-#include "display/host/window_host.h"
+#include "host/window_host.h"
 #endif
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/host.h"
+#include "gfx/host.h"
 
 namespace ql5con {
 

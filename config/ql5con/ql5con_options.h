@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "display/host/host_options.h"
+#include "host/host_options.h"
 
 namespace ql5con {
 

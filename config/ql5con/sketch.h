@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
 namespace ql5con {
 

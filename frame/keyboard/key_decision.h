@@ -4,7 +4,7 @@
 
 #include <cstddef>  // macro_store.h uses size_t
 
-#include "display/gfx/gfx_types.h"
+#include "gfx/gfx_types.h"
 #include "frame/state/frame_state.h"
 #include "frame/state/macro_store.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "config/link_config.h"
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "display/records/scan_state.h"
 #include "files/records/recovery_state.h"
 #include "fitting/records/fit_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/host.h"
+#include "gfx/host.h"
 
 enum class EndReason {
     Quit,             // F7 then F1

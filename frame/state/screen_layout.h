@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/gfx/gfx_types.h"
+#include "gfx/gfx_types.h"
 
 // Layout rectangles.
 constexpr GfxRect kLayoutSpace{0, 0, 719, 347};

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/gfx/gfx_types.h"
+#include "gfx/gfx_types.h"
 
 constexpr int kSaveSlots = 4;
 constexpr int32_t kSaveBufferSize = 40000;

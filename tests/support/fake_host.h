@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/gfx/host.h"
+#include "gfx/host.h"
 
 struct KeysExhausted : std::runtime_error {
     KeysExhausted()

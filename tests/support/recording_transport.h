@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 #include "frame/state/program.h"
 #include "link/transport/transport.h"
 #include "tests/support/fake_host.h"

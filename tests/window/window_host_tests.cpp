@@ -2,7 +2,7 @@
 // program's thread sees of the window's thread (pictures shown, keys, the window's end) and of
 // the speaker.
 
-#include "display/host/window_host.h"
+#include "host/window_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/host/pc_keys.h"
+#include "host/pc_keys.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "display/host/headless_host.h"
+#include "host/headless_host.h"
 
 #include <algorithm>
 
 #include "base/quoted_text.h"
-#include "display/host/png_writer.h"
+#include "host/png_writer.h"
 
 namespace {
 

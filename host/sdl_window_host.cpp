@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "base/tick_clock.h"
-#include "display/host/argb_frame.h"
-#include "display/host/pc_keys.h"
-#include "display/host/window_host.h"
+#include "host/argb_frame.h"
+#include "host/pc_keys.h"
+#include "host/window_host.h"
 
 #include "base/keys.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/gfx/gfx.h"
-#include "display/gfx/gfx_internal.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
 
 namespace gfx_internal {
 

@@ -1,6 +1,6 @@
-#include "display/host/png_writer.h"
+#include "host/png_writer.h"
 
-#include "display/gfx/png_image.h"
+#include "gfx/png_image.h"
 
 FileOutcome WritePng(const std::string& path, const Surface& picture, const Palette& palette) {
     const std::string bytes = PngImageOf(picture, palette);

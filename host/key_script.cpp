@@ -1,4 +1,4 @@
-#include "display/host/key_script.h"
+#include "host/key_script.h"
 
 #include <charconv>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "display/host/pc_keys.h"
+#include "host/pc_keys.h"
 
 #include <algorithm>
 #include <array>

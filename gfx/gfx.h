@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/gfx/gfx_types.h"
-#include "display/gfx/host.h"
-#include "display/gfx/surface.h"
+#include "gfx/gfx_types.h"
+#include "gfx/host.h"
+#include "gfx/surface.h"
 
 enum class DisplayKind {
     Colour720x348,  // 16 colours, two graphics pages, display code 8 (layout not scaled)

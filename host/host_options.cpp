@@ -1,9 +1,9 @@
-#include "display/host/host_options.h"
+#include "host/host_options.h"
 
 #include <map>
 
 #include "base/safe_file.h"
-#include "display/host/key_script.h"
+#include "host/key_script.h"
 
 namespace {
 

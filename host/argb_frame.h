@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/gfx/surface.h"
+#include "gfx/surface.h"
 
 // Writes `picture` into `out` as 0xAARRGGBB pixels, rows `pitchBytes` apart.
 void ConvertToArgb32(const Surface& picture, const Palette& palette, uint32_t* out,

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/host/pc_keys.h"
+#include "host/pc_keys.h"
 
 // The largest key script read: far more than any scripted run types, small enough to hold.
 constexpr size_t kKeyScriptMaxBytes = size_t{1} << 20;

@@ -10,8 +10,8 @@
 
 #include "base/safe_file.h"
 #include "base/tick_clock.h"
-#include "display/gfx/host.h"
-#include "display/host/key_script.h"
+#include "gfx/host.h"
+#include "host/key_script.h"
 
 enum class HostClock { Virtual, Real };
 

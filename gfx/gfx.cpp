@@ -1,8 +1,8 @@
 // Start and end of graphics, the display's pages, pen settings and saved states.
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
-#include "display/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 using namespace gfx_internal;
 

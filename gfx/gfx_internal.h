@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the graphics layer's source files; not for callers of the layer.
 
-#include "display/gfx/gfx.h"
+#include "gfx/gfx.h"
 
 namespace gfx_internal {
 

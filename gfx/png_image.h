@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "display/gfx/surface.h"
+#include "gfx/surface.h"
 
 // Empty when the picture cannot be encoded.
 std::string PngImageOf(const Surface& picture, const Palette& palette);

@@ -1,6 +1,6 @@
 #include <cstddef>  // surface.h uses size_t without including it
 
-#include "display/gfx/surface.h"
+#include "gfx/surface.h"
 
 Palette ClassicPalette() {
     return Palette{{

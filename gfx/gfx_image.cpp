@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/gfx/gfx.h"
-#include "display/gfx/gfx_internal.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
 
 using namespace gfx_internal;
 

@@ -1,4 +1,4 @@
-#include "display/gfx/png_image.h"
+#include "gfx/png_image.h"
 
 #include <png.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/safe_file.h"
-#include "display/gfx/surface.h"
+#include "gfx/surface.h"
 
 // The picture is encoded in memory and written through a SafeFile: a failure leaves whatever
 // was at `path` as it was, and a path that is not a regular file is refused.

@@ -1,4 +1,4 @@
-#include "display/host/argb_frame.h"
+#include "host/argb_frame.h"
 
 #include <array>
 

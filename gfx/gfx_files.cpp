@@ -1,6 +1,6 @@
 // The directory listing: files matching a pattern, as DOS find-file records.
 
-#include "display/gfx/gfx_files.h"
+#include "gfx/gfx_files.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // The keyboard event queue, live keys from the host, and letting the host show the picture.
 
-#include "display/gfx/gfx.h"
-#include "display/gfx/gfx_internal.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
 
 using namespace gfx_internal;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/host/headless_host.h"
+#include "host/headless_host.h"
 
 // The end's lines on the standard output, then, headless, the final screenshot and the event
 // log. A picture or a log that cannot be written turns the end into `failedStatus`, its message

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/gfx/gfx.h"
-#include "display/host/headless_host.h"
+#include "gfx/gfx.h"
+#include "host/headless_host.h"
 
 enum class HostMode { Window, Headless };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/gfx/gfx.h"
-#include "display/gfx/gfx_internal.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
 
 namespace gfx_internal {
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "base/tick_clock.h"
-#include "display/gfx/gfx.h"
-#include "display/gfx/host.h"
-#include "display/host/argb_frame.h"
+#include "gfx/gfx.h"
+#include "gfx/host.h"
+#include "host/argb_frame.h"
 
 // What the window shows once it has caught up: the generation of the picture and its pixels as
 // they went into the window (no pixels on the text screen).

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/gfx/font.h"
-#include "display/gfx/gfx.h"
-#include "display/gfx/gfx_internal.h"
+#include "gfx/font.h"
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
 
 using namespace gfx_internal;
 

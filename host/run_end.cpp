@@ -1,4 +1,4 @@
-#include "display/host/run_end.h"
+#include "host/run_end.h"
 
 #include <iostream>
 

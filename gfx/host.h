@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/tick_clock.h"
-#include "display/gfx/gfx_types.h"
-#include "display/gfx/surface.h"
+#include "gfx/gfx_types.h"
+#include "gfx/surface.h"
 
 enum class PageRole { Display, Draw };
 

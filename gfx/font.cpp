@@ -1,4 +1,4 @@
-#include "display/gfx/font.h"
+#include "gfx/font.h"
 
 namespace {
 
