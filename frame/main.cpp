@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "frame/menus.h"
 #include "frame/options.h"
 #include "frame/startup.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     // A closed pipe on the output or the event log is a failed write the program reports, not a
     // signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
+    if (AsksForVersion(argc, argv)) {
+        return AnswerVersion("ql785", ExitStatus(EndReason::Usage));
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {

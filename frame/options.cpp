@@ -142,5 +142,6 @@ std::string UsageText() {
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
+           "       ql785 --help | --version\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";
 }

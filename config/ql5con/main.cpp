@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "config/config_file.h"
 #include "config/ql5con/dialogue.h"
 #include "config/ql5con/ql5con_options.h"
@@ -61,6 +62,9 @@ int Run(const ql5con::Options& options) {
 int main(int argc, char** argv) {
     // A closed pipe on the event log or the output is a failed write, not a signal that kills.
     std::signal(SIGPIPE, SIG_IGN);
+    if (AsksForVersion(argc, argv)) {
+        return AnswerVersion("ql5con", ql5con::ExitStatus(EndKind::Failed));
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ql5con::ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
