@@ -1,0 +1,13 @@
+# Converts a manual page written in Markdown (man/NAME.1.md, SOURCE) into the compressed page
+# that is installed (OUTPUT, NAME.1.gz) with PANDOC, the version in the page's footer.
+set(INPUT "${OUTPUT}.page.tmp")
+execute_process(
+  COMMAND "${PANDOC}" --standalone --from markdown-smart --to man
+          --metadata "footer=QL785 ${VERSION}" --output "${INPUT}" "${SOURCE}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE "${INPUT}")
+  message(FATAL_ERROR "pandoc could not convert ${SOURCE} (${status})")
+endif()
+include("${CMAKE_CURRENT_LIST_DIR}/compress.cmake")
+file(REMOVE "${INPUT}")
