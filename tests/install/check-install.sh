@@ -25,46 +25,26 @@ programs=(ql785 ql5con ql530-export)
 if [ -x "$build/ql530-sim" ]; then
     programs+=(ql530-sim)
 fi
-icon_sizes=(32 64 128 256)
-
-expected=()
-for p in "${programs[@]}"; do
-    expected+=("bin/$p" "share/man/man1/$p.1.gz")
-done
-for f in user-guide.md headless.md copyright changelog.gz; do
-    expected+=("share/doc/ql785/$f")
-done
-for picture in "$source"/docs/pictures/*.png; do
-    expected+=("share/doc/ql785/pictures/$(basename "$picture")")
-done
-expected+=(share/applications/ql785.desktop share/ql785/ql785-desktop)
-for size in "${icon_sizes[@]}"; do
-    expected+=("share/icons/hicolor/${size}x${size}/apps/ql785.png")
-done
-if [ -d "$source/python/ql785" ]; then
-    while IFS= read -r file; do
-        expected+=("lib/python3/dist-packages/ql785/$file")
-    done < <(cd "$source/python/ql785" &&
-        find . -type f ! -name '*.pyc' ! -path '*/__pycache__/*' | sed 's|^\./||')
-fi
 
 # Every file expected is there, and nothing else is.
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
-wanted=$(printf '%s\n' "${expected[@]}" | sort)
+wanted=$("$source/tests/install/expected-files.sh" "$source" "${programs[@]}")
 missing=$(comm -13 <(echo "$installed") <(echo "$wanted"))
 extra=$(comm -23 <(echo "$installed") <(echo "$wanted"))
 [ -z "$missing" ] || fail "not installed:"$'\n'"$missing"
 [ -z "$extra" ] || fail "installed but not expected:"$'\n'"$extra"
 
-for p in "${programs[@]}" ; do
+for p in "${programs[@]}"; do
     [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
 done
 [ -x "$prefix/share/ql785/ql785-desktop" ] || fail "the launcher is not executable"
 
-# Each icon is a PNG of its size (the width and height of its header, big-endian).
-for size in "${icon_sizes[@]}"; do
-    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/ql785.png"
+# Each icon is a PNG of the size its directory names (the width and height of its header,
+# big-endian).
+for icon in "$prefix"/share/icons/hicolor/*/apps/ql785.png; do
     [ -f "$icon" ] || continue
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    size=${size%%x*}
     signature=$(od -An -tx1 -N8 "$icon" | tr -d ' \n')
     read -r -a header < <(od -An -tu1 -j16 -N8 "$icon")
     width=$(( (header[0] << 24) | (header[1] << 16) | (header[2] << 8) | header[3] ))
@@ -121,4 +101,4 @@ fi
 if [ "$failed" -ne 0 ]; then
     exit 1
 fi
-echo "check-install: ${#expected[@]} files installed as expected into a scratch prefix"
+echo "check-install: $(echo "$wanted" | wc -l) files installed as expected into a scratch prefix"
