@@ -37,6 +37,17 @@ bool FollowLinks(const std::string& path, std::string& resolved) {
     return true;
 }
 
+// Whether the user may replace the file at `path` (none there counts as yes). A file the user
+// may not write is not replaced either: the rename of a temporary file over it would pass its
+// protection by, which opening it for writing never does.
+bool MayReplace(const std::string& path, int& error) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
 std::string TemporaryName(const std::filesystem::path& target) {
     static unsigned counter = 0;
     const std::string name = "." + target.filename().string() + ".tmp-" +
@@ -127,6 +138,11 @@ FileOutcome SafeFile::Open(const std::string& path, StreamTarget streams, Existi
     if (link && !FollowLinks(path, finalPath_)) {
         return Failed(Reason(errno));
     }
+    // Told before anything is written; Commit asks again before the rename.
+    int error = 0;
+    if (exists && !MayReplace(finalPath_, error)) {
+        return Failed(Reason(error));
+    }
     return OpenTemporary(exists ? &st : nullptr);
 }
 
@@ -196,6 +212,10 @@ FileOutcome SafeFile::Commit() {
     fd_ = -1;
     if (closed != 0) {
         return Failed(Reason(errno));
+    }
+    int error = 0;
+    if (existing_ == ExistingTarget::Replace && !MayReplace(finalPath_, error)) {
+        return Failed(Reason(error));
     }
     if (!MoveToTarget()) {
         return Failed(Reason(errno));

@@ -4,7 +4,9 @@
 // A SafeFile writes to a temporary file beside its target and renames it over the target only
 // once every write, the flush to the disk and the close have succeeded; until then, and after
 // any failure, the target is exactly as it was. The only path it ever removes is its own
-// temporary file. A target that exists and is not a regular file is refused, or, for a stream
+// temporary file. A file at the target that the user may not write is refused ("Permission
+// denied"), at the open and again right before the rename, as the rename alone would replace
+// it. A target that exists and is not a regular file is refused, or, for a stream
 // that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A symbolic
 // link is followed: the file it names is replaced and the link stays.
 
