@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/temporary_names.h"
+
 namespace {
 
 // Temporary names tried before giving up: another process may hold a name that looked free.
@@ -50,9 +52,28 @@ bool MayReplace(const std::string& path, int& error) {
 
 std::string TemporaryName(const std::filesystem::path& target) {
     static unsigned counter = 0;
-    const std::string name = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string name = TemporaryNameOf(target.filename().string(), ::getpid(), counter++);
     return (target.parent_path() / name).string();
+}
+
+// Makes a rename in the directory last through a power cut: until the directory itself is on the
+// disk, the new name may be lost although the file's contents are not. A file system that cannot
+// sync a directory (EINVAL) keeps it in its own way.
+bool SyncDirectoryOf(const std::filesystem::path& file, int& error) {
+    const std::filesystem::path parent = file.parent_path();
+    const int dir =
+        ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        error = errno;
+        return false;
+    }
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    error = errno;
+    const bool closed = ::close(dir) == 0;
+    if (synced && !closed) {
+        error = errno;
+    }
+    return synced && closed;
 }
 
 // Writes all of `bytes`, going on after partial writes and interrupted calls.
@@ -151,6 +172,7 @@ FileOutcome SafeFile::OpenTemporary(const struct stat* replaced) {
     if (target.filename().empty()) {
         return Failed("it names no file");
     }
+    RemoveStaleTemporaries(target.parent_path());
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         const std::string candidate = TemporaryName(target);
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -221,6 +243,9 @@ FileOutcome SafeFile::Commit() {
         return Failed(Reason(errno));
     }
     tempPath_.clear();
+    if (!SyncDirectoryOf(finalPath_, error)) {
+        return Failed(Reason(error));
+    }
     return {};
 }
 
