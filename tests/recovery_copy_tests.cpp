@@ -273,6 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
                         more[63] = static_cast<char>(2001 >> 8);
                         return more + std::string(20 * 1998, '\0');
                     }},
+        // Its scan state would put the cursor outside the arrays.
+        DamagedCase{"APointBeforeTheFirst",
+                    [](const std::string& b) {
+                        std::string hostile = b;
+                        hostile[60] = '\x00';  // currentPoint -32768
+                        hostile[61] = '\x80';
+                        return hostile;
+                    }},
+        DamagedCase{"AChannelOutsideTheList",
+                    [](const std::string& b) {
+                        std::string hostile = b;
+                        hostile[70] = 14;  // the x axis' channel
+                        return hostile;
+                    }},
         DamagedCase{"Empty", [](const std::string&) { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -73,11 +74,15 @@ int ProgramRun::Beeps() const {
     return beeps;
 }
 
-ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {
+namespace {
+
+// `runAs` comes before the program's command: nothing, or runuser and its options.
+ProgramRun Run(const std::string& runAs, const ScratchDir& dir, const std::string& script,
+               const std::string& extra) {
     dir.Write("keys.txt", script);
     std::filesystem::remove(dir.Path() / "events.log");
-    const std::string command = "cd '" + dir.Path().string() +
-                                "' && timeout 120 '" QL785_BINARY
+    const std::string command = "cd '" + dir.Path().string() + "' && " + runAs +
+                                "timeout 120 '" QL785_BINARY
                                 "' --headless --keys keys.txt --events events.log "
                                 "--screenshot end.png " +
                                 extra + " > stdout.txt 2>&1";
@@ -88,4 +93,33 @@ ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const st
     run.log = Lines(Slurp(dir.Path() / "events.log"));
     run.dir = dir.Path();
     return run;
+}
+
+std::string RunUser(const std::string& user) {
+    return "runuser -u '" + user + "' -- ";
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const ScratchDir& dir, const std::string& script, const std::string& extra) {
+    return Run("", dir, script, extra);
+}
+
+ProgramRun RunProgramAs(const std::string& user, const ScratchDir& dir, const std::string& script,
+                        const std::string& extra) {
+    return Run(RunUser(user), dir, script, extra);
+}
+
+std::optional<std::string> CannotRunProgramAs(const std::string& user) {
+    if (::geteuid() != 0) {
+        return "only root can run the program as " + user;
+    }
+    if (std::system("command -v runuser > /dev/null") != 0) {
+        return "there is no runuser to run the program as " + user;
+    }
+    const std::string reach = RunUser(user) + "test -x '" QL785_BINARY "' 2> /dev/null";
+    if (std::system(reach.c_str()) != 0) {
+        return std::string("the user ") + user + " cannot run " QL785_BINARY;
+    }
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // Runs the ql785 program headless in a scratch directory of its own, for screen tests.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,11 @@ class ProgramTest : public testing::Test {
 // screenshot in the directory; `extra` options are appended.
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script,
                       const std::string& extra = "");
+
+// The same run as `user` (runuser -u USER), where what the permissions of files stop matters:
+// root passes them by. The directory must let the user write.
+ProgramRun RunProgramAs(const std::string& user, const ScratchDir& dir, const std::string& script,
+                        const std::string& extra = "");
+// Why the program cannot run as `user` here (not root, no runuser, the program out of the
+// user's reach); nothing when it can.
+std::optional<std::string> CannotRunProgramAs(const std::string& user);
