@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
-#include "host/host_options.h"
-#include "host/run_end.h"
+#include "frame/entry/options.h"
 #include "frame/menus.h"
-#include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+#include "host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
@@ -21,14 +21,8 @@
 namespace {
 
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
-    if (o.host == HostKind::Headless) {
-        HostOptions headlessOptions;
-        headlessOptions.host = HostMode::Headless;
-        headlessOptions.keysPath = o.keysPath;
-        headlessOptions.screenshotPath = o.screenshotPath;
-        headlessOptions.eventsPath = o.eventsPath;
-        headlessOptions.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
-        auto host = MakeHeadlessHost(headlessOptions);
+    if (o.host == HostMode::Headless) {
+        auto host = MakeHeadlessHost(o);
         headless = host.get();
         return host;
     }
