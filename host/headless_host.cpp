@@ -30,9 +30,9 @@ std::vector<ScriptStep> ParseOrFail(std::string_view script) {
 
 HeadlessHost::HeadlessHost(std::string_view script, HeadlessOptions options)
     : options_(std::move(options)), clock_(MakeClock(options_.clock)), steps_(ParseOrFail(script)) {
-    if (!options_.eventsPath.empty()) {
+    if (options_.eventsPath) {
         // A pipe or a terminal takes the log as it is written; a file gets it when complete.
-        FileOutcome opened = log_.Open(options_.eventsPath, StreamTarget::WriteThrough);
+        FileOutcome opened = log_.Open(*options_.eventsPath, StreamTarget::WriteThrough);
         if (!opened.ok) {
             throw HostEnd{HostEndKind::Failed, {opened.message}};
         }
@@ -152,10 +152,10 @@ FileOutcome HeadlessHost::WritePicture(const std::string& path) {
 }
 
 FileOutcome HeadlessHost::WriteFinalScreenshot() {
-    if (options_.screenshotPath.empty()) {
+    if (!options_.screenshotPath) {
         return {};
     }
-    return WritePicture(options_.screenshotPath);
+    return WritePicture(*options_.screenshotPath);
 }
 
 FileOutcome HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {

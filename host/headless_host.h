@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,8 @@ enum class HostClock { Virtual, Real };
 
 struct HeadlessOptions {
     HostClock clock = HostClock::Virtual;
-    std::string eventsPath;      // the event log; empty for none
-    std::string screenshotPath;  // the picture at the end of the run; empty for none
+    std::optional<std::string> eventsPath;      // the event log, if any
+    std::optional<std::string> screenshotPath;  // the picture at the end of the run, if any
 };
 
 class HeadlessHost : public Host {

@@ -430,7 +430,7 @@ TEST_P(HeadlessBrokenLog, EndsTheRunAtTheNextLookAtTheKeyboard) {
     HeadlessHost host("F1\nF2\n", options);
     GetParam().breakIt(pipe_);
     host.Beep();
-    const std::string failure = "Cannot write " + options.eventsPath + ": " + GetParam().reason;
+    const std::string failure = "Cannot write " + *options.eventsPath + ": " + GetParam().reason;
     GfxEvent event;
     try {
         host.TakeKey(event);

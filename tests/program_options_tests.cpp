@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,14 +24,18 @@ std::variant<HostOptions, std::string> HostPart(const std::variant<Options, std:
     return static_cast<const HostOptions&>(std::get<Options>(parsed));
 }
 
+std::string Shown(const std::optional<std::string>& path) {
+    return path ? "\"" + *path + "\"" : "none";
+}
+
 std::string Describe(const std::variant<HostOptions, std::string>& part) {
     if (const auto* error = std::get_if<std::string>(&part)) {
         return "error: " + *error;
     }
     const HostOptions& o = std::get<HostOptions>(part);
     return std::string(o.host == HostMode::Headless ? "headless" : "window") + " display " +
-           std::to_string(static_cast<int>(o.display)) + " keys " + o.keysPath + " screenshot " +
-           o.screenshotPath + " events " + o.eventsPath + " clock " +
+           std::to_string(static_cast<int>(o.display)) + " keys " + Shown(o.keysPath) +
+           " screenshot " + Shown(o.screenshotPath) + " events " + Shown(o.eventsPath) + " clock " +
            (o.clock == HostClock::Real ? "real" : "virtual");
 }
 
@@ -44,8 +49,12 @@ TEST(ProgramOptions, TheHostOptionsAreTakenAndRefusedAsTheConfigurationProgramDo
     const Case cases[] = {
         {{"--headless", "--keys", "k", "--screenshot", "s.png", "--events", "e", "--real-time",
           "--display", "720x348-mono"},
-         "headless display " + mono + " keys k screenshot s.png events e clock real"},
-        {{}, "window display " + standard + " keys  screenshot  events  clock virtual"},
+         "headless display " + mono + " keys \"k\" screenshot \"s.png\" events \"e\" clock real"},
+        {{}, "window display " + standard + " keys none screenshot none events none clock virtual"},
+        // Given, if empty: refused when the host opens it, as any path it cannot use.
+        {{"--headless", "--keys", "", "--events", ""},
+         "headless display " + standard + " keys \"\" screenshot none events \"\" clock virtual"},
+        {{"--screenshot", ""}, "error: --keys, --screenshot and --events need --headless"},
         {{"--display", "vga"}, "error: unknown display \"vga\" (720x348, 640x480 or 720x348-mono)"},
         {{"--display"}, "error: --display needs a value"},
         {{"--headless", "--keys"}, "error: --keys needs a value"},

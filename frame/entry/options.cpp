@@ -39,17 +39,6 @@ std::optional<std::string> TakeSeed(ArgumentCursor& c, LinkOptions& link) {
     return std::nullopt;
 }
 
-// A device option's value into `device`.
-std::optional<std::string> TakeDevice(ArgumentCursor& c, const std::string& name,
-                                      std::optional<std::string>& device) {
-    std::string value;
-    if (auto error = TakeOptionValue(c, name, value)) {
-        return error;
-    }
-    device = value;
-    return std::nullopt;
-}
-
 std::optional<std::string> TakeDrive(ArgumentCursor& c, DriveMap& drives) {
     std::string mapping;
     if (auto error = TakeOptionValue(c, "--drive", mapping)) {
@@ -62,10 +51,10 @@ std::optional<std::string> TakeDrive(ArgumentCursor& c, DriveMap& drives) {
 std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::string& name,
                                               ArgumentCursor& c) {
     if (name == "--serial-port") {
-        return TakeDevice(c, name, o.link.serialDevice);
+        return TakeOptionValue(c, name, o.link.serialDevice);
     }
     if (name == "--gpib-controller") {
-        return TakeDevice(c, name, o.link.gpibController);
+        return TakeOptionValue(c, name, o.link.gpibController);
     }
     if (name == "--gpib-address") {
         return TakeGpibAddress(c, o.link);
