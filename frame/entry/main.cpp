@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/end_of_run.h"
 #include "frame/entry/options.h"
 #include "frame/menus.h"
 #include "frame/startup.h"
@@ -56,6 +57,7 @@ int Run(const ProgramOptions& options) {
         StartUp(*program, options.link);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        SettleEndOfRun(*program, end.reason);
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.
         if (gfx.displayPage >= 0) {
