@@ -8,6 +8,11 @@ void SettleEndOfRun(Program& p, EndReason reason) {
         case EndReason::WindowClosed:
             DropRecoveryCopyAtEnd(p);
             return;
+        case EndReason::Stopped:
+            if (!p.scan.scanRunning) {
+                DropRecoveryCopyAtEnd(p);
+            }
+            return;
         case EndReason::ConfigMissing:
         case EndReason::ConfigMalformed:
         case EndReason::LinkLost:

@@ -46,6 +46,7 @@ bool HeadlessHost::TakeKey(GfxEvent& event) {
         logFailureReported_ = true;
         ReportEnd({HostEndKind::Failed, {logFailure_.message}});
     }
+    AttendStop();
     if (options_.clock == HostClock::Virtual) {
         clock_->SleepFor(kMicrosecondsPerPoll);
     }
@@ -96,12 +97,38 @@ int64_t HeadlessHost::MicrosecondsUntilDue() {
     return std::max<int64_t>(0, end - clock_->Microseconds());
 }
 
-void HeadlessHost::Idle(int milliseconds) {
-    int64_t sleep = int64_t{milliseconds} * 1000;
+void HeadlessHost::WaitForNextTick() {
     if (options_.clock == HostClock::Real) {
-        sleep = std::min(sleep, MicrosecondsUntilDue());
+        SleepRealTime(clock_->MicrosecondsToNextTick());
+    } else {
+        clock_->WaitForNextTick();
     }
-    clock_->SleepFor(sleep);
+    AttendStop();
+}
+
+void HeadlessHost::Idle(int milliseconds) {
+    const int64_t sleep = int64_t{milliseconds} * 1000;
+    if (options_.clock == HostClock::Real) {
+        SleepRealTime(std::min(sleep, MicrosecondsUntilDue()));
+    } else {
+        clock_->SleepFor(sleep);
+    }
+    AttendStop();
+}
+
+void HeadlessHost::SleepRealTime(int64_t microseconds) {
+    if (const StopRequest* stop = WatchedStopRequest()) {
+        stop->WaitFor(microseconds);
+    } else {
+        clock_->SleepFor(microseconds);
+    }
+}
+
+void HeadlessHost::AttendStop() {
+    if (const StopRequest* stop = MadeStopRequest()) {
+        Log("stop " + SignalName(stop->Signal()));
+        ReportEnd({HostEndKind::Stopped, {}});
+    }
 }
 
 void HeadlessHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {

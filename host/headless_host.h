@@ -30,7 +30,7 @@ class HeadlessHost : public Host {
     HeadlessHost(std::string_view script, HeadlessOptions options);
 
     uint32_t Ticks() override { return clock_->Ticks(); }
-    void WaitForNextTick() override { clock_->WaitForNextTick(); }
+    void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
@@ -58,6 +58,10 @@ class HeadlessHost : public Host {
     // Succeeds without a file when no graphics have been shown yet.
     FileOutcome WritePicture(const std::string& path);
     int64_t MicrosecondsUntilDue();
+    // Sleeps on the real clock, waking early for a stop request.
+    void SleepRealTime(int64_t microseconds);
+    // Ends the run, noting the signal, once a stop was requested.
+    void AttendStop();
     void Log(const std::string& line);
 
     HeadlessOptions options_;

@@ -188,7 +188,7 @@ struct EndCase {
 class RecoveryCopyAtTheEnd : public RecoveryCopyTest,
                              public testing::WithParamInterface<EndCase> {};
 
-TEST_P(RecoveryCopyAtTheEnd, GoesWithTheUsersOwnEndAndStaysForEveryOther) {
+TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoScan) {
     const EndCase& c = GetParam();
     Write("other.530", EncodeDataFile(CommentOf("other"), ScanState{}, ScanData{}, TraceValues{}));
     const bool earlier =
@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"QuitWithAnEarlierCopyLeftAtTheStart", Before::EarlierCopyLeft, EndReason::Quit,
                 true},
         EndCase{"WindowClosedDuringAScan", Before::ScanRunning, EndReason::WindowClosed, false},
+        EndCase{"StoppedDuringAScan", Before::ScanRunning, EndReason::Stopped, true},
+        EndCase{"StoppedAfterAnUnsavedScan", Before::ScanDone, EndReason::Stopped, false},
         EndCase{"LinkLostDuringAScan", Before::ScanRunning, EndReason::LinkLost, true},
         EndCase{"ScriptEndedAfterAScan", Before::ScanDone, EndReason::ScriptEnded, true}),
     [](const auto& info) { return std::string(info.param.name); });

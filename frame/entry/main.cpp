@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "frame/end_of_run.h"
 #include "frame/entry/options.h"
 #include "frame/menus.h"
@@ -40,7 +41,7 @@ int Finish(const ProgramEnd& end, HeadlessHost* headless) {
     return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
 }
 
-int Run(const ProgramOptions& options) {
+int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
     try {
@@ -50,6 +51,7 @@ int Run(const ProgramOptions& options) {
     } catch (const HostEnd& end) {
         return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
     }
+    host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
@@ -85,5 +87,9 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
-    return Run(options);
+    // SIGTERM, SIGINT and SIGHUP end the run as a confirmed quit does, at the host's next look
+    // at the keyboard or wait, instead of killing it with its files half written.
+    StopRequest stop;
+    stop.Route();
+    return Run(options, stop);
 }
