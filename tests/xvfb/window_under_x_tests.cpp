@@ -576,7 +576,9 @@ TEST_F(WindowUnderX, SigtermDuringAScanEndsAsAQuitAndKeepsTheRecoveryCopy) {
     ASSERT_TRUE(fs::exists(dir_.Path() / "QL785.REC")) << "the scan's first point is copied";
     ASSERT_EQ(kill(program_.Pid(), SIGTERM), 0);
     EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
-    EXPECT_EQ(dir_.Read("window.log"), "End of QL785 program\n");
+    // The leak checker of a sanitizer build may add its report after the program's line.
+    EXPECT_TRUE(dir_.Read("window.log").starts_with("End of QL785 program\n"))
+        << dir_.Read("window.log");
     EXPECT_TRUE(fs::exists(dir_.Path() / "QL785.REC"));
 }
 
