@@ -60,7 +60,7 @@ struct FitStretch {
 enum class FitStepEnd {
     Accepted,      // the parameters, chi-square and lambda hold the accepted step
     Singular,      // a parameter no point depends on, or a damped matrix without an inverse
-    NotFinite,     // chi-square, the gradient or the curvature of the parameters overflowed
+    NotFinite,     // the gradient or the curvature of the parameters overflowed
     NoBetterStep,  // every trial fitted worse, up to the largest lambda
 };
 
@@ -138,8 +138,10 @@ FitStepEnd FitStep(const C& curve, const FitStretch& s, FitParams& a, float& chi
     using namespace fit_detail;
     const int n = curve.Terms();
     const Sums sums = GradientAndCurvature(curve, s, a);
+    // A start whose chi-square overflows is no reason to stop: any trial with a finite one is
+    // better. Only a gradient or a curvature that overflowed leaves no step to take.
     const float start = chi2 < 0.0f ? FitChiSquare(curve, s, a) : chi2;
-    if (!std::isfinite(start) || !AllFinite(sums, n)) {
+    if (!AllFinite(sums, n)) {
         return FitStepEnd::NotFinite;
     }
     FitParams root{};

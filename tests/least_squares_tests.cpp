@@ -243,6 +243,27 @@ TEST(IterateFit, AStraightLineFitsExactlyInAFewSteps) {
     EXPECT_NEAR(a[0], 1.0f, 1e-5f);
 }
 
+TEST(IterateFit, AStartWhoseChiSquareOverflowsStillConverges) {
+    // y = 10^18 i: from the zero start the squares sum past the largest single-precision real,
+    // while the gradient and the curvature stay finite, so the first trial is better.
+    std::vector<float> x(51), y(51);
+    for (int i = 1; i <= 50; ++i) {
+        x[i] = static_cast<float>(i);
+        y[i] = 1e18f * static_cast<float>(i);
+    }
+    const ModelCurve line{FitModel::Linear, x.data(), x[1]};
+    const FitStretch stretch{y.data(), 1, 50};
+    FitParams a{};
+    ASSERT_TRUE(std::isinf(FitChiSquare(line, stretch, a)));
+    const FitRun run = IterateFit(line, stretch, a, [](float) { return false; });
+    EXPECT_EQ(run.end, FitStepEnd::Accepted);
+    EXPECT_LE(run.acceptedSteps, 10);
+    EXPECT_TRUE(std::isfinite(run.chiSquare));
+    // y = 10^18 (x - x0) + 10^18 with x0 = 1.
+    EXPECT_NEAR(a[1] / 1e18f, 1.0f, 1e-5f);
+    EXPECT_NEAR(a[0] / 1e18f, 1.0f, 1e-5f);
+}
+
 TEST(IterateFit, StopsWhenAskedAfterTheStepThatWasShown) {
     std::vector<float> x(40), y(40);
     for (int i = 1; i < 40; ++i) {
