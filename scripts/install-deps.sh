@@ -6,8 +6,9 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back. scripts/bench.sh installs what its measurements
-# under X need itself.
+# damage extension to read the window back. The fit tests compare with numpy and scipy under
+# Debian's python3, run by pytest. scripts/bench.sh installs what its measurements under X need
+# itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
@@ -15,6 +16,7 @@ packages=(
   console-setup-linux
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
+  python3-numpy python3-scipy python3-pytest
 )
 
 missing=()
