@@ -1,5 +1,7 @@
 #include "fitting/least_squares.h"
 
+#include <limits>
+
 namespace {
 
 struct Pivot {
@@ -111,19 +113,23 @@ namespace fit_detail {
 
 namespace {
 
+enum class Weights { One, Given };
+
 // With the number of parameters fixed the loops over them unroll, and the sums stay in
 // registers: kept in `sums` they would be read and written at every point, as y, f and g might
 // overlap them.
-template <int N>
-void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, int count) {
+template <int N, Weights W>
+void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, int count,
+              const float* w) {
     FitParams beta = sums.beta;
     FitMatrix alpha = sums.alpha;
     for (int j = 0; j < count; ++j) {
         const float r = y[j] - f[j];
         for (int k = 0; k < N; ++k) {
-            beta[k] += r * g[k][j];
+            const float gk = W == Weights::One ? g[k][j] : w[j] * g[k][j];
+            beta[k] += r * gk;
             for (int l = 0; l <= k; ++l) {
-                alpha[k][l] += g[k][j] * g[l][j];
+                alpha[k][l] += gk * g[l][j];
             }
         }
     }
@@ -131,18 +137,64 @@ void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, in
     sums.alpha = alpha;
 }
 
-}  // namespace
-
-void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count) {
+template <Weights W>
+void AddRunWith(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count,
+                const float* w) {
     switch (n) {
         case 1:
-            return AddRunOf<1>(sums, y, f, g, count);
+            return AddRunOf<1, W>(sums, y, f, g, count, w);
         case 2:
-            return AddRunOf<2>(sums, y, f, g, count);
+            return AddRunOf<2, W>(sums, y, f, g, count, w);
         case 3:
-            return AddRunOf<3>(sums, y, f, g, count);
+            return AddRunOf<3, W>(sums, y, f, g, count, w);
+        case 4:
+            return AddRunOf<4, W>(sums, y, f, g, count, w);
         default:
-            return AddRunOf<4>(sums, y, f, g, count);
+            return AddRunOf<5, W>(sums, y, f, g, count, w);
+    }
+}
+
+float AtLeastOne(float y) {
+    return y > 1.0f ? y : 1.0f;
+}
+
+}  // namespace
+
+void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count,
+            const float* w) {
+    if (w == nullptr) {
+        return AddRunWith<Weights::One>(sums, n, y, f, g, count, w);
+    }
+    return AddRunWith<Weights::Given>(sums, n, y, f, g, count, w);
+}
+
+double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count) {
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const double yj = y[j];
+        const double fj = f[j];
+        if (weighting == FitWeighting::Poisson) {
+            const double r = static_cast<double>(y[j] - f[j]);
+            sum += r * r / static_cast<double>(AtLeastOne(y[j]));
+            continue;
+        }
+        if (!(fj > 0.0)) {
+            if (fj == 0.0 && yj == 0.0) {
+                continue;
+            }
+            return std::numeric_limits<double>::infinity();
+        }
+        sum += 2.0 * (fj - yj + (yj > 0.0 ? yj * std::log(yj / fj) : 0.0));
+    }
+    return sum;
+}
+
+void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w) {
+    // A curve all but 0 under a point would weigh it past what the sums can hold.
+    constexpr float kSmallestMean = 1e-6f;
+    for (int j = 0; j < count; ++j) {
+        const bool byCurve = weighting == FitWeighting::Likelihood && f[j] > 0.0f;
+        w[j] = 1.0f / (byCurve ? std::max(f[j], kSmallestMean) : AtLeastOne(y[j]));
     }
 }
 
