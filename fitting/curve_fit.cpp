@@ -46,7 +46,7 @@ constexpr char kWeightingLabel[] = "W: Weights ";
 // against the right edge; it grows out of the fit's key label.
 constexpr int kReportBoxX = 53;
 constexpr int kReportBoxY = 30;
-constexpr int kReportBoxChars = 32;
+constexpr int kReportBoxChars = 34;
 
 constexpr char kTooFewPoints[] = " Too Few Points for Fit! ";
 constexpr char kNoXWidth[] = " Fit Failed!  No Width in X ";
