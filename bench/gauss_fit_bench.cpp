@@ -28,6 +28,7 @@
 #include <gsl/gsl_multifit_nlinear.h>
 #endif
 
+#include "bench/counting_curve.h"
 #include "bench/targets.h"
 #include "fitting/fit_models.h"
 #include "fitting/least_squares.h"
@@ -102,23 +103,6 @@ struct Fit {
     Work work;
 };
 
-// The model counting its passes over the stretch, for one fit run apart from the timed ones.
-struct CountingCurve {
-    const ModelCurve& curve;
-    int first;
-    mutable int values = 0;
-    mutable int slopes = 0;
-    int Terms() const { return curve.Terms(); }
-    void Values(const FitParams& a, int from, int count, float* f) const {
-        values += from == first ? 1 : 0;
-        curve.Values(a, from, count, f);
-    }
-    void ValuesAndSlopes(const FitParams& a, int from, int count, float* f, FitSlopes& g) const {
-        slopes += from == first ? 1 : 0;
-        curve.ValuesAndSlopes(a, from, count, f, g);
-    }
-};
-
 Params ToParams(const FitParams& a) {
     return {a[0], a[1], a[2], a[3]};
 }
@@ -141,10 +125,9 @@ std::optional<Fit> TimeOurs(const std::vector<float>& y, const FitParams& start,
         return std::nullopt;
     }
     fit.params = ToParams(fitted);
-    const CountingCurve counting{curve, stretch.first};
+    const CountingCurve<ModelCurve> counting{curve, stretch.first, 0, 0};
     fitted = start;
     const FitRun counted = IterateFit(counting, stretch, fitted, [](float) { return false; });
-    // A pass for the derivatives gives the values as well; it is counted with the Jacobians.
     fit.work = {counted.acceptedSteps, counting.values, counting.slopes};
     return fit;
 }
@@ -313,8 +296,8 @@ void PrintFit(const char* name, const Fit& fit, bool withErrors) {
     if (fit.work.iterations >= 0) {
         std::printf("%d iterations, ", fit.work.iterations);
     }
-    std::printf("%d function evaluations, %d Jacobian evaluations\n",
-                fit.work.functionEvaluations, fit.work.jacobianEvaluations);
+    std::printf("%d function evaluations, %d Jacobian evaluations\n", fit.work.functionEvaluations,
+                fit.work.jacobianEvaluations);
 }
 
 Target TimeTarget(const char* reference, const char* by, double share) {

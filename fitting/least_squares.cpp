@@ -168,23 +168,66 @@ void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& 
     return AddRunWith<Weights::Given>(sums, n, y, f, g, count, w);
 }
 
+namespace {
+
+// The deviance of a point with mean f and count y = f (1 + z) is 2 f h(z), h(z) =
+// (1 + z) ln(1 + z) - z. Near the fit z is small and h(z) = z^2 (1/2 - z/6 + z^2/12 - ...), the
+// terms (-1)^m z^m / ((m + 1)(m + 2)): up to m = 8 within 10^-8 of h for |z| <= 1/5, with no
+// logarithm and without the cancellation of f - y against y ln(y / f), so that single precision
+// holds each point's share to a few units in its last place, as it holds the squares of a fit
+// without weights. The points beyond take the logarithm in double.
+constexpr float kSeriesReach = 0.2f;
+constexpr int kSeriesTerms = 9;
+constexpr std::array<float, kSeriesTerms> kSeries = [] {
+    std::array<float, kSeriesTerms> c{};
+    for (int m = 0; m < kSeriesTerms; ++m) {
+        c[m] = static_cast<float>((m % 2 == 0 ? 1.0 : -1.0) / ((m + 1.0) * (m + 2.0)));
+    }
+    return c;
+}();
+
+// Infinite where the curve is not above 0 under a count, or below 0.
+double FarDeviance(double y, double f) {
+    if (!(f > 0.0)) {
+        return f == 0.0 && y == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return f - y + (y > 0.0 ? y * std::log(y / f) : 0.0);
+}
+
+double LikelihoodRun(const float* y, const float* f, int count) {
+    std::array<float, kFitRun> z;
+    std::array<float, kFitRun> near;
+    for (int j = 0; j < count; ++j) {
+        z[j] = (y[j] - f[j]) / f[j];
+        float h = kSeries[kSeriesTerms - 1];
+        for (int m = kSeriesTerms - 2; m >= 0; --m) {
+            h = h * z[j] + kSeries[m];
+        }
+        // Not a number (a curve of 0) is not near.
+        near[j] = std::fabs(z[j]) <= kSeriesReach ? f[j] * (h * z[j] * z[j]) : -1.0f;
+    }
+    double sum = 0.0;
+    bool far = false;
+    for (int j = 0; j < count; ++j) {
+        sum += static_cast<double>(std::max(near[j], 0.0f));
+        far = far || near[j] < 0.0f;
+    }
+    for (int j = 0; far && j < count; ++j) {
+        sum += near[j] < 0.0f ? FarDeviance(y[j], f[j]) : 0.0;
+    }
+    return 2.0 * sum;
+}
+
+}  // namespace
+
 double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count) {
+    if (weighting == FitWeighting::Likelihood) {
+        return LikelihoodRun(y, f, count);
+    }
     double sum = 0.0;
     for (int j = 0; j < count; ++j) {
-        const double yj = y[j];
-        const double fj = f[j];
-        if (weighting == FitWeighting::Poisson) {
-            const double r = static_cast<double>(y[j] - f[j]);
-            sum += r * r / static_cast<double>(AtLeastOne(y[j]));
-            continue;
-        }
-        if (!(fj > 0.0)) {
-            if (fj == 0.0 && yj == 0.0) {
-                continue;
-            }
-            return std::numeric_limits<double>::infinity();
-        }
-        sum += 2.0 * (fj - yj + (yj > 0.0 ? yj * std::log(yj / fj) : 0.0));
+        const double r = static_cast<double>(y[j] - f[j]);
+        sum += r * r / static_cast<double>(AtLeastOne(y[j]));
     }
     return sum;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -204,6 +205,54 @@ TEST(FitStep, ParametersThatOverflowOrThatNoPointDependsOnEndTheFit) {
         EXPECT_EQ(FitStep(line, FitStretch{c.y, 1, 10}, a, chi2, lambda), c.end);
         EXPECT_EQ(a, (FitParams{1.0f, 2.0f}));
     }
+}
+
+// The same curve value at every point, for the measures of weighted stretches.
+struct Level {
+    float level;
+    int Terms() const { return 1; }
+    void Values(const FitParams&, int, int count, float* f) const {
+        std::fill(f, f + count, level);
+    }
+    void ValuesAndSlopes(const FitParams&, int, int count, float* f, FitSlopes& g) const {
+        std::fill(f, f + count, level);
+        std::fill(g[0].begin(), g[0].begin() + count, 1.0f);
+    }
+};
+
+TEST(FitChiSquare, WeightedSquaresAndThePoissonDevianceAgainstTheirFormulas) {
+    // Counts near the curve (the series of the deviance) and far from it (its logarithm), a
+    // count of 0, and 0 < y < 1 where the Poisson weight takes 1.
+    const std::vector<float> y{0.0f, 100.0f, 95.0f, 121.0f, 300.0f, 0.0f, 3.0f, 0.5f, 104.0f};
+    const FitStretch stretch{y.data(), 1, 8, FitWeighting::None};
+    struct Case {
+        float level;
+        FitWeighting weighting;
+    };
+    for (const Case& c :
+         {Case{100.0f, FitWeighting::Poisson}, Case{100.0f, FitWeighting::Likelihood},
+          Case{2.5f, FitWeighting::Likelihood}, Case{1e4f, FitWeighting::Likelihood}}) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << static_cast<int>(c.weighting));
+        double expected = 0.0;
+        for (int i = 1; i <= 8; ++i) {
+            const double f = c.level, yi = y[static_cast<size_t>(i)];
+            expected += c.weighting == FitWeighting::Poisson
+                            ? (yi - f) * (yi - f) / std::max(yi, 1.0)
+                            : 2.0 * (f - yi + (yi > 0 ? yi * std::log(yi / f) : 0.0));
+        }
+        FitStretch s = stretch;
+        s.weighting = c.weighting;
+        EXPECT_NEAR(FitChiSquare(Level{c.level}, s, FitParams{}), expected, 1e-6 * expected);
+    }
+    // A curve at or below 0 under a count has no likelihood; one of 0 over counts of 0 has.
+    const std::vector<float> zeros{0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(std::isinf(
+        FitChiSquare(Level{0.0f}, FitStretch{y.data(), 1, 3, FitWeighting::Likelihood}, {})));
+    EXPECT_TRUE(std::isinf(
+        FitChiSquare(Level{-1.0f}, FitStretch{zeros.data(), 1, 2, FitWeighting::Likelihood}, {})));
+    EXPECT_EQ(
+        FitChiSquare(Level{0.0f}, FitStretch{zeros.data(), 1, 2, FitWeighting::Likelihood}, {}),
+        0.0f);
 }
 
 TEST(FitStep, ADiagonalCurvatureStepsEachParameterByItsGradientOverItsDampedCurvature) {
