@@ -1,43 +1,19 @@
 #include "processing/trace_counts.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "display/channels.h"
 
 namespace {
 
-std::optional<CountMix> ChannelMix(int channel) {
-    switch (channel) {
-        case kChannelA:
-            return CountMix{1, 0};
-        case kChannelB:
-            return CountMix{0, 1};
-        case kChannelAMinusB:
-            return CountMix{1, -1};
-        default:
-            return std::nullopt;
-    }
-}
-
-// True when every complete point of the trace is the mix of its counts, as the channel forms it
-// (a 32-bit integer, then a real) or as Calc's sums of reals form it.
-bool HoldsMix(const Program& p, int axis, CountMix mix) {
-    const auto& values = p.traces.values[static_cast<size_t>(axis)];
-    const int n = CompletePoints(p.scan);
-    for (int i = 1; i <= n; ++i) {
-        const double a = p.data.countsA[static_cast<size_t>(i)];
-        const double b = p.data.countsB[static_cast<size_t>(i)];
-        const double expected = mix.a * a + mix.b * b;
-        // Sums of reals above 2^24 round; a count that differs by more was changed.
-        if (std::fabs(values[static_cast<size_t>(i)] - expected) >
-            1e-6 * std::max(1.0, std::fabs(expected))) {
-            return false;
-        }
-    }
-    return true;
+// True when every complete point of the trace is the mix of its counts.
+bool HoldsTraceMix(const Program& p, int axis, CountMix mix) {
+    const size_t n = static_cast<size_t>(CompletePoints(p.scan));
+    return HoldsMix(std::span(p.data.countsA).subspan(1, n),
+                    std::span(p.data.countsB).subspan(1, n),
+                    std::span(p.traces.values[static_cast<size_t>(axis)]).subspan(1, n), mix);
 }
 
 uint64_t ValuesHash(const Program& p, int axis, int n) {
@@ -55,10 +31,6 @@ bool ChangeStands(const Program& p, int axis, const TraceChange& change) {
     return change.changed && change.points == n && change.valuesHash == ValuesHash(p, axis, n);
 }
 
-bool IsPoisson(CountMix mix) {
-    return (mix.a == 0 || mix.a == 1) && (mix.b == 0 || mix.b == 1);
-}
-
 }  // namespace
 
 std::optional<CountMix> TraceCountMix(const Program& p, int axis) {
@@ -70,7 +42,7 @@ std::optional<CountMix> TraceCountMix(const Program& p, int axis) {
         return change.counts ? std::optional<CountMix>(change.mix) : std::nullopt;
     }
     const std::optional<CountMix> channel = ChannelMix(AxisChannel(p.scan, axis));
-    if (channel && HoldsMix(p, axis, *channel)) {
+    if (channel && HoldsTraceMix(p, axis, *channel)) {
         return channel;
     }
     return std::nullopt;
@@ -96,10 +68,8 @@ const char* WeightingRefusal(const Program& p, FitWeighting weighting, int axis)
 }
 
 float CountStandardDeviation(const ScanData& data, CountMix mix, int point) {
-    const double a = data.countsA[static_cast<size_t>(point)];
-    const double b = data.countsB[static_cast<size_t>(point)];
-    const double variance = mix.a * mix.a * a + mix.b * mix.b * b;
-    return static_cast<float>(std::sqrt(std::max(variance, 0.0)));
+    return CountStandardDeviation(data.countsA[static_cast<size_t>(point)],
+                                  data.countsB[static_cast<size_t>(point)], mix);
 }
 
 std::optional<float> PointStandardDeviation(const Program& p, int axis, int point) {

@@ -4,13 +4,7 @@
 #include <array>
 #include <cstdint>
 
-// A trace made of counts: countsA x a + countsB x b at each point (A is 1, 0; A-B is 1, -1; the
-// sum of A and B by Calc is 1, 1).
-struct CountMix {
-    int a = 0;
-    int b = 0;
-    bool operator==(const CountMix&) const = default;
-};
+#include "display/records/count_mix.h"
 
 // What the last change by Calc or smoothing left in a vertical axis' trace: counts of a mix, or
 // (counts false) something that is not counts. It stands as long as the trace holds the values
