@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "config/link_config.h"
-#include "gfx/gfx.h"
+#include "display/records/plot_options.h"
 #include "display/records/scan_state.h"
 #include "files/records/recovery_state.h"
 #include "fitting/records/fit_state.h"
@@ -15,6 +15,7 @@
 #include "frame/state/screen_layout.h"
 #include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
+#include "gfx/gfx.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
 #include "processing/records/processing_state.h"
@@ -46,6 +47,7 @@ struct Program {
     ScanState scan;
     ScanData data;
     TraceValues traces;
+    PlotOptions plot;
     MacroStore macros;
     MacroRecorder recorder;
     FitState fit;
