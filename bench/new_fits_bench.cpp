@@ -1,7 +1,7 @@
-// The fits added beside the specified ones, on 2000 Poisson points each, against
+// The fits added beside the first three, on 2000 Poisson points each, against
 // scipy.optimize.curve_fit (method "lm", analytic Jacobian) on the same data, with the same
 // model and from the same start, in the same run: the Lorentzian and the two decays with each
-// weighting, and the specified three with Poisson weights and by the likelihood. Our fit is what
+// weighting, and the first three with Poisson weights and by the likelihood. Our fit is what
 // the fit command runs once the region is chosen: the starting values from the data, the
 // iterations by their stop rules and the standard errors. scipy fits NONE unweighted and POIS
 // with sigma = sqrt(max(y, 1)); it has no Poisson likelihood fit, so MLE is paired with its

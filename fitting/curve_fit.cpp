@@ -26,7 +26,7 @@ namespace {
 constexpr char kActiveFitPrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
 constexpr char kModelPrompt[] = " Select Type of Fit:";
 constexpr int kModelStride = 15;
-// The specified three first; the models added after them keep their places.
+// Linear, Gaussian and Exponential keep the places they always had; the added models follow.
 constexpr char kModelTexts[][kModelStride] = {"Linear", "Gaussian", "Exponential", "Lorentzian",
                                               "2 Exp + Const"};
 constexpr int kLastModel = 4;

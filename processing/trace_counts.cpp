@@ -48,11 +48,6 @@ std::optional<CountMix> TraceCountMix(const Program& p, int axis) {
     return std::nullopt;
 }
 
-bool TraceHoldsCounts(const Program& p, int axis) {
-    const std::optional<CountMix> mix = TraceCountMix(p, axis);
-    return mix && IsPoisson(*mix);
-}
-
 const char* WeightingRefusal(const Program& p, FitWeighting weighting, int axis) {
     if (weighting == FitWeighting::None) {
         return nullptr;

@@ -3,9 +3,10 @@
 // A trace of channel A or B holds the counts of every scan added up, which are Poisson; A-B and
 // a sum of traces by Calc hold counts of a mix, whose variance is the mix of the counts'
 // (countsA a^2 + countsB b^2); a ratio, a scanned quantity, a smoothed trace and the result of
-// any other Calc operation hold no counts. Calc and smoothing note what they made; the values
-// themselves are compared with the counts as well, so that a trace loaded from a file or
-// computed anew from its channel is judged by what it holds.
+// any other Calc operation hold no counts. Calc and smoothing note what they made, which stands
+// while the trace keeps the values they left; otherwise (a trace computed anew from its channel,
+// loaded from a file, or edited with the cursor) the trace is judged by its channel and by
+// whether its values are that channel's counts.
 
 #include <optional>
 
@@ -13,9 +14,6 @@
 
 // The mix of counts a vertical axis' trace holds at every complete point, if any.
 std::optional<CountMix> TraceCountMix(const Program& p, int axis);
-
-// True where the trace's points are Poisson counts (A, B or A+B): what a weighted fit needs.
-bool TraceHoldsCounts(const Program& p, int axis);
 
 // Why a weighted fit of the axis' trace is refused; null where it is not.
 const char* WeightingRefusal(const Program& p, FitWeighting weighting, int axis);

@@ -465,7 +465,7 @@ TEST_F(WeightedFitTest, WOnTheModelListCyclesTheWeightingShownBesideIt) {
     EXPECT_EQ(Drawn("W: Weights MLE "), 1);
     EXPECT_EQ(p.fit.weighting, FitWeighting::Poisson);
     EXPECT_EQ(p.fit.fitWeighting, FitWeighting::Poisson);
-    // The model list, its five entries in order, the specified three first.
+    // The model list, its five entries in order, the first three where they always were.
     for (const char* model : {"Linear", "Gaussian", "Exponential", "Lorentzian", "2 Exp + Const"}) {
         EXPECT_EQ(Drawn(model), 1) << model;
     }
@@ -531,7 +531,7 @@ TEST_F(FitCommandTest, AFitShowsItsStandardErrorsAndReducedChiSquareInABoxOfItsO
                 1e-4 * std::sqrt(variance));
     EXPECT_NEAR(p.fit.fitReducedChiSquare, variance, 1e-4 * variance);
     // The box: each quantity with its error, the weighting and the reduced chi-square; the
-    // prompt line keeps the specified parameter line.
+    // prompt line keeps its parameter line.
     auto drawnStarting = [&](const std::string& start) {
         return std::ranges::count_if(host.strings, [&](const FakeHost::DrawnString& s) {
             return s.text.rfind(start, 0) == 0;

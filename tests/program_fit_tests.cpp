@@ -59,7 +59,7 @@ double NumberAfter(const std::string& line, const std::string& label) {
 }
 
 // The same line with Poisson weights (W on the model list): the errors are those of the
-// weights 1 / y alone, the reduced chi-square 0, and the event log keeps them; the specified
+// weights 1 / y alone, the reduced chi-square 0, and the event log keeps them; the prompt line
 // texts are where they always are, the box of the errors beside them.
 TEST_F(ProgramFit, AWeightedLineKeepsItsErrorsInTheEventLog) {
     dir.WriteConfig(4);

@@ -106,7 +106,6 @@ TEST(TraceCounts, ChannelsCalcAndSmoothingDecideWhatATraceHolds) {
         CountsProgram t;
         c.make(t);
         EXPECT_EQ(TraceCountMix(t.p, 1), c.mix);
-        EXPECT_EQ(TraceHoldsCounts(t.p, 1), c.weighted);
         for (FitWeighting w : {FitWeighting::Poisson, FitWeighting::Likelihood}) {
             t.p.fit.weighting = FitWeighting::None;
             const char* refusal = SetFitWeighting(t.p, w, 1);
