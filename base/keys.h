@@ -10,6 +10,8 @@ enum ScanCode : uint8_t {
     kScanEsc = 1,
     kScanBackspace = 14,
     kScanTab = 15,
+    kScanW = 17,
+    kScanE = 18,
     kScanEnter = 28,
     kScanS = 31,
     kScanSpace = 57,

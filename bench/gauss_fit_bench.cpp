@@ -2,7 +2,9 @@
 // run on the same data in the same run: scipy.optimize.curve_fit (method "lm", analytic
 // Jacobian) and GSL's gsl_multifit_nlinear (Levenberg-Marquardt, analytic Jacobian). The fit
 // takes at most 0.45 of scipy's time and 0.25 of GSL's, and its parameters lie within a tenth
-// of each parameter's standard error of each reference's.
+// of each parameter's standard error of each reference's. Each side's iterations and its
+// evaluations of the model and of its derivatives are printed beside its times, so that a
+// difference in time can be told from a difference in the work done.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include <gsl/gsl_multifit_nlinear.h>
 #endif
 
+#include "bench/counting_curve.h"
 #include "bench/targets.h"
 #include "fitting/fit_models.h"
 #include "fitting/least_squares.h"
@@ -85,10 +88,19 @@ Spread Time(const std::function<void()>& fit) {
     return SpreadOf(std::move(microseconds));
 }
 
+// The work of one fit: its iterations (scipy's MINPACK reports none; it forms the Jacobian once
+// an iteration), and its passes over the points for the model's values and for its derivatives.
+struct Work {
+    int iterations = -1;
+    int functionEvaluations = 0;
+    int jacobianEvaluations = 0;
+};
+
 struct Fit {
     Spread spread;
     Params params{};
     Params errors{};  // the references' standard errors
+    Work work;
 };
 
 Params ToParams(const FitParams& a) {
@@ -113,6 +125,10 @@ std::optional<Fit> TimeOurs(const std::vector<float>& y, const FitParams& start,
         return std::nullopt;
     }
     fit.params = ToParams(fitted);
+    const CountingCurve<ModelCurve> counting{curve, stretch.first, 0, 0};
+    fitted = start;
+    const FitRun counted = IterateFit(counting, stretch, fitted, [](float) { return false; });
+    fit.work = {counted.acceptedSteps, counting.values, counting.slopes};
     return fit;
 }
 
@@ -158,7 +174,8 @@ std::optional<Fit> TimeScipy(const std::vector<float>& y, const FitParams& start
     std::istringstream lines(text.str());
     Fit fit;
     if (status != 0 || !(lines >> fit.spread.min >> fit.spread.median) ||
-        !ReadParams(lines, fit.params) || !ReadParams(lines, fit.errors)) {
+        !ReadParams(lines, fit.params) || !ReadParams(lines, fit.errors) ||
+        !(lines >> fit.work.functionEvaluations >> fit.work.jacobianEvaluations)) {
         error = "scipy.optimize.curve_fit did not run (scripts/bench.sh installs python3-scipy): " +
                 text.str();
         return std::nullopt;
@@ -224,6 +241,8 @@ std::optional<Fit> TimeGsl(const std::vector<float>& y, const FitParams& start,
         status = gsl_multifit_nlinear_driver(kGslMaxIterations, kGslTolerance, kGslTolerance, 0.0,
                                              nullptr, nullptr, &info, w);
     });
+    fit.work = {static_cast<int>(gsl_multifit_nlinear_niter(w)), static_cast<int>(fdf.nevalf),
+                static_cast<int>(fdf.nevaldf)};
     gsl_matrix* covariance = gsl_matrix_alloc(kTerms, kTerms);
     gsl_multifit_nlinear_covar(gsl_multifit_nlinear_jac(w), 0.0, covariance);
     double squares = 0;
@@ -273,7 +292,12 @@ void PrintFit(const char* name, const Fit& fit, bool withErrors) {
             std::printf(" +- %.3g", fit.errors[k]);
         }
     }
-    std::printf("\n");
+    std::printf("\n         ");
+    if (fit.work.iterations >= 0) {
+        std::printf("%d iterations, ", fit.work.iterations);
+    }
+    std::printf("%d function evaluations, %d Jacobian evaluations\n", fit.work.functionEvaluations,
+                fit.work.jacobianEvaluations);
 }
 
 Target TimeTarget(const char* reference, const char* by, double share) {

@@ -6,7 +6,8 @@ INPUT holds the counts of points 1 .. N as little-endian 32-bit reals. The model
 Gaussian in the point number i, P1 * exp(-(i - P3)^2 / P2) + P4, every point of weight 1, fitted
 from P1 .. P4 by method "lm" with the analytic Jacobian. Prints the minimum and the median time
 of a fit in microseconds, then the fitted parameters and their standard errors (from the
-covariance scaled by the residual variance), one line each.
+covariance scaled by the residual variance), then the function and Jacobian evaluations of a
+fit (curve_fit's full_output nfev and njev), one line each.
 """
 
 import sys
@@ -34,7 +35,9 @@ def main():
     times = []
     for run in range(warm_up + repetitions):
         begin = time.perf_counter_ns()
-        params, covariance = curve_fit(gaussian, i, y, p0=start, method="lm", jac=jacobian)
+        params, covariance, info, _, _ = curve_fit(
+            gaussian, i, y, p0=start, method="lm", jac=jacobian, full_output=True
+        )
         end = time.perf_counter_ns()
         if run >= warm_up:
             times.append((end - begin) / 1000.0)
@@ -42,6 +45,7 @@ def main():
     print(f"{times[0]:.4f} {times[len(times) // 2]:.4f}")
     print(" ".join(f"{v:.10g}" for v in params))
     print(" ".join(f"{v:.10g}" for v in np.sqrt(np.diag(covariance))))
+    print(info["nfev"], info["njev"])
 
 
 if __name__ == "__main__":

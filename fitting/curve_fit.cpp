@@ -8,13 +8,16 @@
 #include "base/number_text.h"
 #include "display/cursor.h"
 #include "display/plot.h"
+#include "fitting/fit_errors.h"
 #include "fitting/fit_models.h"
+#include "fitting/fit_report.h"
 #include "fitting/least_squares.h"
 #include "fitting/region_select.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
 #include "processing/choose_axis.h"
+#include "processing/trace_counts.h"
 #include "settings/boxes/boxes.h"
 #include "settings/lists/list_select.h"
 
@@ -23,8 +26,10 @@ namespace {
 constexpr char kActiveFitPrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
 constexpr char kModelPrompt[] = " Select Type of Fit:";
 constexpr int kModelStride = 15;
-constexpr char kModelTexts[][kModelStride] = {"Linear", "Gaussian", "Exponential"};
-constexpr int kLastModel = 2;
+// Linear, Gaussian and Exponential keep the places they always had; the added models follow.
+constexpr char kModelTexts[][kModelStride] = {"Linear", "Gaussian", "Exponential", "Lorentzian",
+                                              "2 Exp + Const"};
+constexpr int kLastModel = 4;
 // The model list grows out of the third key label.
 constexpr int kModelBoxKey = 3;
 constexpr int kModelBoxX = 200;
@@ -33,7 +38,15 @@ constexpr int kModelBoxWidthChars = 15;
 constexpr char kChiSquareLabel[] = "chi\xFD =";
 constexpr char kChiSquareFormat[] = "(1p,e14.4,a1)";
 constexpr char kTerminateHint[] = "  Type F1 to Terminate Fit";
-constexpr char kParameterFormat[] = "(1p,e11.4,a1)";
+// The weighting is shown in a box of its own beside the model list, W cycling it.
+constexpr int kWeightingBoxGap = 10;
+constexpr int kWeightingBoxChars = 15;
+constexpr char kWeightingLabel[] = "W: Weights ";
+// The box of the parameters' errors stands at the left of the plot, away from the message box
+// against the right edge; it grows out of the fit's key label.
+constexpr int kReportBoxX = 53;
+constexpr int kReportBoxY = 30;
+constexpr int kReportBoxChars = 34;
 
 constexpr char kTooFewPoints[] = " Too Few Points for Fit! ";
 constexpr char kNoXWidth[] = " Fit Failed!  No Width in X ";
@@ -45,6 +58,7 @@ constexpr char kNoBetterFit[] = " Fit Failed!  No Better Fit Found ";
 struct NewFit {
     int axis = 0;
     FitModel model = FitModel::Linear;
+    FitWeighting weighting = FitWeighting::None;
     Region region{0, 0};
 };
 
@@ -70,6 +84,30 @@ bool NewFitWanted(Program& p) {
     }
 }
 
+void DrawWeighting(Program& p, const GfxRect& box) {
+    std::string text = std::string(kWeightingLabel) + WeightingName(p.fit.weighting);
+    text.resize(kWeightingBoxChars, ' ');
+    GfxSetTextMode(p.gfx, kModeInvert);
+    GfxMoveTo(p.gfx, box.x0 + 12, box.y0 + 21);
+    GfxDrawString(p.gfx, text.c_str());
+    GfxSetTextMode(p.gfx, kModeReplace);
+}
+
+FitWeighting NextWeighting(FitWeighting w) {
+    return static_cast<FitWeighting>((static_cast<int>(w) + 1) % 3);
+}
+
+// W on the model list: the next weighting, or from a weighted one that the trace refuses back
+// to none, with the reason shown.
+void CycleWeighting(Program& p, int axis, const GfxRect& box) {
+    const FitWeighting next = NextWeighting(p.fit.weighting);
+    if (const char* refusal = SetFitWeighting(p, next, axis)) {
+        MessageBox(p, refusal);
+        SetFitWeighting(p, FitWeighting::None, axis);
+    }
+    DrawWeighting(p, box);
+}
+
 // The model list opens on the entry highlighted last, whether that list was then left with
 // Enter or with Esc. False on Esc.
 bool ChooseModel(Program& p, NewFit& fit) {
@@ -77,8 +115,17 @@ bool ChooseModel(Program& p, NewFit& fit) {
     GfxDrawString(p.gfx, kModelPrompt);
     const GfxRect box = BoxRect(kModelBoxX, kModelBoxY, kModelBoxWidthChars, kLastModel + 1);
     OpenBoxFromKey(p, kModelBoxKey, box);
+    const GfxRect weights = BoxRect(box.x1 + kWeightingBoxGap, kModelBoxY, kWeightingBoxChars, 1);
+    OpenBox(p, box, weights);
+    DrawWeighting(p, weights);
     int current = static_cast<int>(p.fit.listedModel);
-    ListSelect(p, box, kModelTexts[0], kModelStride, kLastModel, current, ListDraw::Draw);
+    ListSelect(p, box, kModelTexts[0], kModelStride, kLastModel, current, ListDraw::Draw, {},
+               [&](const GfxEvent& key) {
+                   if (key.scanCode == kScanW) {
+                       CycleWeighting(p, fit.axis, weights);
+                   }
+               });
+    CloseBox(p, weights, box);
     CloseBoxToKey(p, kModelBoxKey, box);
     p.fit.listedModel = static_cast<FitModel>(current);
     fit.model = p.fit.listedModel;
@@ -95,6 +142,23 @@ void ShowChiSquare(Program& p, float chi2) {
 bool StopKeyPressed(Program& p) {
     GfxEvent key;
     return ReadKey(p, kNoWait, key) && key.scanCode == FunctionKeyScan(1);
+}
+
+// The box of the fit's quantities with their errors, its weighting and its reduced chi-square,
+// open while the message box waits for a key.
+GfxRect OpenReportBox(Program& p, float x0) {
+    const std::vector<std::string> rows = FitReportRows(p.fit, x0);
+    const GfxRect box =
+        BoxRect(kReportBoxX, kReportBoxY, kReportBoxChars, static_cast<int>(rows.size()));
+    DrawingScope restore(p);
+    SetPen(p, Pen::Axis2);
+    OpenBoxFromKey(p, kModelBoxKey, box);
+    GfxSetTextMode(p.gfx, kModeInvert);
+    for (size_t j = 0; j < rows.size(); ++j) {
+        GfxMoveTo(p.gfx, box.x0 + 12, box.y0 + 21 + 15 * static_cast<int>(j));
+        GfxDrawString(p.gfx, rows[j].c_str());
+    }
+    return box;
 }
 
 const char* RefusalText(FitRefusal refusal) {
@@ -116,7 +180,7 @@ const char* EndText(const FitRun& run) {
     }
 }
 
-void Commit(Program& p, const NewFit& fit, const FitParams& params) {
+void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUncertainty& u) {
     FitState& f = p.fit;
     f.fitActive = true;
     f.fitModel = fit.model;
@@ -125,6 +189,9 @@ void Commit(Program& p, const NewFit& fit, const FitParams& params) {
     f.fitLast = static_cast<int16_t>(fit.region.hi);
     f.fitTerms = static_cast<int16_t>(TermsOf(fit.model));
     f.fitParam = params;
+    f.fitWeighting = fit.weighting;
+    f.fitError = u.errors;
+    f.fitReducedChiSquare = u.reducedChiSquare;
 }
 
 // Iterates the fit, showing chi-square after each step until F1 or the stop rules end it; a fit
@@ -133,6 +200,11 @@ void RunFit(Program& p, const NewFit& fit) {
     const float* x = p.traces.values[3].data();
     const float* y = p.traces.values[static_cast<size_t>(fit.axis)].data();
     const Region& r = fit.region;
+    // The trace may have changed since the weighting was chosen.
+    if (const char* refusal = WeightingRefusal(p, fit.weighting, fit.axis)) {
+        MessageBox(p, refusal);
+        return;
+    }
     const FitStart start = StartingParameters(fit.model, x, y, r.lo, r.hi, p.fit.fitParam);
     if (start.refusal) {
         MessageBox(p, RefusalText(*start.refusal));
@@ -140,7 +212,8 @@ void RunFit(Program& p, const NewFit& fit) {
     }
     FitParams params = start.params;
     const ModelCurve curve{fit.model, x, x[r.lo]};
-    const FitRun run = IterateFit(curve, FitStretch{y, r.lo, r.hi}, params, [&](float chi2) {
+    const FitStretch stretch{y, r.lo, r.hi, fit.weighting};
+    const FitRun run = IterateFit(curve, stretch, params, [&](float chi2) {
         ShowChiSquare(p, chi2);
         return StopKeyPressed(p);
     });
@@ -148,20 +221,14 @@ void RunFit(Program& p, const NewFit& fit) {
         MessageBox(p, EndText(run));
         return;
     }
-    Commit(p, fit, params);
+    Commit(p, fit, params, FitErrors(curve, stretch, params));
+    p.host.NoteEvent(FitEventLine(p.fit, x[r.lo]));
     ClearPromptLine(p);
     GfxDrawString(p.gfx, FitResultText(p.fit, x[r.lo]).c_str());
     DrawFitCurve(p);
+    const GfxRect report = OpenReportBox(p, x[r.lo]);
     MessageBox(p, EndText(run));
-}
-
-std::string Parameters(const std::vector<std::pair<const char*, float>>& items) {
-    std::string text;
-    for (const auto& [label, value] : items) {
-        text += label;
-        text += FormatNumber(kParameterFormat, value).c_str();
-    }
-    return text;
+    CloseBoxToKey(p, kModelBoxKey, report);
 }
 
 }  // namespace
@@ -175,6 +242,7 @@ void FitCommand(Program& p) {
     if (p.cancel || !ChooseModel(p, fit)) {
         return;
     }
+    fit.weighting = p.fit.weighting;
     const std::optional<Region> region = SelectRegion(p);
     if (!region) {
         return;
@@ -209,19 +277,10 @@ void DrawFitCurve(Program& p) {
     }
 }
 
-std::string FitResultText(const FitState& fit, float x0) {
-    const FitParams& a = fit.fitParam;
-    switch (fit.fitModel) {
-        case FitModel::Gaussian:
-            return "y=c+a\xFA"
-                   "exp[-(x-x\xF8)\xFD/w] " +
-                   Parameters({{"c=", a[3]}, {" a=", a[0]}, {" x\xF8=", a[2]}, {" w=", a[1]}});
-        case FitModel::Exponential:
-            return "y=c+a\xFA"
-                   "exp[-(x-x\xF8)/b] " +
-                   Parameters({{"c=", a[2]}, {" a=", a[0]}, {" b=", 1.0f / a[1]}, {" x\xF8=", x0}});
-        default:
-            return " y = a\xFA(x-x\xF8) + b :  " +
-                   Parameters({{"a=", a[1]}, {" b=", a[0]}, {" x\xF8=", x0}});
+const char* SetFitWeighting(Program& p, FitWeighting weighting, int axis) {
+    if (const char* refusal = WeightingRefusal(p, weighting, axis)) {
+        return refusal;
     }
+    p.fit.weighting = weighting;
+    return nullptr;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Curve fitting: a straight line, a Gaussian peak on a constant or an exponential decay on a
-// constant fitted by least squares to a stretch of the left or right trace, shown with its
-// formula and parameters, and kept on the plot until it is switched off or replaced.
+// Curve fitting: a straight line, a Gaussian or a Lorentzian peak on a constant, or one or two
+// exponential decays on a constant, fitted to a stretch of the left or right trace by least
+// squares (weighted or not) or by the Poisson likelihood; shown with its formula, parameters and
+// their errors, and kept on the plot until it is switched off or replaced.
 
 #include <string>
 
+#include "fitting/fit_report.h"
 #include "fitting/records/fit_state.h"
 #include "frame/state/program.h"
 
@@ -17,6 +19,7 @@ void FitCommand(Program& p);
 // The traces' redraw calls it after the dots.
 void DrawFitCurve(Program& p);
 
-// The prompt line after a fit: the model's formula and its parameters, each in 11 columns with
-// four decimals (code page 437: 0xFA a centred dot, 0xF8 a degree sign, 0xFD a raised 2).
-std::string FitResultText(const FitState& fit, float x0);
+// The weighting of the next fit of the axis' trace, the same for the W key of the model list
+// and for a remote command: set, and null returned, unless the trace holds no counts for a
+// weighted fit, whose reason is returned (the weighting is then left as it was).
+const char* SetFitWeighting(Program& p, FitWeighting weighting, int axis);

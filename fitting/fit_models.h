@@ -1,9 +1,11 @@
 #pragma once
-// The three curves a fit can follow, as functions of the point number i over a trace's x values:
+// The curves a fit can follow, as functions of the point number i over a trace's x values:
 //
-//   Linear       P2 * d + P1            d = x(i) - x0
-//   Gaussian     P1 * exp(-t^2 / P2) + P4   t = i - P3 (in points, not in x)
-//   Exponential  P1 * exp(-P2 * d) + P3     d = x(i) - x0
+//   Linear             P2 * d + P1                    d = x(i) - x0
+//   Gaussian           P1 * exp(-t^2 / P2) + P4       t = i - P3 (in points, not in x)
+//   Exponential        P1 * exp(-P2 * d) + P3         d = x(i) - x0
+//   Lorentzian         P1 / (1 + u^2) + P4            u = (x(i) - P3) / P2
+//   DoubleExponential  P1 exp(-P2 d) + P3 exp(-P4 d) + P5
 //
 // with x0 the x value of the stretch's first point; and where each fit starts from.
 
@@ -30,11 +32,12 @@ struct ModelCurve {
 
 enum class FitRefusal {
     TooFewPoints,  // fewer points than parameters: the curvature can have no inverse
-    NoXWidth,      // an exponential over a stretch whose ends share one x value
+    NoXWidth,      // a model in x over a stretch whose ends share one x value
 };
 
 // The parameters a fit over first .. last starts from; `previous` holds those of the last fit,
-// which a straight line starts from. A stretch that cannot take the model is refused instead.
+// which a straight line starts from. A Lorentzian starts from the highest point, two decays
+// from a single decay fitted first. A stretch that cannot take the model is refused instead.
 struct FitStart {
     std::optional<FitRefusal> refusal;
     FitParams params{};

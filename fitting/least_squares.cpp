@@ -1,5 +1,7 @@
 #include "fitting/least_squares.h"
 
+#include <limits>
+
 namespace {
 
 struct Pivot {
@@ -111,19 +113,23 @@ namespace fit_detail {
 
 namespace {
 
+enum class Weights { One, Given };
+
 // With the number of parameters fixed the loops over them unroll, and the sums stay in
 // registers: kept in `sums` they would be read and written at every point, as y, f and g might
 // overlap them.
-template <int N>
-void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, int count) {
+template <int N, Weights W>
+void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, int count,
+              const float* w) {
     FitParams beta = sums.beta;
     FitMatrix alpha = sums.alpha;
     for (int j = 0; j < count; ++j) {
         const float r = y[j] - f[j];
         for (int k = 0; k < N; ++k) {
-            beta[k] += r * g[k][j];
+            const float gk = W == Weights::One ? g[k][j] : w[j] * g[k][j];
+            beta[k] += r * gk;
             for (int l = 0; l <= k; ++l) {
-                alpha[k][l] += g[k][j] * g[l][j];
+                alpha[k][l] += gk * g[l][j];
             }
         }
     }
@@ -131,18 +137,107 @@ void AddRunOf(Sums& sums, const float* y, const float* f, const FitSlopes& g, in
     sums.alpha = alpha;
 }
 
-}  // namespace
-
-void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count) {
+template <Weights W>
+void AddRunWith(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count,
+                const float* w) {
     switch (n) {
         case 1:
-            return AddRunOf<1>(sums, y, f, g, count);
+            return AddRunOf<1, W>(sums, y, f, g, count, w);
         case 2:
-            return AddRunOf<2>(sums, y, f, g, count);
+            return AddRunOf<2, W>(sums, y, f, g, count, w);
         case 3:
-            return AddRunOf<3>(sums, y, f, g, count);
+            return AddRunOf<3, W>(sums, y, f, g, count, w);
+        case 4:
+            return AddRunOf<4, W>(sums, y, f, g, count, w);
         default:
-            return AddRunOf<4>(sums, y, f, g, count);
+            return AddRunOf<5, W>(sums, y, f, g, count, w);
+    }
+}
+
+float AtLeastOne(float y) {
+    return y > 1.0f ? y : 1.0f;
+}
+
+}  // namespace
+
+void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count,
+            const float* w) {
+    if (w == nullptr) {
+        return AddRunWith<Weights::One>(sums, n, y, f, g, count, w);
+    }
+    return AddRunWith<Weights::Given>(sums, n, y, f, g, count, w);
+}
+
+namespace {
+
+// The deviance of a point with mean f and count y = f (1 + z) is 2 f h(z), h(z) =
+// (1 + z) ln(1 + z) - z. Near the fit z is small and h(z) = z^2 (1/2 - z/6 + z^2/12 - ...), the
+// terms (-1)^m z^m / ((m + 1)(m + 2)): up to m = 8 within 10^-8 of h for |z| <= 1/5, with no
+// logarithm and without the cancellation of f - y against y ln(y / f), so that single precision
+// holds each point's share to a few units in its last place, as it holds the squares of a fit
+// without weights. The points beyond take the logarithm in double.
+constexpr float kSeriesReach = 0.2f;
+constexpr int kSeriesTerms = 9;
+constexpr std::array<float, kSeriesTerms> kSeries = [] {
+    std::array<float, kSeriesTerms> c{};
+    for (int m = 0; m < kSeriesTerms; ++m) {
+        c[m] = static_cast<float>((m % 2 == 0 ? 1.0 : -1.0) / ((m + 1.0) * (m + 2.0)));
+    }
+    return c;
+}();
+
+// Infinite where the curve is not above 0 under a count, or below 0.
+double FarDeviance(double y, double f) {
+    if (!(f > 0.0)) {
+        return f == 0.0 && y == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return f - y + (y > 0.0 ? y * std::log(y / f) : 0.0);
+}
+
+double LikelihoodRun(const float* y, const float* f, int count) {
+    std::array<float, kFitRun> z;
+    std::array<float, kFitRun> near;
+    for (int j = 0; j < count; ++j) {
+        z[j] = (y[j] - f[j]) / f[j];
+        float h = kSeries[kSeriesTerms - 1];
+        for (int m = kSeriesTerms - 2; m >= 0; --m) {
+            h = h * z[j] + kSeries[m];
+        }
+        // Not a number (a curve of 0) is not near.
+        near[j] = std::fabs(z[j]) <= kSeriesReach ? f[j] * (h * z[j] * z[j]) : -1.0f;
+    }
+    double sum = 0.0;
+    bool far = false;
+    for (int j = 0; j < count; ++j) {
+        sum += static_cast<double>(std::max(near[j], 0.0f));
+        far = far || near[j] < 0.0f;
+    }
+    for (int j = 0; far && j < count; ++j) {
+        sum += near[j] < 0.0f ? FarDeviance(y[j], f[j]) : 0.0;
+    }
+    return 2.0 * sum;
+}
+
+}  // namespace
+
+double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count) {
+    if (weighting == FitWeighting::Likelihood) {
+        return LikelihoodRun(y, f, count);
+    }
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const double r = static_cast<double>(y[j] - f[j]);
+        sum += r * r / static_cast<double>(AtLeastOne(y[j]));
+    }
+    return sum;
+}
+
+void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w) {
+    // A curve all but 0 under a point would weigh it past what the sums can hold.
+    constexpr float kSmallestMean = 1e-6f;
+    for (int j = 0; j < count; ++j) {
+        const bool byCurve = weighting == FitWeighting::Likelihood && f[j] > 0.0f;
+        w[j] = 1.0f / (byCurve ? std::max(f[j], kSmallestMean) : AtLeastOne(y[j]));
     }
 }
 

@@ -18,6 +18,10 @@
 //   };
 //
 // The sums themselves run point by point in ascending order, as the method is written.
+//
+// A stretch may weight its points: by the Poisson variance of each count, or by the Poisson
+// likelihood, for which the step is the same with the weights 1 / f(i) of the current curve and
+// the measure of the fit is the deviance 2 sum(f - y + y ln(y / f)) in place of the squares.
 
 #include <algorithm>
 #include <array>
@@ -25,7 +29,9 @@
 #include <concepts>
 #include <functional>
 
-constexpr int kMaxFitTerms = 4;
+#include "fitting/records/fit_state.h"
+
+constexpr int kMaxFitTerms = kFitParameterSlots;
 using FitParams = std::array<float, kMaxFitTerms>;
 using FitMatrix = std::array<std::array<float, kMaxFitTerms>, kMaxFitTerms>;
 
@@ -50,17 +56,19 @@ concept FitCurve = requires(const C& c, const FitParams& a, int i, float* f, Fit
     c.ValuesAndSlopes(a, i, i, f, g);
 };
 
-// The points a fit runs over: y[i] for i = first .. last, every point of weight 1.
+// The points a fit runs over: y[i] for i = first .. last, weighted as `weighting` says (every
+// point of weight 1 unless asked otherwise).
 struct FitStretch {
     const float* y;
     int first;
     int last;
+    FitWeighting weighting = FitWeighting::None;
 };
 
 enum class FitStepEnd {
     Accepted,      // the parameters, chi-square and lambda hold the accepted step
     Singular,      // a parameter no point depends on, or a damped matrix without an inverse
-    NotFinite,     // chi-square, the gradient or the curvature of the parameters overflowed
+    NotFinite,     // the gradient or the curvature of the parameters overflowed
     NoBetterStep,  // every trial fitted worse, up to the largest lambda
 };
 
@@ -69,8 +77,21 @@ enum class FitStepEnd {
 // pivot is 0.
 float InvertMatrix(FitMatrix& m, int n);
 
-// S / n, S being the sum over the stretch of (y(i) - f(i))^2 with n the number of parameters:
-// each residual in single precision, their squares summed in double.
+namespace fit_detail {
+
+// The part of the measure of a weighted fit that a run of points gives, in double: the weighted
+// squares, or the deviance (infinite where the curve is not above 0 under a count).
+double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count);
+
+// The weight of each point of a run: 1 / max(y, 1) for Poisson weights, 1 / f for the
+// likelihood (f taken as at least 10^-6; 1 / max(y, 1) where f is not above 0).
+void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w);
+
+}  // namespace fit_detail
+
+// S / n with n the number of parameters, S being the sum over the stretch of (y(i) - f(i))^2
+// (each residual in single precision, their squares summed in double); for a weighted stretch
+// S is the weighted sum or the deviance.
 template <FitCurve C>
 float FitChiSquare(const C& curve, const FitStretch& s, const FitParams& a) {
     double sum = 0.0;
@@ -78,6 +99,10 @@ float FitChiSquare(const C& curve, const FitStretch& s, const FitParams& a) {
     for (int first = s.first; first <= s.last; first += kFitRun) {
         const int count = std::min(kFitRun, s.last - first + 1);
         curve.Values(a, first, count, f.data());
+        if (s.weighting != FitWeighting::None) {
+            sum += fit_detail::RunMeasure(s.weighting, s.y + first, f.data(), count);
+            continue;
+        }
         for (int j = 0; j < count; ++j) {
             const float r = s.y[first + j] - f[j];
             sum += static_cast<double>(r) * static_cast<double>(r);
@@ -94,19 +119,25 @@ struct Sums {
 };
 
 // Adds the residuals y[j] - f[j] of a run of `count` points and their slopes to the sums of n
-// parameters, point by point.
-void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count);
+// parameters, point by point, each point weighted by w[j] (by 1 when w is null).
+void AddRun(Sums& sums, int n, const float* y, const float* f, const FitSlopes& g, int count,
+            const float* w);
 
 template <FitCurve C>
 Sums GradientAndCurvature(const C& curve, const FitStretch& s, const FitParams& a) {
     const int n = curve.Terms();
     Sums sums;
     std::array<float, kFitRun> f;
+    std::array<float, kFitRun> w;
+    const bool weighted = s.weighting != FitWeighting::None;
     FitSlopes g;
     for (int first = s.first; first <= s.last; first += kFitRun) {
         const int count = std::min(kFitRun, s.last - first + 1);
         curve.ValuesAndSlopes(a, first, count, f.data(), g);
-        AddRun(sums, n, s.y + first, f.data(), g, count);
+        if (weighted) {
+            RunWeights(s.weighting, s.y + first, f.data(), count, w.data());
+        }
+        AddRun(sums, n, s.y + first, f.data(), g, count, weighted ? w.data() : nullptr);
     }
     for (int k = 0; k < n; ++k) {
         for (int l = 0; l < k; ++l) {
@@ -138,8 +169,10 @@ FitStepEnd FitStep(const C& curve, const FitStretch& s, FitParams& a, float& chi
     using namespace fit_detail;
     const int n = curve.Terms();
     const Sums sums = GradientAndCurvature(curve, s, a);
+    // A start whose chi-square overflows is no reason to stop: any trial with a finite one is
+    // better. Only a gradient or a curvature that overflowed leaves no step to take.
     const float start = chi2 < 0.0f ? FitChiSquare(curve, s, a) : chi2;
-    if (!std::isfinite(start) || !AllFinite(sums, n)) {
+    if (!AllFinite(sums, n)) {
         return FitStepEnd::NotFinite;
     }
     FitParams root{};

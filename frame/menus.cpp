@@ -2,6 +2,7 @@
 
 #include "base/keys.h"
 #include "display/cursor.h"
+#include "display/error_bars.h"
 #include "display/labels.h"
 #include "display/plot.h"
 #include "display/scale_menu.h"
@@ -74,6 +75,7 @@ constexpr std::array<Command, kMenuActionCount> kCommands = [] {
     set(NextPage, ShowNextPage);
     set(PreviousPage, ShowPreviousPage);
     set(Summary, ShowSummary);
+    set(ErrorBars, ToggleErrorBars);
     return commands;
 }();
 
@@ -93,6 +95,9 @@ MenuAction DecideMenuAction(int menuPage, const GfxEvent& key, SecondPage second
         }
         return MenuAction::None;
     }
+    if (key.scanCode == kScanE) {
+        return MenuAction::ErrorBars;
+    }
     if (menuPage != 1 && key.scanCode == kScanEsc) {
         return MenuAction::PreviousPage;
     }
@@ -100,7 +105,8 @@ MenuAction DecideMenuAction(int menuPage, const GfxEvent& key, SecondPage second
 }
 
 bool RedrawsMenuBar(MenuAction action) {
-    return action != MenuAction::None && action != MenuAction::Summary;
+    return action != MenuAction::None && action != MenuAction::Summary &&
+           action != MenuAction::ErrorBars;
 }
 
 bool DispatchKey(Program& p) {

@@ -20,8 +20,9 @@ enum class MenuAction {
     NextPage,
     PreviousPage,
     Summary,
+    ErrorBars,  // E on either page: the error bars of traces of counts shown or hidden
 };
-constexpr size_t kMenuActionCount = static_cast<size_t>(MenuAction::Summary) + 1;
+constexpr size_t kMenuActionCount = static_cast<size_t>(MenuAction::ErrorBars) + 1;
 
 enum class SecondPage { Absent, Present };
 

@@ -2,6 +2,7 @@
 
 #include "config/config_file.h"
 #include "display/channels.h"
+#include "display/error_bars.h"
 #include "display/plot.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
@@ -9,6 +10,7 @@
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
+#include "processing/trace_counts.h"
 #include "settings/settings_exchange.h"
 #include "settings/summary.h"
 
@@ -20,7 +22,10 @@ void ConnectProgram(Program& p) {
         DrawMenuBar(p);
     };
     p.calls.drawSummary = [&p] { ShowSettingsSummary(p, Recording::Skip); };
-    p.calls.redrawOverlay = [&p] { DrawFitCurve(p); };
+    p.calls.redrawOverlay = [&p] {
+        DrawErrorBars(p, TraceCountMix);
+        DrawFitCurve(p);
+    };
     p.calls.printScreen = [&p] { WriteScreenPicture(p); };
 }
 

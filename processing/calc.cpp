@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "display/autoscale.h"
@@ -12,6 +13,7 @@
 #include "frame/screen/screen.h"
 #include "processing/choose_axis.h"
 #include "processing/smoothing.h"
+#include "processing/trace_counts.h"
 #include "settings/lists/list_select.h"
 
 namespace {
@@ -101,6 +103,23 @@ bool ChooseOperand(Program& p, const GfxRect operation, Operand& operand) {
     }
 }
 
+// The counts a sum or a difference of two traces of counts holds; nothing for any other
+// result.
+std::optional<CountMix> CombinedMix(const Program& p, int axis, CalcOperation operation,
+                                    const Operand& operand) {
+    const bool sum = operation == CalcOperation::Add || operation == CalcOperation::Subtract;
+    if (!sum || operand.axis == kConstantOperand) {
+        return std::nullopt;
+    }
+    const std::optional<CountMix> target = TraceCountMix(p, axis);
+    const std::optional<CountMix> source = TraceCountMix(p, operand.axis);
+    if (!target || !source) {
+        return std::nullopt;
+    }
+    const int sign = operation == CalcOperation::Add ? 1 : -1;
+    return CountMix{target->a + sign * source->a, target->b + sign * source->b};
+}
+
 // Each operand value is read before the target point is written, so the target may be its own
 // operand: "+" doubles it, "-" clears it.
 bool CombineWithOperand(Program& p, int axis, CalcOperation operation) {
@@ -108,6 +127,7 @@ bool CombineWithOperand(Program& p, int axis, CalcOperation operation) {
     if (!ChooseOperand(p, p.boxes.highlight, operand)) {
         return false;
     }
+    const std::optional<CountMix> mix = CombinedMix(p, axis, operation, operand);
     const std::span<float> target = CompleteTrace(p, axis);
     const std::span<const float> source = operand.axis == kConstantOperand
                                               ? std::span<const float>{}
@@ -116,6 +136,7 @@ bool CombineWithOperand(Program& p, int axis, CalcOperation operation) {
         const float v = source.empty() ? operand.constant : source[i];
         target[i] = OperateOnPoint(operation, target[i], v);
     }
+    NoteTraceChange(p, axis, mix);
     return true;
 }
 
@@ -129,6 +150,7 @@ bool CarryOut(Program& p, int axis, CalcOperation operation) {
             return CombineWithOperand(p, axis, operation);
         case CalcOperation::Derivative:
             SmoothTrace(kDerivative, CompleteTrace(p, axis));
+            NoteTraceChange(p, axis, std::nullopt);
             return true;
         case CalcOperation::AutoScale:
             AutoScale(p, axis);
@@ -138,6 +160,7 @@ bool CarryOut(Program& p, int axis, CalcOperation operation) {
             for (float& t : CompleteTrace(p, axis)) {
                 t = OperateOnPoint(operation, t, 0.0f);
             }
+            NoteTraceChange(p, axis, std::nullopt);
             return true;
     }
 }

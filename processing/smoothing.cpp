@@ -9,6 +9,7 @@
 #include "display/plot.h"
 #include "frame/screen/screen.h"
 #include "processing/choose_axis.h"
+#include "processing/trace_counts.h"
 #include "settings/lists/list_select.h"
 
 namespace {
@@ -177,5 +178,6 @@ void SmoothCommand(Program& p) {
     }
     p.processing.smoothChoice = static_cast<int16_t>(choice);
     SmoothTrace(SmoothingCoefficients(choice), CompleteTrace(p, axis));
+    NoteTraceChange(p, axis, std::nullopt);
     RedrawTraces(p);
 }

@@ -9,8 +9,9 @@ set -euo pipefail
 # damage extension to read the window back. pandoc converts the manual pages, which man-db
 # renders in their test; desktop-file-utils checks the menu entry; file, lintian and Debian's
 # numpy (the Python package's dependency) are for building, checking and installing the Debian
-# package (scripts/package.sh, scripts/package-check.sh). scripts/bench.sh installs what its
-# measurements under X need itself.
+# package (scripts/package.sh, scripts/package-check.sh). The fit tests compare with numpy and
+# scipy under Debian's python3, run by pytest. scripts/bench.sh installs what its measurements
+# under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
@@ -19,7 +20,7 @@ packages=(
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
   pandoc man-db desktop-file-utils
-  file lintian python3-numpy
+  file lintian python3-numpy python3-scipy python3-pytest
 )
 
 missing=()

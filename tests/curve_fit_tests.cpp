@@ -1,6 +1,6 @@
-// The fit command: the three models through the whole dialogue with their texts and curve, the
-// prompt of an active fit, fits given up or refused leaving the fit on the screen as it was, and
-// F1 ending the iterations.
+// The fit command: each model through the whole dialogue with its texts and curve, the prompt of
+// an active fit, fits given up or refused leaving the fit on the screen as it was, F1 ending the
+// iterations, the weighting chosen on the model list or refused, and the box of the errors.
 
 #include "fitting/curve_fit.h"
 
@@ -14,6 +14,7 @@
 #include "display/plot.h"
 #include "fitting/fit_models.h"
 #include "fitting/least_squares.h"
+#include "processing/trace_counts.h"
 #include "trace_program.h"
 
 namespace {
@@ -127,6 +128,10 @@ TEST(FitState, StartsWithEveryFieldZero) {
     EXPECT_EQ(fit.fitTerms, 0);
     EXPECT_EQ(fit.fitParam, (FitParams{}));
     EXPECT_EQ(fit.listedModel, FitModel::Linear);
+    EXPECT_EQ(fit.weighting, FitWeighting::None);
+    EXPECT_EQ(fit.fitWeighting, FitWeighting::None);
+    EXPECT_EQ(fit.fitError, (FitParams{}));
+    EXPECT_EQ(fit.fitReducedChiSquare, 0.0f);
 }
 
 float Line(float x, int) {
@@ -138,6 +143,13 @@ float Peak(float, int i) {
 }
 float Decay(float x, int) {
     return 100.0f * std::exp(-x / 5.0f) + 10.0f;
+}
+float Lorentz(float x, int) {
+    const float u = (x - 7.0f) / 1.5f;
+    return 150.0f / (1.0f + u * u) + 10.0f;
+}
+float TwoDecays(float x, int) {
+    return 100.0f * std::exp(-x) + 50.0f * std::exp(-x / 5.0f) + 10.0f;
 }
 
 TEST_F(FitCommandTest, EachModelFitsExactDataAndShowsItsFormulaAndParameters) {
@@ -171,6 +183,19 @@ TEST_F(FitCommandTest, EachModelFitsExactDataAndShowsItsFormulaAndParameters) {
          "y=c+a\xFA"
          "exp[-(x-x\xF8)/b] ",
          {{"c", 10.0f}, {"a", 100.0f}, {"b", 5.0f}, {"x\xF8", 0.0f}}},
+        {"lorentzian",
+         Lorentz,
+         1,
+         FitModel::Lorentzian,
+         "y=c+a/[1+((x-x\xF8)/w)\xFD] ",
+         {{"c", 10.0f}, {"a", 150.0f}, {"x\xF8", 7.0f}, {"w", 1.5f}}},
+        // The lives t and T are the reciprocals of the fitted rates; x0 is left off the line.
+        {"two decays",
+         TwoDecays,
+         1,
+         FitModel::DoubleExponential,
+         "2 Exp: ",
+         {{"c", 10.0f}, {"a", 100.0f}, {"t", 1.0f}, {"A", 50.0f}, {"T", 5.0f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +426,124 @@ TEST_F(FitCommandTest, F1DuringTheIterationsKeepsTheStepJustShown) {
                       chi2, lambda),
               FitStepEnd::Accepted);
     EXPECT_EQ(p.fit.fitParam, one);
+}
+
+}  // namespace
+
+namespace {
+
+// The left trace as counts of A, so that it takes weights.
+class WeightedFitTest : public FitCommandTest {
+  protected:
+    void SetCounts(int (*y)(int i)) {
+        for (int i = 1; i <= kPoints; ++i) {
+            p.data.countsA[i] = y(i);
+        }
+        RecomputeTrace(p.scan, p.data, p.traces, 1);
+        RedrawTraces(p);
+    }
+    void PushW(int times) {
+        for (int i = 0; i < times; ++i) {
+            host.PushKey('w', kScanW);
+        }
+    }
+};
+
+int Ramp(int i) {
+    return 10 * i;
+}
+
+TEST_F(WeightedFitTest, WOnTheModelListCyclesTheWeightingShownBesideIt) {
+    SetCounts(Ramp);
+    PushW(4);  // POIS, MLE, NONE, POIS
+    PushFit(0);
+    PushLater();
+    FitCommand(p);
+    ASSERT_TRUE(p.fit.fitActive);
+    EXPECT_EQ(Drawn("W: Weights NONE"), 2);
+    EXPECT_EQ(Drawn("W: Weights POIS"), 2);
+    EXPECT_EQ(Drawn("W: Weights MLE "), 1);
+    EXPECT_EQ(p.fit.weighting, FitWeighting::Poisson);
+    EXPECT_EQ(p.fit.fitWeighting, FitWeighting::Poisson);
+    // The model list, its five entries in order, the first three where they always were.
+    for (const char* model : {"Linear", "Gaussian", "Exponential", "Lorentzian", "2 Exp + Const"}) {
+        EXPECT_EQ(Drawn(model), 1) << model;
+    }
+}
+
+TEST_F(WeightedFitTest, ATraceThatHoldsNoCountsRefusesWeightsWithItsReason) {
+    SetTrace(Line);  // values of their own, not the counts of A
+    const char* refusal = WeightingRefusal(p, FitWeighting::Poisson, 1);
+    ASSERT_NE(refusal, nullptr);
+    PushW(1);
+    PushEnter();  // the message box
+    PushFit(0);
+    PushLater();
+    FitCommand(p);
+    EXPECT_EQ(Drawn(refusal), 1);
+    EXPECT_EQ(Drawn("W: Weights NONE"), 2);
+    EXPECT_EQ(Drawn("W: Weights POIS"), 0);
+    EXPECT_EQ(p.fit.fitWeighting, FitWeighting::None);
+    EXPECT_TRUE(p.fit.fitActive);  // fitted without weights
+}
+
+TEST_F(WeightedFitTest, ATraceChangedAfterItsWeightingWasChosenIsNotFitted) {
+    SetCounts(Ramp);
+    ASSERT_EQ(SetFitWeighting(p, FitWeighting::Likelihood, 1), nullptr);
+    p.traces.values[1][4] = 41.5f;  // as the cursor's data edit leaves it
+    PushFit(0);
+    PushEnter();  // the message box
+    FitCommand(p);
+    EXPECT_EQ(Drawn(WeightingRefusal(p, FitWeighting::Likelihood, 1)), 1);
+    EXPECT_FALSE(p.fit.fitActive);
+    EXPECT_EQ(Drawn(kChiSquare), 0);
+}
+
+TEST_F(FitCommandTest, AFitShowsItsStandardErrorsAndReducedChiSquareInABoxOfItsOwn) {
+    // A line with residuals of +1 and -1 in turn: the closed form of least squares gives the
+    // errors, the residual variance scaling them.
+    SetTrace([](float x, int i) { return 2.0f * x + 1.0f + (i % 2 == 0 ? 1.0f : -1.0f); });
+    PushFit(0);
+    PushLater();
+    FitCommand(p);
+    ASSERT_TRUE(p.fit.fitActive);
+    double sx = 0, sxx = 0, sy = 0, sxy = 0;
+    const int n = kPoints;
+    for (int i = 1; i <= n; ++i) {
+        const double x = p.traces.values[3][i], y = p.traces.values[1][i];
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / n;  // at x0 = 0
+    double squares = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double r = p.traces.values[1][i] - (slope * p.traces.values[3][i] + intercept);
+        squares += r * r;
+    }
+    const double variance = squares / (n - 2);
+    const double centred = sxx - sx * sx / n;
+    EXPECT_NEAR(p.fit.fitParam[1], slope, 1e-5);
+    EXPECT_NEAR(p.fit.fitError[1], std::sqrt(variance / centred), 1e-4 * std::sqrt(variance));
+    EXPECT_NEAR(p.fit.fitError[0], std::sqrt(variance * (1.0 / n + sx * sx / (n * n) / centred)),
+                1e-4 * std::sqrt(variance));
+    EXPECT_NEAR(p.fit.fitReducedChiSquare, variance, 1e-4 * variance);
+    // The box: each quantity with its error, the weighting and the reduced chi-square; the
+    // prompt line keeps its parameter line.
+    auto drawnStarting = [&](const std::string& start) {
+        return std::ranges::count_if(host.strings, [&](const FakeHost::DrawnString& s) {
+            return s.text.rfind(start, 0) == 0;
+        });
+    };
+    EXPECT_EQ(drawnStarting("a = 2.0"), 1);
+    EXPECT_EQ(drawnStarting("b = "), 1);
+    EXPECT_NEAR(p.fit.fitParam[0], intercept, 1e-4);
+    EXPECT_EQ(drawnStarting("x\xF8= 0.0000E+00 \xF1      ---"), 1);
+    EXPECT_EQ(Drawn("Weights NONE, 28 deg. of freedom"), 1);
+    EXPECT_EQ(drawnStarting("chi\xFD/dof ="), 1);
+    EXPECT_EQ(drawnStarting(" y = a\xFA(x-x\xF8) + b :  a= 2.0"), 1);
 }
 
 }  // namespace

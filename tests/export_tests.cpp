@@ -52,6 +52,30 @@ TEST(ExportText, CsvHasTheCommentTheChannelsAndARowForEachPoint) {
               "2,20,2147483647,2,20,-1e-30\n");
 }
 
+TEST(ExportText, DeviationsOfTracesThatHoldCountsAndNoneForOthers) {
+    // Left A holds its counts (10, 20); right B shows values that are not its counts.
+    EXPECT_EQ(CsvOf(KnownFile(), ExportColumns::Deviations),
+              "# Gate 5 \xC2\xB5s, \"hot\"\n"
+              "point,countsA,countsB,x (Index),left (A),right (B),sd left,sd right\n"
+              "1,10,-5,1,10,0.1,3.1622777,\n"
+              "2,20,2147483647,2,20,-1e-30,4.472136,\n");
+    const std::string json = JsonOf(KnownFile(), ExportColumns::Deviations);
+    EXPECT_NE(json.find("\"sdLeft\": [3.1622777, 4.472136]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"sdRight\": [null, null]"), std::string::npos) << json;
+    // A-B against A+B's variance, and B's own counts.
+    DataFileContents file = KnownFile();
+    file.scan.axisChannel = {4, 3, 1};
+    file.countsB = {6, 5};
+    file.left = {4, 15};
+    file.right = {6, 5};
+    const std::string csv = CsvOf(file, ExportColumns::Deviations);
+    EXPECT_NE(csv.find("1,10,6,1,4,6,4,2.4494898\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("2,20,5,2,15,5,5,2.236068\n"), std::string::npos) << csv;
+    // Without the option the text is as before.
+    EXPECT_EQ(CsvOf(KnownFile(), ExportColumns::Stored), CsvOf(KnownFile()));
+    EXPECT_EQ(JsonOf(KnownFile()).find("sdLeft"), std::string::npos);
+}
+
 TEST(ExportText, JsonHasEveryFieldOfTheScanStateByNameAndTheArrays) {
     EXPECT_EQ(JsonOf(KnownFile()),
               R"({
@@ -166,6 +190,14 @@ TEST_F(ExportTool, ADataFileNamedLikeItsOutputIsNeverReplaced) {
     EXPECT_EQ(run.status, kExportSomeFailed);
     EXPECT_NE(run.err.find("is the data file itself"), std::string::npos) << run.err;
     EXPECT_EQ(Slurp(dir.Path() / "RUN2.csv"), KnownBytes());
+}
+
+TEST_F(ExportTool, DeviationsAreWrittenOnlyWhenAskedFor) {
+    ToolRun run = RunTool(dir, "--stdout --deviations RUN1.530");
+    EXPECT_EQ(run.status, kExportDone) << run.err;
+    EXPECT_EQ(run.out, CsvOf(KnownFile(), ExportColumns::Deviations));
+    run = RunTool(dir, "--stdout --json --deviations RUN1.530");
+    EXPECT_EQ(run.out, JsonOf(KnownFile(), ExportColumns::Deviations));
 }
 
 TEST_F(ExportTool, ABadCommandLineShowsTheUsage) {

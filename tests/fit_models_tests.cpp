@@ -1,4 +1,4 @@
-// The three fit models: their slopes against the change of their values, and where each fit
+// The fit models: their slopes against the change of their values, and where each fit
 // starts from, or why it cannot start.
 
 #include "fitting/fit_models.h"
@@ -33,6 +33,8 @@ TEST(ModelCurve, SlopesAreTheValuesRateOfChangeInEachParameter) {
         {"linear", FitModel::Linear, {2.0f, -0.7f}},
         {"gaussian", FitModel::Gaussian, {120.0f, 30.0f, 17.5f, 8.0f}},
         {"exponential", FitModel::Exponential, {50.0f, 0.3f, -4.0f}},
+        {"lorentzian", FitModel::Lorentzian, {80.0f, 1.7f, 2.2f, 6.0f}},
+        {"two decays", FitModel::DoubleExponential, {50.0f, 0.9f, 20.0f, 0.2f, 3.0f}},
     };
     for (const Case& c : cases) {
         const ModelCurve curve{c.model, x.data(), x[3]};
@@ -120,6 +122,40 @@ TEST(StartingParameters, ExponentialFromTheFirstValueAndTheWidthInX) {
     const FitStart start = StartingParameters(FitModel::Exponential, x.data(), y.data(), 3, 11, {});
     ASSERT_FALSE(start.refusal);
     EXPECT_EQ(start.params, (FitParams{280.0f, 1.0f / 4.0f, 0.0f, 0.0f}));
+}
+
+TEST(StartingParameters, ALorentzianFromItsHighestPointAndTheWidthAboveHalfOfIt) {
+    const std::vector<float> x = Points(21, 0.0f, 0.5f);
+    std::vector<float> y(x.size());
+    for (size_t i = 1; i < x.size(); ++i) {
+        y[i] = 4.0f + 20.0f / (1.0f + (x[i] - 5.0f) * (x[i] - 5.0f));
+    }
+    const FitStart start = StartingParameters(FitModel::Lorentzian, x.data(), y.data(), 1, 21, {});
+    ASSERT_FALSE(start.refusal);
+    // The lower end for the background; three points (x = 4.5, 5, 5.5) at half the height or
+    // more, 0.5 apart, make a half width of 0.75.
+    const float background = 4.0f + 20.0f / 26.0f;
+    EXPECT_FLOAT_EQ(start.params[3], background);
+    EXPECT_FLOAT_EQ(start.params[0], 24.0f - background);
+    EXPECT_FLOAT_EQ(start.params[2], 5.0f);
+    EXPECT_FLOAT_EQ(start.params[1], 0.75f);
+}
+
+TEST(StartingParameters, TwoDecaysPeeledFromTheLaterHalfAndWhatItLeavesOfTheEarlier) {
+    const std::vector<float> x = Points(200, 0.0f, 1.0f);
+    std::vector<float> y(x.size());
+    for (size_t i = 1; i < x.size(); ++i) {
+        y[i] = 1000.0f * std::exp(-x[i] / 5.0f) + 300.0f * std::exp(-x[i] / 50.0f) + 10.0f;
+    }
+    const FitStart start =
+        StartingParameters(FitModel::DoubleExponential, x.data(), y.data(), 1, 200, {});
+    ASSERT_FALSE(start.refusal);
+    // The fast decay first; each within a tenth of the truth.
+    const FitParams truth{1000.0f, 1.0f / 5.0f, 300.0f, 1.0f / 50.0f, 10.0f};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(start.params[k], truth[k], 0.1f * truth[k]) << "P" << k + 1;
+    }
+    EXPECT_NEAR(start.params[4], truth[4], 5.0f);
 }
 
 TEST(StartingParameters, AStraightLineStartsFromThePreviousFit) {

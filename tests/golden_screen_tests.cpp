@@ -50,6 +50,13 @@ const Scene kScenes[] = {
     // One scan of the demonstration counter, run to its end: one beep as it starts, one as it
     // ends.
     {"DemoScan", "demo-scan", "F1\nEnter\nwait 40\nscreenshot screen.png\n", 2},
+    // After that scan, a line fitted to the left trace with Poisson weights (W on the model
+    // list), while "Press Any Key to Continue" shows: the prompt line's formula and parameters
+    // and the message box where they always are, the box of the errors at the left.
+    {"FitShown", "fit-shown",
+     "F1\nEnter\nwait 40\nF8\nF3\nF1\nw\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
+     "screenshot screen.png\n",
+     2},
 };
 
 const Display kDisplays[] = {

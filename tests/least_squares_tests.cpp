@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -206,6 +207,54 @@ TEST(FitStep, ParametersThatOverflowOrThatNoPointDependsOnEndTheFit) {
     }
 }
 
+// The same curve value at every point, for the measures of weighted stretches.
+struct Level {
+    float level;
+    int Terms() const { return 1; }
+    void Values(const FitParams&, int, int count, float* f) const {
+        std::fill(f, f + count, level);
+    }
+    void ValuesAndSlopes(const FitParams&, int, int count, float* f, FitSlopes& g) const {
+        std::fill(f, f + count, level);
+        std::fill(g[0].begin(), g[0].begin() + count, 1.0f);
+    }
+};
+
+TEST(FitChiSquare, WeightedSquaresAndThePoissonDevianceAgainstTheirFormulas) {
+    // Counts near the curve (the series of the deviance) and far from it (its logarithm), a
+    // count of 0, and 0 < y < 1 where the Poisson weight takes 1.
+    const std::vector<float> y{0.0f, 100.0f, 95.0f, 121.0f, 300.0f, 0.0f, 3.0f, 0.5f, 104.0f};
+    const FitStretch stretch{y.data(), 1, 8, FitWeighting::None};
+    struct Case {
+        float level;
+        FitWeighting weighting;
+    };
+    for (const Case& c :
+         {Case{100.0f, FitWeighting::Poisson}, Case{100.0f, FitWeighting::Likelihood},
+          Case{2.5f, FitWeighting::Likelihood}, Case{1e4f, FitWeighting::Likelihood}}) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << static_cast<int>(c.weighting));
+        double expected = 0.0;
+        for (int i = 1; i <= 8; ++i) {
+            const double f = c.level, yi = y[static_cast<size_t>(i)];
+            expected += c.weighting == FitWeighting::Poisson
+                            ? (yi - f) * (yi - f) / std::max(yi, 1.0)
+                            : 2.0 * (f - yi + (yi > 0 ? yi * std::log(yi / f) : 0.0));
+        }
+        FitStretch s = stretch;
+        s.weighting = c.weighting;
+        EXPECT_NEAR(FitChiSquare(Level{c.level}, s, FitParams{}), expected, 1e-6 * expected);
+    }
+    // A curve at or below 0 under a count has no likelihood; one of 0 over counts of 0 has.
+    const std::vector<float> zeros{0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(std::isinf(
+        FitChiSquare(Level{0.0f}, FitStretch{y.data(), 1, 3, FitWeighting::Likelihood}, {})));
+    EXPECT_TRUE(std::isinf(
+        FitChiSquare(Level{-1.0f}, FitStretch{zeros.data(), 1, 2, FitWeighting::Likelihood}, {})));
+    EXPECT_EQ(
+        FitChiSquare(Level{0.0f}, FitStretch{zeros.data(), 1, 2, FitWeighting::Likelihood}, {}),
+        0.0f);
+}
+
 TEST(FitStep, ADiagonalCurvatureStepsEachParameterByItsGradientOverItsDampedCurvature) {
     // Four points at x = -1.5, -1.5, 1.5, 1.5 from x0 = 0 make alpha = [[4, 0], [0, 9]].
     const std::vector<float> x{0.0f, -1.5f, -1.5f, 1.5f, 1.5f};
@@ -241,6 +290,27 @@ TEST(IterateFit, AStraightLineFitsExactlyInAFewSteps) {
     EXPECT_EQ(shown, run.acceptedSteps);
     EXPECT_NEAR(a[1], 2.0f, 1e-5f);
     EXPECT_NEAR(a[0], 1.0f, 1e-5f);
+}
+
+TEST(IterateFit, AStartWhoseChiSquareOverflowsStillConverges) {
+    // y = 10^18 i: from the zero start the squares sum past the largest single-precision real,
+    // while the gradient and the curvature stay finite, so the first trial is better.
+    std::vector<float> x(51), y(51);
+    for (int i = 1; i <= 50; ++i) {
+        x[i] = static_cast<float>(i);
+        y[i] = 1e18f * static_cast<float>(i);
+    }
+    const ModelCurve line{FitModel::Linear, x.data(), x[1]};
+    const FitStretch stretch{y.data(), 1, 50};
+    FitParams a{};
+    ASSERT_TRUE(std::isinf(FitChiSquare(line, stretch, a)));
+    const FitRun run = IterateFit(line, stretch, a, [](float) { return false; });
+    EXPECT_EQ(run.end, FitStepEnd::Accepted);
+    EXPECT_LE(run.acceptedSteps, 10);
+    EXPECT_TRUE(std::isfinite(run.chiSquare));
+    // y = 10^18 (x - x0) + 10^18 with x0 = 1.
+    EXPECT_NEAR(a[1] / 1e18f, 1.0f, 1e-5f);
+    EXPECT_NEAR(a[0] / 1e18f, 1.0f, 1e-5f);
 }
 
 TEST(IterateFit, StopsWhenAskedAfterTheStepThatWasShown) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -49,6 +50,55 @@ TEST_F(ProgramFit, ALineThroughTheDemonstrationScanAndItsStatistics) {
     EXPECT_TRUE(run.Drew("Mean = "));
     EXPECT_TRUE(run.Drew("  5.0500E+01"));  // the mean of 1 .. 100
     EXPECT_TRUE(std::filesystem::exists(run.dir / "stats.png"));
+}
+
+// The number after `label` in an event-log line, up to the next blank, "+-" or ";".
+double NumberAfter(const std::string& line, const std::string& label) {
+    const size_t at = line.find(label);
+    return at == std::string::npos ? -1.0 : std::stod(line.substr(at + label.size()));
+}
+
+// The same line with Poisson weights (W on the model list): the errors are those of the
+// weights 1 / y alone, the reduced chi-square 0, and the event log keeps them; the prompt line
+// texts are where they always are, the box of the errors beside them.
+TEST_F(ProgramFit, AWeightedLineKeepsItsErrorsInTheEventLog) {
+    dir.WriteConfig(4);
+    const std::string script =
+        "F1\nEnter\nwait 20\nF8\n"
+        "F3\nF1\nw\nEnter\nHome\nEnter\nPgUp\nEnter\n"
+        "wait 5\nEnter\nF7\nF1\n";
+    const ProgramRun run = RunProgram(dir, script);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string line;
+    for (const std::string& entry : run.log) {
+        line = entry.find(" fit Linear weights POIS: ") != std::string::npos ? entry : line;
+    }
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.find(" a=1.0000E+00+-"), std::string::npos) << line;
+    EXPECT_NE(line.find(" b=1.0000E+00+-"), std::string::npos) << line;
+    EXPECT_NE(line.find(" x0=1.0000E+00;"), std::string::npos) << line;
+    EXPECT_NE(line.find(" with 98 degrees of freedom"), std::string::npos) << line;
+    EXPECT_LT(NumberAfter(line, "reduced chi-square "), 1e-6) << line;
+    // The inverse of sum(w [1 d; d d^2]) over points 1 .. 100, w = 1 / i, d = i - 1.
+    double s = 0, sd = 0, sdd = 0;
+    for (int i = 1; i <= 100; ++i) {
+        s += 1.0 / i;
+        sd += (i - 1.0) / i;
+        sdd += (i - 1.0) * (i - 1.0) / i;
+    }
+    const double det = s * sdd - sd * sd;
+    EXPECT_NEAR(NumberAfter(line, " a=1.0000E+00+-"), std::sqrt(s / det),
+                5e-3 * std::sqrt(s / det));
+    EXPECT_NEAR(NumberAfter(line, " b=1.0000E+00+-"), std::sqrt(sdd / det),
+                5e-3 * std::sqrt(sdd / det));
+    bool formulaOnPromptLine = false;
+    for (const LoggedText& t : run.Texts()) {
+        formulaOnPromptLine = formulaOnPromptLine ||
+                              (t.x == 5 && t.y == 13 && t.text.rfind(" y = a\\xfa(x-x", 0) == 0);
+    }
+    EXPECT_TRUE(formulaOnPromptLine);
+    EXPECT_TRUE(run.Drew(" Press Any Key to Continue "));
+    EXPECT_TRUE(run.Drew("Weights POIS, 98 deg. of freedom"));
 }
 
 #ifdef QL530_SIM_BINARY

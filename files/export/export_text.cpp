@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/cp437.h"
+#include "display/records/count_mix.h"
 #include "display/records/display_channel.h"
 
 namespace {
@@ -134,6 +137,35 @@ std::string ChannelsJson(const ScanState& s) {
     return o.Text();
 }
 
+// The standard deviations of a trace's points, or nothing where it holds no counts.
+std::optional<std::vector<float>> Deviations(const DataFileContents& file,
+                                             const std::vector<float>& trace, int16_t channel) {
+    const std::optional<CountMix> mix = ChannelMix(channel);
+    if (!mix || !HoldsMix(file.countsA, file.countsB, trace, *mix)) {
+        return std::nullopt;
+    }
+    std::vector<float> sd;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        sd.push_back(CountStandardDeviation(file.countsA[i], file.countsB[i], *mix));
+    }
+    return sd;
+}
+
+std::string CsvCell(const std::optional<std::vector<float>>& values, size_t i) {
+    return values ? RealText((*values)[i]) : "";
+}
+
+std::string JsonDeviations(const std::optional<std::vector<float>>& values, size_t n) {
+    if (values) {
+        return JsonValue(*values);
+    }
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i) {
+        out += i == 0 ? "null" : ", null";
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 std::string CommentText(const Comment& comment) {
@@ -143,21 +175,29 @@ std::string CommentText(const Comment& comment) {
     return Cp437ToUtf8(text);
 }
 
-std::string CsvOf(const DataFileContents& file) {
+std::string CsvOf(const DataFileContents& file, ExportColumns columns) {
     const ScanState& s = file.scan;
+    const bool deviations = columns == ExportColumns::Deviations;
+    const auto left = Deviations(file, file.left, s.axisChannel[kLeftAxis]);
+    const auto right = Deviations(file, file.right, s.axisChannel[kRightAxis]);
     std::string csv = "# " + CommentText(file.comment) + "\n";
     csv += "point,countsA,countsB,x (" + ChannelName(s.axisChannel[kXAxis]) + "),left (" +
            ChannelName(s.axisChannel[kLeftAxis]) + "),right (" +
-           ChannelName(s.axisChannel[kRightAxis]) + ")\n";
+           ChannelName(s.axisChannel[kRightAxis]) + ")" + (deviations ? ",sd left,sd right" : "") +
+           "\n";
     for (size_t i = 0; i < file.countsA.size(); ++i) {
         csv += std::to_string(i + 1) + "," + std::to_string(file.countsA[i]) + "," +
                std::to_string(file.countsB[i]) + "," + RealText(file.x[i]) + "," +
-               RealText(file.left[i]) + "," + RealText(file.right[i]) + "\n";
+               RealText(file.left[i]) + "," + RealText(file.right[i]);
+        if (deviations) {
+            csv += "," + CsvCell(left, i) + "," + CsvCell(right, i);
+        }
+        csv += "\n";
     }
     return csv;
 }
 
-std::string JsonOf(const DataFileContents& file) {
+std::string JsonOf(const DataFileContents& file, ExportColumns columns) {
     JsonObject o("");
     o.AddText("comment", JsonString(CommentText(file.comment)));
     o.AddText("scanState", ScanStateJson(file.scan));
@@ -167,5 +207,13 @@ std::string JsonOf(const DataFileContents& file) {
     o.Add("x", file.x);
     o.Add("left", file.left);
     o.Add("right", file.right);
+    if (columns == ExportColumns::Deviations) {
+        const size_t n = file.left.size();
+        o.AddText("sdLeft",
+                  JsonDeviations(Deviations(file, file.left, file.scan.axisChannel[kLeftAxis]), n));
+        o.AddText(
+            "sdRight",
+            JsonDeviations(Deviations(file, file.right, file.scan.axisChannel[kRightAxis]), n));
+    }
     return o.Text() + "\n";
 }

@@ -16,6 +16,7 @@ struct Options {
     Format format = Format::Csv;
     Destination destination = Destination::Beside;
     Existing existing = Existing::Keep;
+    ExportColumns columns = ExportColumns::Stored;
     std::vector<std::string> files;
 };
 
@@ -28,6 +29,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
             o.destination = Destination::Stdout;
         } else if (arg == "--replace") {
             o.existing = Existing::Replace;
+        } else if (arg == "--deviations") {
+            o.columns = ExportColumns::Deviations;
         } else if (arg.starts_with("-") && arg != "-") {
             err << "ql530-export: unknown option \"" << arg << "\"\n";
             return std::nullopt;
@@ -48,7 +51,7 @@ struct Converted {
     std::string error;
 };
 
-Converted Convert(const std::string& path, Format format) {
+Converted Convert(const std::string& path, Format format, ExportColumns columns) {
     const FileRead read = ReadRegularFile(path, kMaxDataFileBytes);
     if (!read.outcome.ok) {
         return {"", read.outcome.message};
@@ -58,7 +61,7 @@ Converted Convert(const std::string& path, Format format) {
         return {"", path + ": not a data file (shorter than its layout, or more than " +
                         std::to_string(kMaxPoints) + " points)"};
     }
-    return {format == Format::Json ? JsonOf(*contents) : CsvOf(*contents), ""};
+    return {format == Format::Json ? JsonOf(*contents, columns) : CsvOf(*contents, columns), ""};
 }
 
 std::string OutputPath(const std::string& input, Format format) {
@@ -95,7 +98,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     int status = kExportDone;
     for (const std::string& file : options->files) {
-        const Converted c = Convert(file, options->format);
+        const Converted c = Convert(file, options->format, options->columns);
         std::optional<std::string> error;
         if (!c.error.empty()) {
             error = c.error;
@@ -118,8 +121,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }
 
 std::string ExportUsage() {
-    return "usage: ql530-export [--json] [--stdout] [--replace] FILE.530...\n"
+    return "usage: ql530-export [--json] [--stdout] [--replace] [--deviations] FILE.530...\n"
            "       ql530-export --help | --version\n"
            "Writes each data file as FILE.csv (FILE.json with --json) beside it; an existing\n"
-           "one is kept unless --replace is given. --stdout writes to the standard output.\n";
+           "one is kept unless --replace is given. --stdout writes to the standard output.\n"
+           "--deviations adds the standard deviation of each point of the left and the right\n"
+           "trace where it holds counts (A, B or A-B).\n";
 }

@@ -4,7 +4,19 @@
 #include <array>
 #include <cstdint>
 
-enum class FitModel : int16_t { Linear = 0, Gaussian = 1, Exponential = 2 };
+enum class FitModel : int16_t {
+    Linear = 0,
+    Gaussian = 1,
+    Exponential = 2,
+    Lorentzian = 3,
+    DoubleExponential = 4,  // two decays on a constant
+};
+
+// How the points of a fit count: all alike (least squares), by the Poisson variance of each
+// count (sigma^2 = max(y, 1)), or by the Poisson likelihood (the deviance minimised).
+enum class FitWeighting : int16_t { None = 0, Poisson = 1, Likelihood = 2 };
+
+constexpr int kFitParameterSlots = 5;
 
 struct FitState {
     bool fitActive = false;
@@ -12,9 +24,16 @@ struct FitState {
     int16_t fitAxis = 0;   // the trace fitted: 1 left, 2 right
     int16_t fitFirst = 0;  // the fitted stretch of points, fitFirst < fitLast
     int16_t fitLast = 0;
-    int16_t fitTerms = 0;  // 2, 4 or 3 parameters for the three models
-    std::array<float, 4> fitParam{};
+    int16_t fitTerms = 0;  // 2, 4, 3, 4 or 5 parameters for the five models
+    std::array<float, kFitParameterSlots> fitParam{};
     // The entry the model list opens on: the one highlighted last, also in a fit given up
     // before it ran, which leaves the fit above as it was.
     FitModel listedModel = FitModel::Linear;
+    // The weighting of the next fit (SetFitWeighting), and that of the fit above.
+    FitWeighting weighting = FitWeighting::None;
+    FitWeighting fitWeighting = FitWeighting::None;
+    // The standard error of each parameter of the fit above, and its chi-square over its
+    // degrees of freedom (points less parameters); not-a-number where there are none.
+    std::array<float, kFitParameterSlots> fitError{};
+    float fitReducedChiSquare = 0.0f;
 };

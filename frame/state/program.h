@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/link_config.h"
+#include "display/records/plot_options.h"
 #include "display/records/scan_state.h"
 #include "files/records/recovery_state.h"
 #include "fitting/records/fit_state.h"
@@ -46,6 +47,7 @@ struct Program {
     ScanState scan;
     ScanData data;
     TraceValues traces;
+    PlotOptions plot;
     MacroStore macros;
     MacroRecorder recorder;
     FitState fit;

@@ -22,7 +22,8 @@ void DrawEntries(Program& p, const GfxRect& box, const char* texts, int stride, 
 }  // namespace
 
 void ListSelect(Program& p, const GfxRect& box, const char* texts, int stride, int maxIndex,
-                int& current, ListDraw draw, const std::function<void(int)>& onMove) {
+                int& current, ListDraw draw, const std::function<void(int)>& onMove,
+                const std::function<void(const GfxEvent&)>& onOtherKey) {
     // An index outside the list (a counter value no entry stands for) starts at the first entry.
     if (current > maxIndex || current < 0) {
         current = 0;
@@ -64,6 +65,9 @@ void ListSelect(Program& p, const GfxRect& box, const char* texts, int stride, i
                 p.cancel = true;
                 return;
             default:
+                if (onOtherKey) {
+                    onOtherKey(key);
+                }
                 break;
         }
     }

@@ -1,0 +1,41 @@
+#pragma once
+// What a fit reports: the quantities of its model's formula with their standard errors, on the
+// prompt line (the values), in the box beside it (values, errors, weighting and reduced
+// chi-square) and in the event log of a run.
+
+#include <string>
+#include <vector>
+
+#include "fitting/records/fit_state.h"
+
+// A quantity of the formula: a parameter or its reciprocal (a decay's life from its rate), or
+// the fixed origin x0, whose error is not-a-number.
+struct ShownQuantity {
+    const char* name;  // as the prompt line labels it, e.g. "x\xF8"
+    float value;
+    float error;
+    bool onPromptLine;  // the origin of two decays is left off the prompt line, for its width
+};
+std::vector<ShownQuantity> ShownQuantities(const FitState& fit, float x0);
+
+// The formula texts of the models (code page 437: 0xFA a centred dot, 0xF8 a degree sign, 0xFD
+// a raised 2).
+const char* FormulaText(FitModel model);
+
+// The prompt line after a fit: the model's formula and its quantities, each in 11 columns with
+// four decimals.
+std::string FitResultText(const FitState& fit, float x0);
+
+// "NONE", "POIS" or "MLE".
+const char* WeightingName(FitWeighting weighting);
+
+// The rows of the box: each quantity "name = value +- error", then the weighting and the
+// reduced chi-square with its degrees of freedom.
+std::vector<std::string> FitReportRows(const FitState& fit, float x0);
+
+// One line for the event log: the model, the weighting, each quantity with its error, the
+// reduced chi-square and its degrees of freedom.
+std::string FitEventLine(const FitState& fit, float x0);
+
+// The names of the models, as the model list shows them.
+const char* ModelName(FitModel model);
