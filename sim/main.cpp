@@ -60,8 +60,13 @@ int main(int argc, char** argv) {
         std::cerr << "ql530-sim: " << error->message << '\n' << kSimUsage;
         return kUsageStatus;
     }
+    const SimOptions& options = std::get<SimOptions>(parsed);
+    if (options.help) {
+        std::cout << kSimUsage;
+        return std::cout.flush() ? 0 : 1;
+    }
     try {
-        return Run(std::get<SimOptions>(parsed));
+        return Run(options);
     } catch (const std::exception& failure) {
         std::cerr << "ql530-sim: " << failure.what() << '\n';
         return 1;

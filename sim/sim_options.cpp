@@ -8,6 +8,7 @@ const char* const kSimUsage =
     "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
     "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n"
     "                 [--hang-up-after LINES] [--gpib-controller [--gpib-address N]]\n"
+    "       ql530-sim --help\n"
     "--front-panel-every takes 0.1 to 86400 seconds, --gpib-address 0 to 30 (8 when not\n"
     "given).\n";
 
@@ -65,7 +66,9 @@ std::variant<SimOptions, SimUsageError> ParseSimOptions(const std::vector<std::s
     std::optional<int> gpibAddress;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name == "--wire-timing") {
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--wire-timing") {
             options.wireTiming = WireTiming::Baud19200;
         } else if (name == "--gpib-controller") {
             gpibController = true;

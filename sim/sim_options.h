@@ -3,6 +3,7 @@
 //   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
 //             [--front-panel-every SECONDS] [--setup COMMANDS] [--hang-up-after LINES]
 //             [--gpib-controller [--gpib-address N]]
+//   ql530-sim --help
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,7 @@ struct SimOptions {
     // Serve a USB-GPIB controller's "++" protocol with the counter on its bus at this address
     // (--gpib-controller, --gpib-address N).
     std::optional<int> gpibControllerAddress;
+    bool help = false;  // --help: print the usage and serve nothing
 };
 
 struct SimUsageError {
