@@ -92,6 +92,7 @@ void ReadReply(Program& p) {
     if (received == LinkResult::Lost) {
         LinkLost(p);
     }
+    p.linkHistory.answered = true;
 }
 
 std::string_view ReplyText(const ReplyBuffer& reply) {
@@ -125,7 +126,18 @@ std::string PointText(int point) {
     return FormatValues("(i4,a1)", {static_cast<double>(point), std::string_view("\r")});
 }
 
+std::string NeverAnsweredLine(const std::string& device) {
+    return "The QL530 does not answer on " + device +
+           ": check the cable, that the counter is switched on, and that it is set to 19200 "
+           "baud, 8 data bits, no parity, 2 stop bits (8N2).";
+}
+
 void LinkLost(Program& p) {
+    // Nothing was lost: the counter was never there, and the five alarms would only say so late.
+    if (!p.linkHistory.answered && !p.linkHistory.device.empty()) {
+        LeaveGraphics(p);
+        EndProgram(EndReason::LinkUnavailable, {NeverAnsweredLine(p.linkHistory.device)});
+    }
     for (int beep = 0; beep < 5; ++beep) {
         Beep(p.host);
         Delay(p.gfx, 0.2f);

@@ -15,6 +15,7 @@
 #include "frame/state/screen_layout.h"
 #include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
+#include "link/transport/link_history.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
 #include "processing/records/processing_state.h"
@@ -40,6 +41,7 @@ struct Program {
 
     ReplyBuffer reply;
     std::unique_ptr<Transport> transport;  // null in demonstration mode
+    LinkHistory linkHistory;
 
     InstrumentSettings settings;
     SetupState setup;
