@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
-#include "host/host_options.h"
-#include "host/run_end.h"
 #include "frame/menus.h"
 #include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+#include "host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
