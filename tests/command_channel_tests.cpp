@@ -212,9 +212,9 @@ TEST(CommandChannelLinkLost, ASerialCounterThatNeverAnsweredIsNamedNotLost) {
     const std::string never =
         "The QL530 does not answer on /dev/ttyUSB3: check the cable, that the counter is switched "
         "on, and that it is set to 19200 baud, 8 data bits, no parity, 2 stop bits (8N2).";
-    for (const Case& c : {Case{"/dev/ttyUSB3", 0, EndReason::LinkUnavailable},
-                          Case{"/dev/ttyUSB3", 1, EndReason::LinkLost},
-                          Case{"", 0, EndReason::LinkLost}}) {
+    for (const Case& c :
+         {Case{"/dev/ttyUSB3", 0, EndReason::LinkUnavailable},
+          Case{"/dev/ttyUSB3", 1, EndReason::LinkLost}, Case{"", 0, EndReason::LinkLost}}) {
         LinkedProgram t(kLinkSerial1);
         t.p.linkHistory.device = c.device;
         t.link.replies.assign(static_cast<size_t>(c.answersFirst), "0\r");
