@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "link/transport/network_line.h"
 #include "link/transport/serial_line.h"
 #include "link/transport/serial_ports.h"
 
@@ -141,10 +141,14 @@ OpenResult<GpibControllerLine> GpibControllerLineOpen(const std::string& device,
                             "; it must be 0 to 30 (QL785.CFG holds it plus 32 as the listen "
                             "address; --gpib-address N gives it as it is)."});
     }
-    const OpenedLine opened = OpenSerialLine(device);
+    const OpenedLine opened = OpenLine(device, kGpibControllerPort);
+    if (opened.fd < 0 && IsNetworkDevice(device)) {
+        return Unavailable(
+            {"Cannot connect to the GPIB controller " + device + ": " + OpenedLineError(opened)});
+    }
     if (opened.fd < 0) {
         return Unavailable(
-            {"Cannot open the GPIB controller " + device + ": " + std::strerror(opened.error),
+            {"Cannot open the GPIB controller " + device + ": " + OpenedLineError(opened),
              SerialPortsLine(ListSerialPorts(), "--gpib-controller")});
     }
     std::unique_ptr<GpibControllerLine> line(new GpibControllerLine(opened.fd, budget, address));

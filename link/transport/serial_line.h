@@ -11,9 +11,13 @@
 #include "link/transport/transport.h"
 
 struct OpenedLine {
-    int fd = -1;    // non-blocking and set up; -1 when the device cannot serve as a line
-    int error = 0;  // why not, as errno
+    int fd = -1;         // non-blocking and set up; -1 when the device cannot serve as a line
+    int error = 0;       // why not, as errno
+    std::string reason;  // why not, when it is no errno (a host name that does not resolve)
 };
+
+// Why the line could not be opened, in words.
+std::string OpenedLineError(const OpenedLine& line);
 
 OpenedLine OpenSerialLine(const std::string& device);
 

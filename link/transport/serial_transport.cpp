@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "link/transport/network_line.h"
 #include "link/transport/serial_line.h"
 #include "link/transport/serial_ports.h"
 
@@ -15,9 +15,14 @@ using std::chrono::steady_clock;
 
 namespace {
 
-OpenFailure CannotOpen(const std::string& device, int error) {
+OpenFailure CannotOpen(const std::string& device, const OpenedLine& line) {
+    if (IsNetworkDevice(device)) {
+        return {OpenFailureKind::Unavailable,
+                {"Cannot connect to the serial device server " + device + ": " +
+                 OpenedLineError(line)}};
+    }
     return {OpenFailureKind::Unavailable,
-            {"Cannot open the serial port " + device + ": " + std::strerror(error),
+            {"Cannot open the serial port " + device + ": " + OpenedLineError(line),
              SerialPortsLine(ListSerialPorts())}};
 }
 
@@ -127,9 +132,9 @@ LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point dead
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,
                                        std::chrono::milliseconds budget) {
-    const OpenedLine line = OpenSerialLine(device);
+    const OpenedLine line = OpenLine(device);
     if (line.fd < 0) {
-        return CannotOpen(device, line.error);
+        return CannotOpen(device, line);
     }
     return std::make_unique<SerialTransport>(line.fd, budget);
 }
