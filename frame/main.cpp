@@ -14,6 +14,7 @@
 #include "host/headless_host.h"
 #include "host/host_options.h"
 #include "host/run_end.h"
+#include "link/probe/probe.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << UsageText();
         return 0;
+    }
+    if (options.probe) {
+        return ProbeAndReport(*options.probe, std::cout) && std::cout.flush() ? 0 : 1;
     }
     return Run(options);
 }

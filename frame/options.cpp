@@ -105,6 +105,12 @@ std::optional<std::string> Apply(ProgramOptions& o, const std::string& name, Cur
         return AddDriveMapping(o.drives, mapping);
     } else if (name == "--help" || name == "-h") {
         o.help = true;
+    } else if (name == "--probe") {
+        // The devices are the words up to the next option.
+        o.probe.emplace();
+        while (!c.Done() && !c.args[c.next].starts_with("-")) {
+            o.probe->push_back(c.Take());
+        }
     } else {
         return "unknown option \"" + name + "\"";
     }
@@ -142,5 +148,6 @@ std::string UsageText() {
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
+           "       ql785 --probe [DEVICE...]   finds the counter and prints how to reach it\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";
 }

@@ -23,6 +23,9 @@ struct ProgramOptions {
     LinkOptions link;
     DriveMap drives;  // --drive C=DIR
     bool help = false;
+    // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
+    // instead of running.
+    std::optional<std::vector<std::string>> probe;
 };
 
 // The options, or a message saying what is wrong with the command line.

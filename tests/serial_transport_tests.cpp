@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/state/program_end.h"
+#include "link/probe/probe.h"
 #include "link/transport/serial_ports.h"
 #include "link/transport/serial_transport.h"
 
@@ -316,9 +317,21 @@ TEST_F(SerialPortsTest, ListsPortsWithHardwareAndDescribesUsbAdapters) {
               "FT232R USB UART, " + (roots_.byId / "usb-FTDI_FT232R_A1-if00-port0").string());
 }
 
+// Without devices named, the probe takes every port, by the name that stays the same when an
+// adapter goes into another socket; devices named twice are probed once.
+TEST_F(SerialPortsTest, TheProbeTakesEachPortByItsStableNameOrTheDevicesNamed) {
+    Tty("ttyS0", "4");
+    UsbTty("ttyUSB0", "FT232R USB UART", "usb-FTDI_FT232R_A1-if00-port0");
+    EXPECT_EQ(DevicesToProbe({}, roots_),
+              (std::vector<std::string>{(roots_.dev / "ttyS0").string(),
+                                        (roots_.byId / "usb-FTDI_FT232R_A1-if00-port0").string()}));
+    EXPECT_EQ(DevicesToProbe({"/dev/ttyACM0", "tcp:lab:4001", "/dev/ttyACM0"}, roots_),
+              (std::vector<std::string>{"/dev/ttyACM0", "tcp:lab:4001"}));
+}
+
 TEST(SerialPortsLine, NamesEachPortWithItsDescriptionOrSaysThereAreNone) {
     EXPECT_EQ(SerialPortsLine({}), "No serial ports were found on this computer.");
-    EXPECT_EQ(SerialPortsLine({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "FT232R USB UART"}}),
+    EXPECT_EQ(SerialPortsLine({{"/dev/ttyS0", "", ""}, {"/dev/ttyUSB0", "FT232R USB UART", ""}}),
               "Serial ports here (choose one with --serial-port DEVICE): /dev/ttyS0, "
               "/dev/ttyUSB0 (FT232R USB UART)");
 }
