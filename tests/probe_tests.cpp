@@ -234,15 +234,29 @@ TEST(Ql785Probe, ADeviceTheUserMayNotOpenNamesItsGroupAndTheUsermodLine) {
     }
     SilentLine line;
     ASSERT_FALSE(line.Path().empty());
-    ASSERT_EQ(chmod(line.Path().c_str(), 0620), 0);
-    const std::string group = RunCommand("stat -c %G " + line.Path()).output;
+    const std::string& path = line.Path();
+    const std::string group = RunCommand("stat -c %G " + path).output;
     ASSERT_FALSE(group.empty());
     const std::string owner = group.substr(0, group.size() - 1);
-    const CommandRun run = RunCommand("runuser -u nobody -- " + Probe(line.Path()));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, line.Path() + ": you (nobody) may not open it; it belongs to the group " +
-                              owner + ". Join the group with: sudo usermod -aG " + owner +
-                              " nobody (then log in again)\n");
+    struct Case {
+        mode_t mode;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {0660, path + ": you (nobody) may not open it; it belongs to the group " + owner +
+                   ". Join the group with: sudo usermod -aG " + owner +
+                   " nobody (then log in again)\n"},
+        {0600, path + ": you (nobody) may not open it, nor may its group " + owner +
+                   "; give the group read and write (sudo chmod g+rw " + path +
+                   ", or a udev rule that sets MODE=\"0660\") and join it: sudo usermod -aG " +
+                   owner + " nobody\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const CommandRun run = RunCommand("runuser -u nobody -- " + Probe(path));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, c.line);
+    }
     EXPECT_EQ(line.Heard(), "");
 }
 

@@ -79,22 +79,29 @@ std::string UserName() {
     return user ? user->pw_name : std::to_string(geteuid());
 }
 
-std::string GroupOf(const std::string& device) {
+// Joining the device's group helps only when the group may read and write it; otherwise the
+// device's own permissions are what to change.
+std::string NoPermissionLine(const std::string& device) {
+    const std::string user = UserName();
     struct stat status {};
     if (stat(device.c_str(), &status) != 0) {
-        return {};
+        return device + ": you (" + user + ") may not open it.";
     }
     const group* owner = getgrgid(status.st_gid);
-    return owner ? owner->gr_name : std::to_string(status.st_gid);
+    const std::string group = owner ? owner->gr_name : std::to_string(status.st_gid);
+    if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
+        return device + ": you (" + user + ") may not open it, nor may its group " + group +
+               "; give the group read and write (sudo chmod g+rw " + device +
+               ", or a udev rule that sets MODE=\"0660\") and join it: sudo usermod -aG " + group +
+               " " + user;
+    }
+    return device + ": you (" + user + ") may not open it; it belongs to the group " + group +
+           ". Join the group with: sudo usermod -aG " + group + " " + user + " (then log in again)";
 }
 
 std::string CannotOpenLine(const std::string& device, const OpenedLine& line) {
     if (line.error == EACCES || line.error == EPERM) {
-        const std::string user = UserName();
-        const std::string group = GroupOf(device);
-        return device + ": you (" + user + ") may not open it; it belongs to the group " + group +
-               ". Join the group with: sudo usermod -aG " + group + " " + user +
-               " (then log in again)";
+        return NoPermissionLine(device);
     }
     if (line.error == ECONNREFUSED) {
         return device +
