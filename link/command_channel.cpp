@@ -133,16 +133,24 @@ std::string NeverAnsweredLine(const std::string& device) {
 }
 
 void LinkLost(Program& p) {
+    const std::string why = p.transport ? p.transport->WhyLost() : "";
     // Nothing was lost: the counter was never there, and the five alarms would only say so late.
     if (!p.linkHistory.answered && !p.linkHistory.device.empty()) {
         LeaveGraphics(p);
-        EndProgram(EndReason::LinkUnavailable, {NeverAnsweredLine(p.linkHistory.device)});
+        EndProgram(EndReason::LinkUnavailable,
+                   {why.empty() ? NeverAnsweredLine(p.linkHistory.device)
+                                : "The QL530 does not answer on " + p.linkHistory.device + ": " +
+                                      why + "."});
     }
     for (int beep = 0; beep < 5; ++beep) {
         Beep(p.host);
         Delay(p.gfx, 0.2f);
     }
     LeaveGraphics(p);
-    EndProgram(EndReason::LinkLost, {"Communication with the QL530 has been lost!", "",
-                                     " Please check the connection and try again"});
+    std::vector<std::string> lines{"Communication with the QL530 has been lost!", "",
+                                   " Please check the connection and try again"};
+    if (!why.empty()) {
+        lines.push_back(" (" + why + ")");
+    }
+    EndProgram(EndReason::LinkLost, lines);
 }

@@ -230,6 +230,30 @@ TEST(CommandChannelLinkLost, ASerialCounterThatNeverAnsweredIsNamedNotLost) {
     }
 }
 
+// A network link says that its connection was reset: after the usual lines when the counter had
+// answered, in the line of its own when it never had.
+TEST(CommandChannelLinkLost, AResetConnectionIsNamed) {
+    std::vector<std::string> lost = kLinkLostLines;
+    lost.push_back(" (the connection was reset)");
+    struct Case {
+        int answersFirst;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c :
+         {Case{0, {"The QL530 does not answer on tcp:lab:4001: the connection was reset."}},
+          Case{1, lost}}) {
+        LinkedProgram t(kLinkSerial1);
+        t.p.linkHistory.device = "tcp:lab:4001";
+        t.link.replies.assign(static_cast<size_t>(c.answersFirst), "0\r");
+        for (int reply = 0; reply < c.answersFirst; ++reply) {
+            ReadReply(t.p);
+        }
+        t.link.receiveLost = true;
+        t.link.whyLost = "the connection was reset";
+        EXPECT_EQ(EndOf([&] { ReadReply(t.p); }).lines, c.lines) << c.answersFirst;
+    }
+}
+
 // A link that reports dropping the given bytes at its next send or receive.
 class StrayTransport : public RecordingTransport {
   public:

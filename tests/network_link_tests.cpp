@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/transport/network_line.h"
+#include "link/transport/serial_transport.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sim_process.h"
 
@@ -48,6 +51,60 @@ TEST(ParseNetworkDevice, TakesHostAndPortOrTheDefaultPort) {
             EXPECT_EQ(address->port, c.port) << c.device;
         }
     }
+}
+
+// A server on the loopback address that the test plays: it takes connections and resets them.
+class ResettingServer {
+  public:
+    ResettingServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener_, 4) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "no listening socket";
+        }
+        device_ = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~ResettingServer() { close(listener_); }
+    ResettingServer(const ResettingServer&) = delete;
+    ResettingServer& operator=(const ResettingServer&) = delete;
+    const std::string& Device() const { return device_; }
+    int Accept() const { return accept(listener_, nullptr, nullptr); }
+    // A close that sends a reset instead of the end of the stream.
+    static void Reset(int connection) {
+        const linger now{1, 0};
+        setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        close(connection);
+    }
+
+  private:
+    int listener_ = -1;
+    std::string device_;
+};
+
+// The server answers one query, then resets the connection: the next exchange is lost, and the
+// transport says why.
+TEST(NetworkLine, AConnectionResetAfterAReplyIsALostLinkNamedAsSuch) {
+    ResettingServer server;
+    std::unique_ptr<SerialTransport> line = SerialOpen(server.Device()).opened;
+    ASSERT_TRUE(line);
+    const int connection = server.Accept();
+    ASSERT_GE(connection, 0);
+    ReplyBuffer reply;
+    ASSERT_EQ(line->Send("CM\r"), LinkResult::Ok);
+    char query[3];
+    ASSERT_EQ(read(connection, query, sizeof query), 3);
+    ASSERT_EQ(write(connection, "0\r", 2), 2);
+    ASSERT_EQ(line->Receive(reply), LinkResult::Ok);
+    EXPECT_EQ(line->WhyLost(), "");
+    ResettingServer::Reset(connection);
+    const LinkResult sent = line->Send("CM\r");
+    EXPECT_TRUE(sent == LinkResult::Lost || line->Receive(reply) == LinkResult::Lost);
+    EXPECT_EQ(line->WhyLost(), "the connection was reset");
 }
 
 #ifdef QL530_SIM_BINARY
@@ -203,6 +260,24 @@ TEST_F(NetworkProgram, ARefusedConnectionAtStartUpIsNamedWithItsOwnLine) {
         EXPECT_EQ(run.status, 6) << c.option;
         EXPECT_EQ(run.output, c.line + ": Connection refused\n");
     }
+}
+
+// The server takes the connection at start-up and resets it at once: the counter never answered,
+// and the line says what happened to the connection. The reset may reach the program while it
+// connects or at its first exchange; either way it is named.
+TEST_F(NetworkProgram, AConnectionResetAtStartUpIsNamed) {
+    ResettingServer server;
+    dir.WriteConfig(1);
+    std::thread resetter([&] { ResettingServer::Reset(server.Accept()); });
+    const ProgramRun run =
+        RunProgram(dir, "F7\nF1\n", "--real-time --serial-port " + server.Device());
+    resetter.join();
+    EXPECT_EQ(run.status, 6);
+    const std::vector<std::string> named{
+        "The QL530 does not answer on " + server.Device() + ": the connection was reset.\n",
+        "Cannot connect to the serial device server " + server.Device() +
+            ": Connection reset by peer\n"};
+    EXPECT_NE(std::find(named.begin(), named.end(), run.output), named.end()) << run.output;
 }
 
 // One client at a time, each finding the counter as the one before left it.

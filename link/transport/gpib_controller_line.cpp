@@ -84,7 +84,7 @@ DeviceReply GpibControllerLine::Read(std::span<char> room, size_t& stored) {
     }
     const auto deadline = steady_clock::now() + 2 * budget_;
     for (char c = 0; c != '\r';) {
-        if (ReadByte(fd_, c, deadline) == LinkResult::Lost) {
+        if (ReadOne(c, deadline) == LinkResult::Lost) {
             return DeviceReply::Missing;
         }
         if (stored < room.size()) {
@@ -102,7 +102,7 @@ bool GpibControllerLine::Answers() {
     }
     const auto deadline = steady_clock::now() + budget_;
     for (char c = 0; c != '\n';) {
-        if (ReadByte(fd_, c, deadline) == LinkResult::Lost) {
+        if (ReadOne(c, deadline) == LinkResult::Lost) {
             return false;
         }
     }
@@ -110,7 +110,18 @@ bool GpibControllerLine::Answers() {
 }
 
 LinkResult GpibControllerLine::Write(const std::string& bytes) {
-    return WriteAll(fd_, bytes, steady_clock::now() + budget_);
+    errno = 0;
+    return Noted(WriteAll(fd_, bytes, steady_clock::now() + budget_));
+}
+
+LinkResult GpibControllerLine::ReadOne(char& c, steady_clock::time_point deadline) {
+    errno = 0;
+    return Noted(ReadByte(fd_, c, deadline));
+}
+
+LinkResult GpibControllerLine::Noted(LinkResult result) {
+    reset_ = reset_ || ResetByPeer(result);
+    return result;
 }
 
 // What the controller sent after the last reply was complete (a reply that came after its read
@@ -125,7 +136,7 @@ LinkResult GpibControllerLine::DropWaitingBytes() {
         } else if (got < 0 && errno == EAGAIN) {
             return LinkResult::Ok;
         } else if (got == 0 || errno != EINTR) {
-            return LinkResult::Lost;
+            return Noted(LinkResult::Lost);
         }
     }
 }

@@ -130,3 +130,7 @@ LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline) {
         }
     }
 }
+
+bool ResetByPeer(LinkResult result) {
+    return result == LinkResult::Lost && errno == ECONNRESET;
+}

@@ -33,6 +33,10 @@ bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
 // reports an error.
 LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
 
+// Whether a call that just returned `result` lost the line because the far end of a network
+// connection reset it: errno is cleared before the call and read after it.
+bool ResetByPeer(LinkResult result);
+
 // One byte off the line, so that nothing after it is taken. End of file and errors (an unplugged
 // adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.
 LinkResult ReadByte(int fd, char& c, std::chrono::steady_clock::time_point deadline);

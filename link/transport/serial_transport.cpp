@@ -61,7 +61,8 @@ LinkResult SerialTransport::Flush() {
         return LinkResult::Lost;
     }
     const auto deadline = steady_clock::now() + budget_;
-    if (WriteAll(fd_, unsent_, deadline) == LinkResult::Lost) {
+    errno = 0;
+    if (Noted(WriteAll(fd_, unsent_, deadline)) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -86,13 +87,22 @@ LinkResult SerialTransport::DropWaitingBytes() {
         } else if (got < 0 && errno == EAGAIN) {
             return LinkResult::Ok;
         } else if (got == 0 || errno != EINTR) {
-            return LinkResult::Lost;
+            return Noted(LinkResult::Lost);
         }
     }
 }
 
 std::string SerialTransport::TakeStrayBytes() {
     return std::exchange(stray_, {});
+}
+
+std::string SerialTransport::WhyLost() const {
+    return reset_ ? kConnectionReset : "";
+}
+
+LinkResult SerialTransport::Noted(LinkResult result) {
+    reset_ = reset_ || ResetByPeer(result);
+    return result;
 }
 
 LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
@@ -127,7 +137,8 @@ bool SerialTransport::EndsLastReply(char c) {
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
 LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
-    return ReadByte(fd_, c, deadline);
+    errno = 0;
+    return Noted(ReadByte(fd_, c, deadline));
 }
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,
