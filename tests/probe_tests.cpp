@@ -28,6 +28,7 @@
 #include "frame/options.h"
 #include "link/probe/device_holders.h"
 #include "link/probe/probe.h"
+#include "link/transport/network_line.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_process.h"
 
@@ -192,6 +193,19 @@ TEST(Ql785Probe, ARefusedNetworkAddressAndAMissingDeviceAreNamed) {
               "another device.\n"
               "tcp:127.0.0.1:1: the connection is refused; check the address and port, and that "
               "the server is switched on.\n");
+}
+
+// A network address without its port is probed, and named, at the controllers' port 1234.
+TEST(Ql785Probe, ANetworkAddressWithoutAPortIsTheControllersPort) {
+    const OpenedLine taken = OpenNetworkLine({"127.0.0.1", "1234"});
+    if (taken.fd >= 0) {
+        close(taken.fd);
+        GTEST_SKIP() << "something listens on 127.0.0.1:1234 here";
+    }
+    const CommandRun run = RunCommand(Probe("tcp:127.0.0.1"));
+    EXPECT_EQ(run.output,
+              "tcp:127.0.0.1:1234: the connection is refused; check the address and port, and "
+              "that the server is switched on.\n");
 }
 
 // Another program has the line open: it is named with its process number, and nothing is sent.

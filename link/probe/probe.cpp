@@ -217,9 +217,20 @@ ProbeResult ThroughController(const std::string& device, const ControllerFound& 
                 ". Use: ql785 --gpib-controller " + device + " --gpib-address " + number};
 }
 
+// A network address with its port, so that the command line printed names it: "tcp:HOST" is
+// probed at the controllers' port, which the serial link would not assume.
+std::string WithPort(const std::string& device) {
+    if (IsNetworkDevice(device) && !ParseNetworkDevice(device) &&
+        ParseNetworkDevice(device, kGpibControllerPort)) {
+        return device + ":" + std::to_string(kGpibControllerPort);
+    }
+    return device;
+}
+
 }  // namespace
 
-ProbeResult ProbeDevice(const std::string& device, const ProbeBounds& bounds) {
+ProbeResult ProbeDevice(const std::string& named, const ProbeBounds& bounds) {
+    const std::string device = WithPort(named);
     if (!IsNetworkDevice(device)) {
         if (const std::vector<DeviceHolder> holders = DeviceHolders(device); !holders.empty()) {
             return {ProbeFound::Nothing, device, 0, HeldLine(device, holders)};

@@ -28,7 +28,7 @@ struct ProbeBounds {
     std::chrono::milliseconds controllerRead{50};  // the controller's read time-out on the bus
 };
 
-// One device, start to end.
+// One device, start to end; "tcp:HOST" is taken as "tcp:HOST:1234".
 ProbeResult ProbeDevice(const std::string& device, const ProbeBounds& bounds = {});
 
 // All of them at once, each on a thread of its own; the results in the order of `devices`.
