@@ -20,6 +20,7 @@
 #include "link/probe/probe.h"
 #include "link/transport/serial_ports.h"
 #include "link/transport/serial_transport.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -267,16 +268,14 @@ TEST(SerialDevice, TheLinkKindPicksThePortAndTheCommandLineItsDevice) {
 }
 
 // A small copy of the kernel's tty class and device links.
+// A tree of its own for each test, as tests run side by side.
 class SerialPortsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / "ql785_serial_ports";
-        fs::remove_all(root_);
         roots_ = {root_ / "class", root_ / "by-id", root_ / "dev"};
         fs::create_directories(roots_.byId);
         fs::create_directories(roots_.dev);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void Tty(const std::string& name, const std::string& uartType = "") {
         fs::create_directories(roots_.ttyClass / name / "device");
@@ -297,7 +296,8 @@ class SerialPortsTest : public ::testing::Test {
         fs::create_symlink(roots_.dev / name, roots_.byId / byId);
     }
 
-    fs::path root_;
+    ScratchDir scratch_{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    fs::path root_ = scratch_.Path();
     SerialPortRoots roots_;
 };
 
