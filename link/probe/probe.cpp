@@ -42,13 +42,12 @@ class LineHandle {
     }
     LineHandle(const LineHandle&) = delete;
     LineHandle& operator=(const LineHandle&) = delete;
-    int fd() const { return fd_; }
 
   private:
     int fd_;
 };
 
-// Bytes up to `end` (not kept) within `bounds`; nothing when they do not all come.
+// Bytes up to `end` (not kept) within `bound`; nothing when they do not all come.
 std::optional<std::string> ReadUpTo(int fd, char end, milliseconds bound) {
     const auto deadline = steady_clock::now() + bound;
     std::string text;
