@@ -6,6 +6,10 @@
 // the headless program at most 0.5 % to the line's alone, and the title at most 0.5 % to the
 // program with the title held, which is no more than the rounds can tell apart; what the line
 // alone adds to the wire time belongs to the pseudo-terminal and the simulator.
+//
+// A second benchmark pairs the headless program's scan over the pseudo-terminal with the same
+// scan over TCP ("tcp:" to ql530-sim --tcp, the way a serial device server is reached), both
+// with the simulator's wire timing: the network may add at most 0.5 %.
 
 #include <benchmark/benchmark.h>
 
@@ -169,13 +173,17 @@ std::optional<std::string> ScanThroughLineAlone(const SimProcess& sim, ScanFigur
     return std::nullopt;
 }
 
-enum Route { kWindow, kHeadless, kTitleHeld, kLineAlone, kRoutes };
+enum Route { kWindow, kHeadless, kTitleHeld, kLineAlone, kHeadlessTcp, kRoutes };
 constexpr std::array<const char*, kRoutes> kRouteNames{
-    "window", "headless", "headless with the title held", "line alone"};
+    "window", "headless", "headless with the title held", "line alone", "headless over TCP"};
 
 // One scan along `route` against a freshly started simulator.
 std::optional<std::string> ScanAlong(Route route, ScanFigures& figures) {
-    SimProcess sim({"--wire-timing", "--seed", kSeed});
+    std::vector<std::string> options{"--wire-timing", "--seed", kSeed};
+    if (route == kHeadlessTcp) {
+        options.insert(options.end(), {"--tcp", "0"});
+    }
+    SimProcess sim(options);
     if (sim.Path().empty()) {
         return "ql530-sim did not start";
     }
@@ -184,6 +192,7 @@ std::optional<std::string> ScanAlong(Route route, ScanFigures& figures) {
             case kWindow:
                 return ScanThroughProgram(sim, PictureUse::Window, TitleUse::Live, figures);
             case kHeadless:
+            case kHeadlessTcp:
                 return ScanThroughProgram(sim, PictureUse::Ignore, TitleUse::Live, figures);
             case kTitleHeld:
                 return ScanThroughProgram(sim, PictureUse::Ignore, TitleUse::Held, figures);
@@ -225,13 +234,13 @@ struct Rounds {
 
 // The routes of a round in turn, starting with a different one each round, so that a drift of
 // the machine's load over the rounds falls on each alike.
-Rounds RunRounds() {
+Rounds RunRounds(const std::vector<Route>& routes) {
     const char* asked = std::getenv("QL785_SERIAL_ROUNDS");
     const int count = asked != nullptr ? std::max(1, std::atoi(asked)) : kRounds;
     Rounds rounds;
     for (int round = 0; round < count; ++round) {
-        for (int i = 0; i < kRoutes; ++i) {
-            const auto route = static_cast<Route>((round + i) % kRoutes);
+        for (size_t i = 0; i < routes.size(); ++i) {
+            const Route route = routes[(static_cast<size_t>(round) + i) % routes.size()];
             if (rounds.failure[route]) {
                 continue;
             }
@@ -268,7 +277,7 @@ std::string Describe(const Rounds& rounds, Route route) {
                   "%s %.4f x wire time, %.3f s outside the line, line %.0f us a reply beyond the "
                   "wire",
                   kRouteNames[route], xWire, program, excess);
-    if (route == kLineAlone) {
+    if (route == kLineAlone || route == kHeadlessTcp) {
         return text;
     }
     return std::string(text) + ", " + FormatCount(titles) + " window titles a scan";
@@ -293,7 +302,7 @@ void ReportPair(benchmark::State& state, const Rounds& rounds, const Target& tar
 
 void SerialScanPaired(benchmark::State& state) {
     for (auto _ : state) {
-        const Rounds rounds = RunRounds();
+        const Rounds rounds = RunRounds({kWindow, kHeadless, kTitleHeld, kLineAlone});
         ReportPair(state, rounds,
                    {"serial scan, window / headless (paired)", "ratio", Bound::AtMost, 1.01},
                    kWindow, kHeadless);
@@ -317,4 +326,14 @@ void SerialScanPaired(benchmark::State& state) {
 
 }  // namespace
 
+void NetworkScanPaired(benchmark::State& state) {
+    for (auto _ : state) {
+        const Rounds rounds = RunRounds({kHeadlessTcp, kHeadless});
+        ReportPair(state, rounds,
+                   {"serial scan, tcp: / pseudo-terminal (paired)", "ratio", Bound::AtMost, 1.005},
+                   kHeadlessTcp, kHeadless);
+    }
+}
+
 BENCHMARK(SerialScanPaired)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(NetworkScanPaired)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -92,6 +92,7 @@ void ReadReply(Program& p) {
     if (received == LinkResult::Lost) {
         LinkLost(p);
     }
+    p.linkHistory.answered = true;
 }
 
 std::string_view ReplyText(const ReplyBuffer& reply) {
@@ -125,12 +126,31 @@ std::string PointText(int point) {
     return FormatValues("(i4,a1)", {static_cast<double>(point), std::string_view("\r")});
 }
 
+std::string NeverAnsweredLine(const std::string& device) {
+    return "The QL530 does not answer on " + device +
+           ": check the cable, that the counter is switched on, and that it is set to 19200 "
+           "baud, 8 data bits, no parity, 2 stop bits (8N2).";
+}
+
 void LinkLost(Program& p) {
+    const std::string why = p.transport ? p.transport->WhyLost() : "";
+    // Nothing was lost: the counter was never there, and the five alarms would only say so late.
+    if (!p.linkHistory.answered && !p.linkHistory.device.empty()) {
+        LeaveGraphics(p);
+        EndProgram(EndReason::LinkUnavailable,
+                   {why.empty() ? NeverAnsweredLine(p.linkHistory.device)
+                                : "The QL530 does not answer on " + p.linkHistory.device + ": " +
+                                      why + "."});
+    }
     for (int beep = 0; beep < 5; ++beep) {
         Beep(p.host);
         Delay(p.gfx, 0.2f);
     }
     LeaveGraphics(p);
-    EndProgram(EndReason::LinkLost, {"Communication with the QL530 has been lost!", "",
-                                     " Please check the connection and try again"});
+    std::vector<std::string> lines{"Communication with the QL530 has been lost!", "",
+                                   " Please check the connection and try again"};
+    if (!why.empty()) {
+        lines.push_back(" (" + why + ")");
+    }
+    EndProgram(EndReason::LinkLost, lines);
 }

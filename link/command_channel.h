@@ -45,5 +45,12 @@ std::optional<int16_t> ReplyInteger16(const ReplyBuffer& reply, int width);
 // carriage return ("   5\r").
 std::string PointText(int point);
 
-// Sounds the alarm, leaves graphics and ends the program with the link-lost message.
+// Sounds the alarm, leaves graphics and ends the program with the link-lost message, and a line
+// more with what the transport knows of why (a network connection that was reset). When the
+// counter has not answered once since start-up on a serial link, it leaves graphics and ends at
+// once with NeverAnsweredLine instead (or the device and the transport's reason), as a link
+// that could not be opened (LinkUnavailable).
 [[noreturn]] void LinkLost(Program& p);
+
+// The line for a serial link on `device` on which the counter never answered: what to check.
+std::string NeverAnsweredLine(const std::string& device);

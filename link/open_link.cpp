@@ -55,12 +55,21 @@ OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options
     }
 }
 
+// Every kind without a transport of its own is the serial line.
+bool IsSerialLink(int16_t kind) {
+    return kind != kLinkNationalInstruments && kind != kLinkCardTms9914 &&
+           kind != kLinkCardNec7210 && kind != kLinkDemonstration;
+}
+
 }  // namespace
 
 void OpenLink(Program& p, const LinkOptions& options) {
     if (p.link.linkKind == kLinkDemonstration && !options.gpibController) {
         p.transport.reset();
         return;
+    }
+    if (!options.gpibController && IsSerialLink(p.link.linkKind)) {
+        p.linkHistory.device = SerialDevice(p.link.linkKind, options.serialDevice);
     }
     OpenResult<Transport> result = OpenTransport(p, options);
     if (!result.opened) {

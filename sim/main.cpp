@@ -1,10 +1,12 @@
-// ql530-sim: a simulated QL530 counter on a pseudo-terminal (or a serial device), for running
-// QL785 and its tests without the instrument, on its own serial line or behind a simulated
-// USB-GPIB controller. The first line of output is the device to open.
+// ql530-sim: a simulated QL530 counter on a pseudo-terminal (or a serial device, or a TCP port),
+// for running QL785 and its tests without the instrument, on its own serial line or behind a
+// simulated USB-GPIB controller. The first line of output is the device to open.
 
 #include <sys/prctl.h>
 
+#include <csignal>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,7 @@
 #include "sim/sim_clock.h"
 #include "sim/sim_options.h"
 #include "sim/stop_signals.h"
+#include "sim/tcp_listener.h"
 
 namespace {
 
@@ -30,7 +33,15 @@ LineEndpoint OpenEndpoint(const SimOptions& options) {
 
 int Run(const SimOptions& options) {
     sigset_t waitMask = InstallStopSignals();
-    LineEndpoint endpoint = OpenEndpoint(options);
+    // A network client that leaves while a reply goes out is no reason to end.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::optional<TcpListener> listener;
+    std::optional<LineEndpoint> endpoint;
+    if (options.tcp) {
+        listener.emplace(TcpListener::Listen(options.tcp->host, options.tcp->port));
+    } else {
+        endpoint.emplace(OpenEndpoint(options));
+    }
     LineLog log = options.logPath ? LineLog(*options.logPath) : LineLog();
     if (options.logPath && !log.IsOpen()) {
         throw std::runtime_error("Cannot open the log file " + *options.logPath);
@@ -49,8 +60,12 @@ int Run(const SimOptions& options) {
     ServeSetup setup{options.wireTiming, options.frontPanelEverySeconds,
                      options.seed ? *options.seed + 1 : std::random_device()(),
                      options.hangUpAfterLines, options.gpibControllerAddress};
-    std::cout << endpoint.Path() << std::endl;
-    return Serve(endpoint.Descriptor(), counter, clock, log, setup, waitMask);
+    if (listener) {
+        std::cout << listener->Address() << std::endl;
+        return ServeClients(listener->Descriptor(), counter, clock, log, setup, waitMask);
+    }
+    std::cout << endpoint->Path() << std::endl;
+    return Serve(endpoint->Descriptor(), counter, clock, log, setup, waitMask);
 }
 
 }  // namespace
@@ -60,17 +75,18 @@ int main(int argc, char** argv) {
         return AnswerVersion("ql530-sim", 1);
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kSimUsage;
-        return 0;
-    }
     auto parsed = ParseSimOptions(args);
     if (auto* error = std::get_if<SimUsageError>(&parsed)) {
         std::cerr << "ql530-sim: " << error->message << '\n' << kSimUsage;
         return kUsageStatus;
     }
+    const SimOptions& options = std::get<SimOptions>(parsed);
+    if (options.help) {
+        std::cout << kSimUsage;
+        return std::cout.flush() ? 0 : 1;
+    }
     try {
-        return Run(std::get<SimOptions>(parsed));
+        return Run(options);
     } catch (const std::exception& failure) {
         std::cerr << "ql530-sim: " << failure.what() << '\n';
         return 1;

@@ -1,6 +1,9 @@
 #include "sim/serve_loop.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,19 +17,28 @@
 
 namespace {
 
+// How serving one line ends.
+enum class LineEnd {
+    Stopped,  // a stop signal
+    HungUp,   // the simulator left the line on purpose (--hang-up-after)
+    Closed,   // the other end closed the line (a network client left)
+    Failed,   // an error of the line
+};
+
 class Server {
   public:
     Server(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
            const ServeSetup& setup)
         : fd_(fd), clock_(clock), session_(counter, log, setup, clock.NowMicros()) {}
 
-    int Run(const sigset_t& waitMask);
+    LineEnd Run(const sigset_t& waitMask);
 
   private:
     bool Wait(int64_t now, const sigset_t& waitMask);
     bool ReadInput();
     bool WritePending();
     bool Fail(const char* what);
+    bool Close();
 
     int fd_;
     const SimClock& clock_;
@@ -34,24 +46,25 @@ class Server {
     // Bytes read from the line that the session has not taken yet; the line is read again only
     // once they are all taken, so the line's own buffer holds what the session refuses.
     std::string unread_;
+    bool closed_ = false;  // the other end closed the line
 };
 
-int Server::Run(const sigset_t& waitMask) {
+LineEnd Server::Run(const sigset_t& waitMask) {
     while (!StopRequested()) {
         int64_t now = clock_.NowMicros();
         session_.Tick(now);
         if (!WritePending()) {
-            return 1;
+            return closed_ ? LineEnd::Closed : LineEnd::Failed;
         }
         unread_.erase(0, session_.Receive(now, unread_));
         if (session_.HungUp()) {
-            return 0;
+            return LineEnd::HungUp;
         }
         if (!Wait(now, waitMask)) {
-            return 1;
+            return closed_ ? LineEnd::Closed : LineEnd::Failed;
         }
     }
-    return 0;
+    return LineEnd::Stopped;
 }
 
 // Bytes the session refused are left unread only while replies wait to leave, so the line or
@@ -79,7 +92,7 @@ bool Server::Wait(int64_t now, const sigset_t& waitMask) {
         return ReadInput();
     }
     if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        return Fail("the line was closed");
+        return Close();
     }
     return true;
 }
@@ -87,11 +100,14 @@ bool Server::Wait(int64_t now, const sigset_t& waitMask) {
 bool Server::ReadInput() {
     char bytes[512];
     ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count < 0 && errno == ECONNRESET) {
+        return Close();
+    }
     if (count < 0) {
         return errno == EAGAIN || errno == EINTR || Fail("read");
     }
     if (count == 0) {
-        return Fail("the line was closed");
+        return Close();
     }
     unread_.assign(bytes, static_cast<size_t>(count));
     return true;
@@ -101,12 +117,22 @@ bool Server::WritePending() {
     while (!session_.Unsent().empty()) {
         std::string_view unsent = session_.Unsent();
         ssize_t written = write(fd_, unsent.data(), unsent.size());
+        if (written < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            return Close();
+        }
         if (written < 0) {
             return errno == EAGAIN || errno == EINTR || Fail("write");
         }
         session_.Sent(static_cast<size_t>(written));
     }
     return true;
+}
+
+// A pseudo-terminal or a serial device closed under the simulator is a failure; a network
+// client that leaves is not (see ServeClients).
+bool Server::Close() {
+    closed_ = true;
+    return false;
 }
 
 bool Server::Fail(const char* what) {
@@ -118,5 +144,56 @@ bool Server::Fail(const char* what) {
 
 int Serve(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
           const ServeSetup& setup, const sigset_t& waitMask) {
-    return Server(fd, counter, clock, log, setup).Run(waitMask);
+    const LineEnd end = Server(fd, counter, clock, log, setup).Run(waitMask);
+    if (end == LineEnd::Closed) {
+        std::cerr << "ql530-sim: the line was closed\n";
+    }
+    return end == LineEnd::Stopped || end == LineEnd::HungUp ? 0 : 1;
+}
+
+namespace {
+
+// The next client, or -1 on a stop signal (`failed` false) or an error (`failed` true).
+int AcceptClient(int listener, const sigset_t& waitMask, bool& failed) {
+    failed = false;
+    while (!StopRequested()) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (ppoll(&waiting, 1, nullptr, &waitMask) < 0 && errno != EINTR) {
+            failed = true;
+            return -1;
+        }
+        const int client = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0) {
+            // Each reply leaves at once, as it would on the wire.
+            const int on = 1;
+            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return client;
+        }
+        if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
+            failed = true;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int ServeClients(int listener, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
+                 const ServeSetup& setup, const sigset_t& waitMask) {
+    for (;;) {
+        bool failed = false;
+        const int client = AcceptClient(listener, waitMask, failed);
+        if (client < 0) {
+            if (failed) {
+                std::cerr << "ql530-sim: accept: " << std::strerror(errno) << '\n';
+            }
+            return failed ? 1 : 0;
+        }
+        const LineEnd end = Server(client, counter, clock, log, setup).Run(waitMask);
+        close(client);
+        if (end != LineEnd::Closed) {
+            return end == LineEnd::Failed ? 1 : 0;
+        }
+    }
 }

@@ -16,3 +16,9 @@
 // InstallStopSignals must have run; `waitMask` is its result.
 int Serve(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
           const ServeSetup& setup, const sigset_t& waitMask);
+
+// Serves the clients that connect to `listener` (a listening TCP socket), one at a time, each
+// on a line of its own to the same counter, until a stop signal (returns 0), a hang-up of
+// --hang-up-after (returns 0) or a failure (returns 1). A client that leaves ends only its line.
+int ServeClients(int listener, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
+                 const ServeSetup& setup, const sigset_t& waitMask);

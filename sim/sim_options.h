@@ -2,7 +2,8 @@
 // The command line of ql530-sim:
 //   ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]
 //             [--front-panel-every SECONDS] [--setup COMMANDS] [--hang-up-after LINES]
-//             [--gpib-controller [--gpib-address N]]
+//             [--gpib-controller [--gpib-address N]] [--tcp [HOST:]PORT]
+//   ql530-sim --help
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,15 @@
 constexpr double kMinFrontPanelSeconds = 0.1;
 constexpr double kMaxFrontPanelSeconds = 86400;
 
+// --tcp: where to listen instead of a pty; the loopback address unless a host is given.
+struct SimTcpAddress {
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: a free port
+};
+
 struct SimOptions {
     std::optional<std::string> device;  // serve on this serial device instead of a pty
+    std::optional<SimTcpAddress> tcp;   // serve on a TCP port instead of a pty
     std::optional<uint64_t> seed;
     WireTiming wireTiming = WireTiming::Instant;
     std::optional<std::string> logPath;
@@ -30,6 +38,7 @@ struct SimOptions {
     // Serve a USB-GPIB controller's "++" protocol with the counter on its bus at this address
     // (--gpib-controller, --gpib-address N).
     std::optional<int> gpibControllerAddress;
+    bool help = false;  // --help: print the usage and serve nothing
 };
 
 struct SimUsageError {

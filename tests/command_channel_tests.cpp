@@ -200,6 +200,60 @@ TEST(CommandChannelLinkLost, ALostSendOrReceiveEndsTheProgram) {
     EXPECT_EQ(end.lines, kLinkLostLines);
 }
 
+// On a serial link a counter that has not answered once since start-up was never there: the end
+// names the device and what to check, as a link that cannot be opened. Once it has answered, a
+// silence is a lost link.
+TEST(CommandChannelLinkLost, ASerialCounterThatNeverAnsweredIsNamedNotLost) {
+    struct Case {
+        std::string device;
+        int answersFirst;
+        EndReason reason;
+    };
+    const std::string never =
+        "The QL530 does not answer on /dev/ttyUSB3: check the cable, that the counter is switched "
+        "on, and that it is set to 19200 baud, 8 data bits, no parity, 2 stop bits (8N2).";
+    for (const Case& c :
+         {Case{"/dev/ttyUSB3", 0, EndReason::LinkUnavailable},
+          Case{"/dev/ttyUSB3", 1, EndReason::LinkLost}, Case{"", 0, EndReason::LinkLost}}) {
+        LinkedProgram t(kLinkSerial1);
+        t.p.linkHistory.device = c.device;
+        t.link.replies.assign(static_cast<size_t>(c.answersFirst), "0\r");
+        for (int reply = 0; reply < c.answersFirst; ++reply) {
+            ReadReply(t.p);
+        }
+        t.link.receiveLost = true;
+        const ProgramEnd end = EndOf([&] { ReadReply(t.p); });
+        EXPECT_EQ(end.reason, c.reason) << c.device << " after " << c.answersFirst;
+        EXPECT_EQ(end.lines, c.reason == EndReason::LinkLost ? kLinkLostLines
+                                                             : std::vector<std::string>{never});
+        EXPECT_EQ(ExitStatus(end.reason), c.reason == EndReason::LinkLost ? 4 : 6);
+    }
+}
+
+// A network link says that its connection was reset: after the usual lines when the counter had
+// answered, in the line of its own when it never had.
+TEST(CommandChannelLinkLost, AResetConnectionIsNamed) {
+    std::vector<std::string> lost = kLinkLostLines;
+    lost.push_back(" (the connection was reset)");
+    struct Case {
+        int answersFirst;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c :
+         {Case{0, {"The QL530 does not answer on tcp:lab:4001: the connection was reset."}},
+          Case{1, lost}}) {
+        LinkedProgram t(kLinkSerial1);
+        t.p.linkHistory.device = "tcp:lab:4001";
+        t.link.replies.assign(static_cast<size_t>(c.answersFirst), "0\r");
+        for (int reply = 0; reply < c.answersFirst; ++reply) {
+            ReadReply(t.p);
+        }
+        t.link.receiveLost = true;
+        t.link.whyLost = "the connection was reset";
+        EXPECT_EQ(EndOf([&] { ReadReply(t.p); }).lines, c.lines) << c.answersFirst;
+    }
+}
+
 // A link that reports dropping the given bytes at its next send or receive.
 class StrayTransport : public RecordingTransport {
   public:

@@ -464,7 +464,7 @@ TEST(GpibControllerCard, RefusesTextsItCannotCarryOut) {
 }
 
 TEST(SerialPortsLine, NamesTheOptionThatChoosesAPort) {
-    EXPECT_EQ(SerialPortsLine({{"/dev/ttyACM0", ""}}, "--gpib-controller"),
+    EXPECT_EQ(SerialPortsLine({{"/dev/ttyACM0", "", ""}}, "--gpib-controller"),
               "Serial ports here (choose one with --gpib-controller DEVICE): /dev/ttyACM0");
 }
 

@@ -101,13 +101,19 @@ void ExpectLinkLost(const ProgramRun& run) {
     EXPECT_GE(beepsBeforeText, 5);
 }
 
-TEST_F(ProgramLink, ASilentCounterIsALostLink) {
+// A counter that does not answer from the start was never reached: one line naming the device
+// and what to check, and the status of a link that cannot be opened, without the alarm.
+TEST_F(ProgramLink, ACounterThatNeverAnsweredIsNamedWithWhatToCheck) {
     SimProcess sim({"--seed", "6"});
     ASSERT_FALSE(sim.Path().empty());
-    sim.Signal(SIGSTOP);  // the counter is switched on but does not answer
+    sim.Signal(SIGSTOP);  // the line is there but nothing answers on it
     dir.WriteConfig(1);
     const ProgramRun run = RunProgram(dir, "F7\nF1\n", "--real-time --serial-port " + sim.Path());
-    ExpectLinkLost(run);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.output, "The QL530 does not answer on " + sim.Path() +
+                              ": check the cable, that the counter is switched on, and that it "
+                              "is set to 19200 baud, 8 data bits, no parity, 2 stop bits (8N2).\n");
+    EXPECT_EQ(run.Beeps(), 0);
     EXPECT_FALSE(run.Drew("Q L 7 8 5")) << "start-up ends before the title screen";
 }
 

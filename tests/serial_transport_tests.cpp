@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "frame/state/program_end.h"
+#include "link/probe/probe.h"
 #include "link/transport/serial_ports.h"
 #include "link/transport/serial_transport.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -266,16 +268,14 @@ TEST(SerialDevice, TheLinkKindPicksThePortAndTheCommandLineItsDevice) {
 }
 
 // A small copy of the kernel's tty class and device links.
+// A tree of its own for each test, as tests run side by side.
 class SerialPortsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / "ql785_serial_ports";
-        fs::remove_all(root_);
         roots_ = {root_ / "class", root_ / "by-id", root_ / "dev"};
         fs::create_directories(roots_.byId);
         fs::create_directories(roots_.dev);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void Tty(const std::string& name, const std::string& uartType = "") {
         fs::create_directories(roots_.ttyClass / name / "device");
@@ -296,7 +296,8 @@ class SerialPortsTest : public ::testing::Test {
         fs::create_symlink(roots_.dev / name, roots_.byId / byId);
     }
 
-    fs::path root_;
+    ScratchDir scratch_{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    fs::path root_ = scratch_.Path();
     SerialPortRoots roots_;
 };
 
@@ -316,9 +317,21 @@ TEST_F(SerialPortsTest, ListsPortsWithHardwareAndDescribesUsbAdapters) {
               "FT232R USB UART, " + (roots_.byId / "usb-FTDI_FT232R_A1-if00-port0").string());
 }
 
+// Without devices named, the probe takes every port, by the name that stays the same when an
+// adapter goes into another socket; devices named twice are probed once.
+TEST_F(SerialPortsTest, TheProbeTakesEachPortByItsStableNameOrTheDevicesNamed) {
+    Tty("ttyS0", "4");
+    UsbTty("ttyUSB0", "FT232R USB UART", "usb-FTDI_FT232R_A1-if00-port0");
+    EXPECT_EQ(DevicesToProbe({}, roots_),
+              (std::vector<std::string>{(roots_.dev / "ttyS0").string(),
+                                        (roots_.byId / "usb-FTDI_FT232R_A1-if00-port0").string()}));
+    EXPECT_EQ(DevicesToProbe({"/dev/ttyACM0", "tcp:lab:4001", "/dev/ttyACM0"}, roots_),
+              (std::vector<std::string>{"/dev/ttyACM0", "tcp:lab:4001"}));
+}
+
 TEST(SerialPortsLine, NamesEachPortWithItsDescriptionOrSaysThereAreNone) {
     EXPECT_EQ(SerialPortsLine({}), "No serial ports were found on this computer.");
-    EXPECT_EQ(SerialPortsLine({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "FT232R USB UART"}}),
+    EXPECT_EQ(SerialPortsLine({{"/dev/ttyS0", "", ""}, {"/dev/ttyUSB0", "FT232R USB UART", ""}}),
               "Serial ports here (choose one with --serial-port DEVICE): /dev/ttyS0, "
               "/dev/ttyUSB0 (FT232R USB UART)");
 }

@@ -145,6 +145,15 @@ TEST(SimProgram, RefusesAnUnknownOption) {
     EXPECT_EQ(sim.Wait(), 64);
 }
 
+// The first line of output is then the usage, not a device.
+TEST(SimProgram, HelpPrintsTheUsageAndEndsWell) {
+    for (const char* option : {"--help", "-h"}) {
+        SimProcess sim({option});
+        EXPECT_EQ(sim.Path().rfind("usage: ql530-sim [--device PATH]", 0), 0u) << sim.Path();
+        EXPECT_EQ(sim.Wait(), 0) << option;
+    }
+}
+
 }  // namespace
 
 #endif

@@ -129,11 +129,31 @@ TEST(SimOptionsTest, AcceptsEveryOptionAndRefusesBadOnes) {
         {{"--hang-up-after", "0"}, "bad value for --hang-up-after: 0"},
         {{"--gpib-controller", "--gpib-address", "31"}, "bad value for --gpib-address: 31"},
         {{"--gpib-address", "9"}, "--gpib-address needs --gpib-controller"},
+        {{"--tcp", "65536"}, "bad value for --tcp: 65536"},
+        {{"--tcp", "host:"}, "bad value for --tcp: host:"},
+        {{"--tcp", ":5000"}, "bad value for --tcp: :5000"},
+        {{"--tcp", "5000", "--device", "/dev/ttyS0"}, "--tcp and --device exclude each other"},
     };
     for (const OptionsCase& c : bad) {
         auto result = ParseSimOptions(c.args);
         ASSERT_TRUE(std::holds_alternative<SimUsageError>(result)) << c.error;
         EXPECT_EQ(std::get<SimUsageError>(result).message, c.error);
+    }
+}
+
+TEST(SimOptionsTest, TcpTakesAPortWithOrWithoutItsHost) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+    };
+    for (const Case& c : {Case{"5000", "127.0.0.1", 5000}, Case{"0", "127.0.0.1", 0},
+                          Case{"0.0.0.0:1234", "0.0.0.0", 1234}, Case{"[::1]:7", "::1", 7}}) {
+        auto result = ParseSimOptions({"--tcp", c.text});
+        const SimOptions* options = std::get_if<SimOptions>(&result);
+        ASSERT_TRUE(options && options->tcp) << c.text;
+        EXPECT_EQ(options->tcp->host, c.host) << c.text;
+        EXPECT_EQ(options->tcp->port, c.port) << c.text;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "config/config_file.h"
 #include "config/ql5con/dialogue.h"
+#include "config/ql5con/probe_offer.h"
 #include "config/ql5con/ql5con_options.h"
 #include "host/headless_host.h"
 #include "host/host_options.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << ql5con::UsageText();
         return 0;
+    }
+    if (options.probe) {
+        return ql5con::ProbeAndOffer(*options.probe, std::string(kConfigFileName), std::cin,
+                                     std::cout);
     }
     // SIGTERM, SIGINT and SIGHUP abort the dialogue as closing the window does, with the event
     // log and the screenshot written, instead of killing it with its files half written.

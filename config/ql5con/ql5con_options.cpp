@@ -16,6 +16,11 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
         }
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--probe") {
+            options.probe.emplace();
+            while (!c.Done() && !c.args[c.next].starts_with("-")) {
+                options.probe->push_back(c.Take());
+            }
         } else {
             return "unknown option \"" + name + "\"";
         }
@@ -30,8 +35,11 @@ std::string UsageText() {
     return "usage: ql5con [--display 720x348|640x480|720x348-mono]\n"
            "       ql5con --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "              [--real-time] [--display ...]\n"
+           "       ql5con --probe [DEVICE...]\n"
            "       ql5con --help | --version\n"
-           "Asks how QL785 reaches the counter and writes QL785.CFG into the current directory.\n";
+           "Asks how QL785 reaches the counter and writes QL785.CFG into the current directory.\n"
+           "--probe finds the counter on the serial devices (or those named) and offers to write\n"
+           "QL785.CFG for it.\n";
 }
 
 }  // namespace ql5con

@@ -2,6 +2,7 @@
 // The command line of the configuration program: the display, and the headless host for
 // scripted runs.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,9 @@ namespace ql5con {
 
 struct Options : HostOptions {
     bool help = false;
+    // --probe [DEVICE...]: find the counter and offer to write QL785.CFG for it, instead of
+    // the dialogue.
+    std::optional<std::vector<std::string>> probe;
 };
 
 // The options, or a message saying what is wrong with the command line.

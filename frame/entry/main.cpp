@@ -17,6 +17,7 @@
 #include "host/headless_host.h"
 #include "host/host_options.h"
 #include "host/run_end.h"
+#include "link/probe/probe.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << UsageText();
         return 0;
+    }
+    if (options.probe) {
+        return ProbeAndReport(*options.probe, std::cout) && std::cout.flush() ? 0 : 1;
     }
     // SIGTERM, SIGINT and SIGHUP end the run as a confirmed quit does, at the host's next look
     // at the keyboard or wait, instead of killing it with its files half written.

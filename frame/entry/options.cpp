@@ -73,6 +73,14 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
         o.help = true;
         return std::nullopt;
     }
+    if (name == "--probe") {
+        // The devices are the words up to the next option.
+        o.probe.emplace();
+        while (!c.Done() && !c.args[c.next].starts_with("-")) {
+            o.probe->push_back(c.Take());
+        }
+        return std::nullopt;
+    }
     return "unknown option \"" + name + "\"";
 }
 
@@ -108,6 +116,7 @@ std::string UsageText() {
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
+           "       ql785 --probe [DEVICE...]   finds the counter and prints how to reach it\n"
            "       ql785 --help | --version\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";
 }

@@ -2,6 +2,7 @@
 // The command line of QL785: the host's options (host/host_options.h), which the configuration
 // program shares, and the link's and the drives' own.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,9 @@ struct ProgramOptions : HostOptions {
     LinkOptions link;
     DriveMap drives;  // --drive C=DIR
     bool help = false;
+    // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
+    // instead of running.
+    std::optional<std::vector<std::string>> probe;
 };
 
 // The options, or a message saying what is wrong with the command line.

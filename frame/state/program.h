@@ -16,6 +16,7 @@
 #include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
 #include "gfx/gfx.h"
+#include "link/transport/link_history.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
 #include "processing/records/processing_state.h"
@@ -41,6 +42,7 @@ struct Program {
 
     ReplyBuffer reply;
     std::unique_ptr<Transport> transport;  // null in demonstration mode
+    LinkHistory linkHistory;
 
     InstrumentSettings settings;
     SetupState setup;

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "link/transport/network_line.h"
 #include "link/transport/serial_line.h"
 #include "link/transport/serial_ports.h"
 
@@ -84,7 +84,7 @@ DeviceReply GpibControllerLine::Read(std::span<char> room, size_t& stored) {
     }
     const auto deadline = steady_clock::now() + 2 * budget_;
     for (char c = 0; c != '\r';) {
-        if (ReadByte(fd_, c, deadline) == LinkResult::Lost) {
+        if (ReadOne(c, deadline) == LinkResult::Lost) {
             return DeviceReply::Missing;
         }
         if (stored < room.size()) {
@@ -102,7 +102,7 @@ bool GpibControllerLine::Answers() {
     }
     const auto deadline = steady_clock::now() + budget_;
     for (char c = 0; c != '\n';) {
-        if (ReadByte(fd_, c, deadline) == LinkResult::Lost) {
+        if (ReadOne(c, deadline) == LinkResult::Lost) {
             return false;
         }
     }
@@ -110,7 +110,18 @@ bool GpibControllerLine::Answers() {
 }
 
 LinkResult GpibControllerLine::Write(const std::string& bytes) {
-    return WriteAll(fd_, bytes, steady_clock::now() + budget_);
+    errno = 0;
+    return Noted(WriteAll(fd_, bytes, steady_clock::now() + budget_));
+}
+
+LinkResult GpibControllerLine::ReadOne(char& c, steady_clock::time_point deadline) {
+    errno = 0;
+    return Noted(ReadByte(fd_, c, deadline));
+}
+
+LinkResult GpibControllerLine::Noted(LinkResult result) {
+    reset_ = reset_ || ResetByPeer(result);
+    return result;
 }
 
 // What the controller sent after the last reply was complete (a reply that came after its read
@@ -125,7 +136,7 @@ LinkResult GpibControllerLine::DropWaitingBytes() {
         } else if (got < 0 && errno == EAGAIN) {
             return LinkResult::Ok;
         } else if (got == 0 || errno != EINTR) {
-            return LinkResult::Lost;
+            return Noted(LinkResult::Lost);
         }
     }
 }
@@ -141,10 +152,14 @@ OpenResult<GpibControllerLine> GpibControllerLineOpen(const std::string& device,
                             "; it must be 0 to 30 (QL785.CFG holds it plus 32 as the listen "
                             "address; --gpib-address N gives it as it is)."});
     }
-    const OpenedLine opened = OpenSerialLine(device);
+    const OpenedLine opened = OpenLine(device, kGpibControllerPort);
+    if (opened.fd < 0 && IsNetworkDevice(device)) {
+        return Unavailable(
+            {"Cannot connect to the GPIB controller " + device + ": " + OpenedLineError(opened)});
+    }
     if (opened.fd < 0) {
         return Unavailable(
-            {"Cannot open the GPIB controller " + device + ": " + std::strerror(opened.error),
+            {"Cannot open the GPIB controller " + device + ": " + OpenedLineError(opened),
              SerialPortsLine(ListSerialPorts(), "--gpib-controller")});
     }
     std::unique_ptr<GpibControllerLine> line(new GpibControllerLine(opened.fd, budget, address));

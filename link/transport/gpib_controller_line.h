@@ -51,6 +51,8 @@ class GpibControllerLine {
     bool Answers();
     // The bytes reads dropped since the last call.
     std::string TakeDropped();
+    // Whether a network connection to the controller was reset.
+    bool Reset() const { return reset_; }
 
   private:
     friend OpenResult<GpibControllerLine> GpibControllerLineOpen(const std::string&, int,
@@ -59,11 +61,14 @@ class GpibControllerLine {
     GpibControllerLine(int fd, std::chrono::milliseconds budget, int address);
     LinkResult Write(const std::string& bytes);
     LinkResult DropWaitingBytes();
+    LinkResult ReadOne(char& c, std::chrono::steady_clock::time_point deadline);
+    LinkResult Noted(LinkResult result);
 
     int fd_;
     std::chrono::milliseconds budget_;
     int address_;
     std::string dropped_;
+    bool reset_ = false;
 };
 
 // Opens the device as a serial line and puts the controller in charge of the bus with `address`

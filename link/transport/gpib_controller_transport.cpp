@@ -42,6 +42,10 @@ std::string GpibControllerTransport::TakeStrayBytes() {
     return line_->TakeDropped();
 }
 
+std::string GpibControllerTransport::WhyLost() const {
+    return line_->Reset() ? kConnectionReset : "";
+}
+
 OpenResult<GpibControllerTransport> GpibControllerOpen(const std::string& device, int address,
                                                        std::chrono::milliseconds budget) {
     OpenResult<GpibControllerLine> line = GpibControllerLineOpen(device, address, budget);

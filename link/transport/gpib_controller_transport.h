@@ -25,6 +25,7 @@ class GpibControllerTransport : public Transport {
     LinkResult Receive(ReplyBuffer& reply) override;
     // What the controller had sent unasked before a reply was read (see GpibControllerLine::Read).
     std::string TakeStrayBytes() override;
+    std::string WhyLost() const override;
 
   private:
     std::unique_ptr<GpibControllerLine> line_;

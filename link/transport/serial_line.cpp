@@ -4,10 +4,12 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 using std::chrono::steady_clock;
 
@@ -38,16 +40,20 @@ void AskForLowLatency(int fd) {
 
 }  // namespace
 
+std::string OpenedLineError(const OpenedLine& line) {
+    return line.reason.empty() ? std::strerror(line.error) : line.reason;
+}
+
 OpenedLine OpenSerialLine(const std::string& device) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return {-1, errno};
+        return {-1, errno, {}};
     }
     if (const int error = ConfigureLine(fd); error != 0) {
         close(fd);
-        return {-1, error};
+        return {-1, error, {}};
     }
-    return {fd, 0};
+    return {fd, 0, {}};
 }
 
 int ConfigureLine(int fd) {
@@ -83,10 +89,20 @@ bool WaitReady(int fd, short events, steady_clock::time_point deadline) {
     }
 }
 
+// A network line whose peer has gone would raise SIGPIPE on a plain write; send reports it as
+// an error instead. Terminals are no sockets and take a plain write.
+ssize_t WriteSome(int fd, std::string_view bytes) {
+    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == ENOTSOCK) {
+        return write(fd, bytes.data(), bytes.size());
+    }
+    return sent;
+}
+
 LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + sent, bytes.size() - sent);
+        const ssize_t written = WriteSome(fd, bytes.substr(sent));
         if (written > 0) {
             sent += static_cast<size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
@@ -113,4 +129,8 @@ LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline) {
             return LinkResult::Lost;
         }
     }
+}
+
+bool ResetByPeer(LinkResult result) {
+    return result == LinkResult::Lost && errno == ECONNRESET;
 }

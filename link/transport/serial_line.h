@@ -11,9 +11,13 @@
 #include "link/transport/transport.h"
 
 struct OpenedLine {
-    int fd = -1;    // non-blocking and set up; -1 when the device cannot serve as a line
-    int error = 0;  // why not, as errno
+    int fd = -1;         // non-blocking and set up; -1 when the device cannot serve as a line
+    int error = 0;       // why not, as errno
+    std::string reason;  // why not, when it is no errno (a host name that does not resolve)
 };
+
+// Why the line could not be opened, in words.
+std::string OpenedLineError(const OpenedLine& line);
 
 OpenedLine OpenSerialLine(const std::string& device);
 
@@ -28,6 +32,10 @@ bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
 // All of `bytes` onto the line; Lost when the line stops taking them before the deadline or
 // reports an error.
 LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+// Whether a call that just returned `result` lost the line because the far end of a network
+// connection reset it: errno is cleared before the call and read after it.
+bool ResetByPeer(LinkResult result);
 
 // One byte off the line, so that nothing after it is taken. End of file and errors (an unplugged
 // adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.

@@ -86,8 +86,9 @@ std::vector<SerialPortInfo> ListSerialPorts(const SerialPortRoots& roots) {
     std::vector<SerialPortInfo> ports;
     for (const std::string& name : names) {
         const fs::path device = roots.dev / name;
-        ports.push_back({device.string(), Describe(ProductName(roots.ttyClass / name),
-                                                   StableName(roots.byId, device))});
+        const std::string stable = StableName(roots.byId, device);
+        ports.push_back(
+            {device.string(), Describe(ProductName(roots.ttyClass / name), stable), stable});
     }
     return ports;
 }

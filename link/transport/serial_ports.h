@@ -11,6 +11,7 @@
 struct SerialPortInfo {
     std::string device;       // the path to open, such as /dev/ttyUSB0
     std::string description;  // product name and stable /dev/serial/by-id name; may be empty
+    std::string stableName;   // the /dev/serial/by-id name alone; empty when there is none
 };
 
 // Where the system shows its ttys; tests point these at a tree of their own.

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "link/transport/network_line.h"
 #include "link/transport/serial_line.h"
 #include "link/transport/serial_ports.h"
 
@@ -15,9 +15,14 @@ using std::chrono::steady_clock;
 
 namespace {
 
-OpenFailure CannotOpen(const std::string& device, int error) {
+OpenFailure CannotOpen(const std::string& device, const OpenedLine& line) {
+    if (IsNetworkDevice(device)) {
+        return {OpenFailureKind::Unavailable,
+                {"Cannot connect to the serial device server " + device + ": " +
+                 OpenedLineError(line)}};
+    }
     return {OpenFailureKind::Unavailable,
-            {"Cannot open the serial port " + device + ": " + std::strerror(error),
+            {"Cannot open the serial port " + device + ": " + OpenedLineError(line),
              SerialPortsLine(ListSerialPorts())}};
 }
 
@@ -56,7 +61,8 @@ LinkResult SerialTransport::Flush() {
         return LinkResult::Lost;
     }
     const auto deadline = steady_clock::now() + budget_;
-    if (WriteAll(fd_, unsent_, deadline) == LinkResult::Lost) {
+    errno = 0;
+    if (Noted(WriteAll(fd_, unsent_, deadline)) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -81,13 +87,22 @@ LinkResult SerialTransport::DropWaitingBytes() {
         } else if (got < 0 && errno == EAGAIN) {
             return LinkResult::Ok;
         } else if (got == 0 || errno != EINTR) {
-            return LinkResult::Lost;
+            return Noted(LinkResult::Lost);
         }
     }
 }
 
 std::string SerialTransport::TakeStrayBytes() {
     return std::exchange(stray_, {});
+}
+
+std::string SerialTransport::WhyLost() const {
+    return reset_ ? kConnectionReset : "";
+}
+
+LinkResult SerialTransport::Noted(LinkResult result) {
+    reset_ = reset_ || ResetByPeer(result);
+    return result;
 }
 
 LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
@@ -122,14 +137,15 @@ bool SerialTransport::EndsLastReply(char c) {
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
 LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
-    return ReadByte(fd_, c, deadline);
+    errno = 0;
+    return Noted(ReadByte(fd_, c, deadline));
 }
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,
                                        std::chrono::milliseconds budget) {
-    const OpenedLine line = OpenSerialLine(device);
+    const OpenedLine line = OpenLine(device);
     if (line.fd < 0) {
-        return CannotOpen(device, line.error);
+        return CannotOpen(device, line);
     }
     return std::make_unique<SerialTransport>(line.fd, budget);
 }

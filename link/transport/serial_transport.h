@@ -46,8 +46,11 @@ class SerialTransport : public Transport {
     // A line feed straight after a reply's carriage return is dropped with that reply.
     LinkResult Receive(ReplyBuffer& reply) override;
     std::string TakeStrayBytes() override;
+    // kConnectionReset once a network connection was reset under the line.
+    std::string WhyLost() const override;
 
   private:
+    LinkResult Noted(LinkResult result);
     LinkResult Flush();
     LinkResult DropWaitingBytes();
     LinkResult ReadCharacter(char& c, std::chrono::steady_clock::time_point deadline);
@@ -58,6 +61,7 @@ class SerialTransport : public Transport {
     std::string unsent_;           // the command line being built, blanks already left out
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
+    bool reset_ = false;
 };
 
 // SerialOpen: opens and sets up the line. A device that cannot be opened or is not a terminal

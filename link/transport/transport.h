@@ -56,4 +56,10 @@ class Transport {
     // not be its answer; empty once taken. Links that hand out each reply apart (the GPIB board
     // and card) have none.
     virtual std::string TakeStrayBytes() { return {}; }
+    // What the link knows of why it was lost, for the user ("the connection was reset"); empty
+    // when it knows nothing more than that the counter did not answer.
+    virtual std::string WhyLost() const { return {}; }
 };
+
+// How a network line that was lost says so.
+constexpr char kConnectionReset[] = "the connection was reset";

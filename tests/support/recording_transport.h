@@ -56,6 +56,9 @@ class RecordingTransport : public Transport {
     std::function<std::string(std::string_view)> answer;  // then this, given `pending`
     bool sendLost = false;
     bool receiveLost = false;
+    std::string whyLost;  // what WhyLost tells
+
+    std::string WhyLost() const override { return whyLost; }
 
   private:
     std::string NextReply() {
