@@ -6,7 +6,8 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back. scripts/bench.sh installs what its measurements
+# damage extension to read the window back; PyVISA with its pure-Python backend drives the
+# command server in its test. scripts/bench.sh installs what its measurements
 # under X need itself.
 packages=(
   build-essential cmake pkg-config git
@@ -15,6 +16,7 @@ packages=(
   console-setup-linux
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
+  python3-pyvisa-py
 )
 
 missing=()
