@@ -95,6 +95,15 @@ void RemoteServer::Accept() {
         }
         auto connection = std::make_unique<RemoteConnection>(client);
         if (connections_.size() >= kMostConnections) {
+            // One that left since they were read makes room.
+            for (auto& c : connections_) {
+                if (!c->Gone()) {
+                    Read(*c);
+                }
+            }
+            Settle();
+        }
+        if (connections_.size() >= kMostConnections) {
             connection->Answer(
                 ErrorAnswer({ScpiCode::SettingsConflict,
                              "too many connections, at most " + std::to_string(kMostConnections)}));

@@ -120,15 +120,24 @@ TEST_F(RemoteE2eTest, AClientRunsAnAcquisitionReadsItInBothFormsAndStoresIt) {
 TEST_F(RemoteE2eTest, PauseHoldsTheAcquisitionAndResumeFinishesIt) {
     Start();
     auto client = Client();
-    client->Send("SETT:NP 150;INIT;SCAN:PAUS\n");
+    client->Send("SETT:NP 400;INIT;SCAN:PAUS\n");
     const std::vector<std::string> paused = Fields(client->Ask("SCAN:STAT?").value_or(""));
     ASSERT_EQ(paused.size(), 5u);
     EXPECT_EQ(paused[0], "PAUSED");
     EXPECT_EQ(client->Ask("SCAN:STAT?"), client->Ask("SCAN:STAT?"));  // nothing collected
     client->Send("SCAN:RES\n");
     EXPECT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "RUNNING");
+    // Sent while the program waits for the counter's reply, a change waits for the main loop
+    // instead of being refused; queries meanwhile are answered at once.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "RUNNING");
+    }
+    client->Send("SCAN:PAUS\n");
+    EXPECT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "PAUSED");
+    EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
+    client->Send("SCAN:RES\n");
     EXPECT_EQ(client->Ask("*OPC?"), "1");
-    EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,150,150,1");
+    EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
     EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
     EXPECT_EQ(Exit(*client), 0);
 }

@@ -56,7 +56,7 @@ LinkResult SerialTransport::Flush() {
         return LinkResult::Lost;
     }
     const auto deadline = steady_clock::now() + budget_;
-    if (WriteAll(fd_, unsent_, deadline) == LinkResult::Lost) {
+    if (WriteAll(fd_, unsent_, deadline, &work_) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -122,7 +122,7 @@ bool SerialTransport::EndsLastReply(char c) {
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
 LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
-    return ReadByte(fd_, c, deadline);
+    return ReadByte(fd_, c, deadline, &work_);
 }
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,

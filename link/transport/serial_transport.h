@@ -46,6 +46,7 @@ class SerialTransport : public Transport {
     // A line feed straight after a reply's carriage return is dropped with that reply.
     LinkResult Receive(ReplyBuffer& reply) override;
     std::string TakeStrayBytes() override;
+    void WorkWhileWaiting(const LineWaitWork& work) override { work_ = work; }
 
   private:
     LinkResult Flush();
@@ -58,6 +59,7 @@ class SerialTransport : public Transport {
     std::string unsent_;           // the command line being built, blanks already left out
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
+    LineWaitWork work_;
 };
 
 // SerialOpen: opens and sets up the line. A device that cannot be opened or is not a terminal

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // One way of moving command pieces to the counter and replies back. The command channel picks the
 // transport by link kind; each real transport has a simulated twin for tests.
 
@@ -44,6 +45,11 @@ OpenResult<Transport> Widen(OpenResult<T> result) {
     return result.failure;
 }
 
+struct LineWaitWork {
+    int descriptor = -1;
+    std::function<void()> work;
+};
+
 class Transport {
   public:
     virtual ~Transport() = default;
@@ -56,4 +62,8 @@ class Transport {
     // not be its answer; empty once taken. Links that hand out each reply apart (the GPIB board
     // and card) have none.
     virtual std::string TakeStrayBytes() { return {}; }
+    // Work to do while the transport waits for its line: `work` runs whenever `descriptor`
+    // becomes readable (the command server answering queries while a reply is on its way).
+    // Transports that do not wait on a descriptor of their own do nothing with it.
+    virtual void WorkWhileWaiting(const LineWaitWork& work) { (void)work; }
 };

@@ -37,8 +37,25 @@ RemoteControl::RemoteControl(Program& p, std::unique_ptr<RemoteServer> server, s
 
 void RemoteControl::Connect() {
     p_.host.WakeOnReadable(server_->WakeDescriptor());
-    p_.host.SetErrand(
-        [this] { Serve(p_.frame.errandAtMainLoop ? Place::MainLoop : Place::InsideDialog); });
+    p_.host.SetErrand([this] {
+        if (p_.frame.errandAtMainLoop) {
+            Serve(Place::MainLoop);
+        } else if (duringExchange_ && p_.frame.openCommand == nullptr && !p_.frame.summaryShown) {
+            Serve(Place::DuringExchange);
+        } else {
+            Serve(Place::InsideDialog);
+        }
+    });
+    if (p_.transport) {
+        p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
+                                            duringExchange_ = true;
+                                            struct Back {
+                                                bool& flag;
+                                                ~Back() { flag = false; }
+                                            } back{duringExchange_};
+                                            p_.host.RunErrand();
+                                        }});
+    }
     auto earlier = p_.calls.acquisitionStep;
     p_.calls.acquisitionStep = [this, earlier](AcquisitionStep step) {
         if (earlier) {
@@ -63,6 +80,9 @@ struct Dispatch {
             }
             Program& p = control.program();
             if (entry.access == Access::BetweenKeys) {
+                if (place == RemoteControl::Place::DuringExchange) {
+                    return Handled::Hold;  // runs on the main loop's next pass
+                }
                 if (place == RemoteControl::Place::InsideDialog) {
                     c.errors.Push({ScpiCode::SettingsConflict,
                                    "the keyboard has " + OpenDialog(p) + " open"});

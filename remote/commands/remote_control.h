@@ -24,7 +24,10 @@ class RemoteControl {
     void Connect();
 
     // Answers clients without waiting; `place` says whether changes may run now.
-    enum class Place { MainLoop, InsideDialog };
+    // MainLoop: between keys, where changes run. DuringExchange: the main loop waits for the
+    // counter's reply, where changes wait for the next pass. InsideDialog: the keyboard has a
+    // dialog open, where changes are refused.
+    enum class Place { MainLoop, DuringExchange, InsideDialog };
     void Serve(Place place);
 
     // The program ends: streams hear why ("link_lost" first when the link was lost) and get
@@ -41,4 +44,5 @@ class RemoteControl {
     Program& p_;
     std::unique_ptr<RemoteServer> server_;
     std::string link_;
+    bool duringExchange_ = false;
 };
