@@ -210,14 +210,21 @@ double TimedScan(bool polling) {
 }
 
 void ScanWithPollingClient(benchmark::State& state) {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 4;
     const Target target{"serial scan with a client polling every 10 ms, over none", "x",
                         Bound::AtMost, 1.005};
     for (auto _ : state) {
         std::vector<double> with, without;
+        // The two runs of a round take turns at going first, so that a drift of the machine
+        // falls on both alike.
         for (int round = 0; round < kRounds; ++round) {
-            without.push_back(TimedScan(false));
-            with.push_back(TimedScan(true));
+            if (round % 2 == 0) {
+                without.push_back(TimedScan(false));
+                with.push_back(TimedScan(true));
+            } else {
+                with.push_back(TimedScan(true));
+                without.push_back(TimedScan(false));
+            }
         }
         if (std::min(*std::min_element(with.begin(), with.end()),
                      *std::min_element(without.begin(), without.end())) < 0) {
