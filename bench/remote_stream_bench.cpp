@@ -61,7 +61,9 @@ void StreamDelay(benchmark::State& state) {
     for (auto _ : state) {
         SimProcess sim({"--wire-timing", "--seed", "785"});
         ScratchProgram scratch(kLinkSerial1, std::make_unique<RealTickClock>(), PictureUse::Ignore);
-        if (sim.Path().empty() || scratch.Start(LinkOptions{sim.Path()})) {
+        LinkOptions link;
+        link.serialDevice = sim.Path();
+        if (sim.Path().empty() || scratch.Start(link)) {
             ReportNotMeasured(median, "the program did not start on the simulator");
             ReportNotMeasured(worst, "the program did not start on the simulator");
             return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,8 @@ enum class ScriptEnd { EndsRun, RunsOn };
 struct HeadlessOptions {
     HostClock clock = HostClock::Virtual;
     ScriptEnd scriptEnd = ScriptEnd::EndsRun;
-    std::string eventsPath;      // the event log; empty for none
-    std::string screenshotPath;  // the picture at the end of the run; empty for none
+    std::optional<std::string> eventsPath;      // the event log, if any
+    std::optional<std::string> screenshotPath;  // the picture at the end of the run, if any
 };
 
 class HeadlessHost : public Host {
@@ -34,7 +35,7 @@ class HeadlessHost : public Host {
     HeadlessHost(std::string_view script, HeadlessOptions options);
 
     uint32_t Ticks() override { return clock_->Ticks(); }
-    void WaitForNextTick() override { clock_->WaitForNextTick(); }
+    void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
     void WakeOnReadable(int descriptor) override { wakeDescriptor_ = descriptor; }
@@ -63,6 +64,11 @@ class HeadlessHost : public Host {
     // Succeeds without a file when no graphics have been shown yet.
     FileOutcome WritePicture(const std::string& path);
     int64_t MicrosecondsUntilDue();
+    // Sleeps on the real clock, waking early for a stop request.
+    // `wake`: a descriptor whose readiness ends the sleep early; -1 for none.
+    void SleepRealTime(int64_t microseconds, int wake);
+    // Ends the run, noting the signal, once a stop was requested.
+    void AttendStop();
     void Log(const std::string& line);
 
     HeadlessOptions options_;

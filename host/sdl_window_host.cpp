@@ -275,6 +275,7 @@ class SdlWindowHost : public WindowHost {
     void ShowWindowTitle(std::string_view title) override;
     bool AudioRunning() const override { return Speaker::Running(); }
     ShownPicture WaitUntilShown() override;
+    void WatchStopRequest(const StopRequest& request) override;
 
   private:
     // On the program's thread.
@@ -344,6 +345,9 @@ class SdlWindowHost : public WindowHost {
 
     std::thread thread_;
     sigset_t programSignals_{};  // the program thread's signal mask before the window
+
+    // Wakes the program's thread in Idle for a stop request; ends first, while mutex_ lives.
+    std::optional<StopWatch> stopWatch_;
 };
 
 SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock)
@@ -351,9 +355,11 @@ SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClo
       speaker_(*clock_),
       keyEvents_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     thread_ = std::thread(&SdlWindowHost::RunWindow, this, display);
-    // SDL turns SIGINT and SIGTERM into a quit event at the next pump of its events. Sent to the
-    // process they must reach the window's thread, whose event wait they interrupt: the
-    // program's thread holds them back while the window exists.
+    // Where the signals have no handler yet, SDL turns SIGINT and SIGTERM into a quit event at
+    // the next pump of its events. Sent to the process they must then reach the window's thread,
+    // whose event wait they interrupt: the program's thread holds them back while the window
+    // exists. The programs route them to their stop request first (WatchStopRequest), and SDL
+    // leaves a handler in place alone.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -385,9 +391,13 @@ SdlWindowHost::~SdlWindowHost() {
 
 // --- The program's thread ---
 
-// Ends the run when the user closed the window, and brings the audio down after a beep.
+// Ends the run when the user closed the window or a stop was requested, and brings the audio
+// down after a beep.
 void SdlWindowHost::Attend() {
     speaker_.SilenceWhenPlayed();
+    if (MadeStopRequest() != nullptr) {
+        ReportEnd({HostEndKind::Stopped, {}});
+    }
     bool closed = false;
     {
         std::lock_guard lock(mutex_);
@@ -414,19 +424,23 @@ void SdlWindowHost::Idle(int milliseconds) {
     Attend();
     if (wakeDescriptor_ < 0 || keyEvents_ < 0) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                          [&] { return !keys_.empty() || closed_; });
+        changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+            return !keys_.empty() || closed_ || MadeStopRequest() != nullptr;
+        });
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        if (!keys_.empty() || closed_) {
+        if (!keys_.empty() || closed_ || MadeStopRequest() != nullptr) {
             return;
         }
     }
     // A key or the window's end counts on keyEvents_ after it is recorded, so one that came
-    // since the look above ends the poll at once.
-    std::array<pollfd, 2> watched{{{keyEvents_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}}};
+    // since the look above ends the poll at once; so does the stop request's descriptor.
+    const StopRequest* stop = WatchedStopRequest();
+    std::array<pollfd, 3> watched{{{keyEvents_, POLLIN, 0},
+                                   {wakeDescriptor_, POLLIN, 0},
+                                   {stop ? stop->Fd() : -1, POLLIN, 0}}};
     poll(watched.data(), watched.size(), milliseconds);
     uint64_t count = 0;
     while (read(keyEvents_, &count, sizeof count) > 0) {
@@ -439,6 +453,16 @@ void SdlWindowHost::SignalKeyEvent() {
         while (write(keyEvents_, &one, sizeof one) < 0 && errno == EINTR) {
         }
     }
+}
+
+void SdlWindowHost::WatchStopRequest(const StopRequest& request) {
+    WindowHost::WatchStopRequest(request);
+    stopWatch_.emplace(request, [this] {
+        // Taken and let go, so that an Idle between its look at the request and its wait is
+        // already waiting when told.
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    });
 }
 
 void SdlWindowHost::WaitForNextTick() {

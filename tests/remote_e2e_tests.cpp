@@ -5,6 +5,8 @@
 
 #ifdef QL530_SIM_BINARY
 
+#include <signal.h>
+
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -200,6 +202,21 @@ TEST_F(RemoteE2eTest, AStreamReceivesEveryPointInOrderAndTheEnd) {
     EXPECT_EQ(Exit(*client), 0);
     EXPECT_EQ(stream->Line(), "{\"event\":\"exit\"}");
     EXPECT_FALSE(stream->Line());  // and then the connection is closed
+}
+
+// A service without a key script ends on SIGTERM or SIGINT as a confirmed quit does, its
+// streams told.
+TEST_F(RemoteE2eTest, AServiceEndsOnATerminationSignalWithStatusZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Start();
+        auto stream = Client();
+        auto client = Client();
+        stream->Send("SYST:STRE ON\n");
+        ASSERT_EQ(client->Ask("*OPC?"), "1");
+        program_->Signal(signal);
+        EXPECT_EQ(program_->Wait(), 0) << signal;
+        EXPECT_EQ(stream->Line(), "{\"event\":\"exit\"}") << signal;
+    }
 }
 
 TEST_F(RemoteE2eTest, ChangesAreRefusedWhileTheKeyboardHasADialogOpenAndQueriesAnswered) {

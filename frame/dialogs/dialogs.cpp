@@ -85,5 +85,5 @@ void ConfirmQuit(Program& p) {
 void QuitProgram(Program& p) {
     LeaveGraphics(p);
     GfxStopEvents(p.gfx);
-    EndProgram(EndReason::Quit, {"End of QL785 program"});
+    EndProgram(EndReason::Quit, {kEndOfProgramLine});
 }

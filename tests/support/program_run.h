@@ -39,3 +39,10 @@ class ProgramTest : public testing::Test {
 // screenshot in the directory; `extra` options are appended.
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script,
                       const std::string& extra = "");
+
+// Runs `binary` (ql785 or ql5con) headless as RunProgram does, with `extra` options, and sends it
+// `signal` once its key script has written "ready.png" (a `screenshot ready.png` entry says when
+// the run has got that far); the run is what the program made of the signal. A program that
+// never gets there within a minute is killed (status -1).
+ProgramRun RunProgramAndSignal(const ScratchDir& dir, const char* binary, const std::string& script,
+                               int signal, const std::vector<std::string>& extra = {});

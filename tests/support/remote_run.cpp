@@ -85,6 +85,12 @@ ListeningProgram::~ListeningProgram() {
     }
 }
 
+void ListeningProgram::Signal(int signal) const {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
 int ListeningProgram::Wait() {
     if (pid_ <= 0) {
         return -1;

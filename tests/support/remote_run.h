@@ -21,6 +21,8 @@ class ListeningProgram {
     ListeningProgram& operator=(const ListeningProgram&) = delete;
 
     uint16_t Port() const { return port_; }
+    // Sends `signal` to the program while it runs.
+    void Signal(int signal) const;
     // Waits for the program to end; its exit status, -1 when it did not exit by itself.
     int Wait();
     // The error output after the listening line, read until the program closed it.

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/pc_keys.h"
@@ -134,6 +135,25 @@ TEST_F(WindowFixture, KeysAndTheWindowsEndReachTheProgram) {
         FAIL() << "the window's end never reached the program";
     } catch (const HostEnd& end) {
         EXPECT_EQ(end.kind, HostEndKind::WindowClosed);
+    }
+}
+
+// A stop request made on another thread, as a signal handler makes it, wakes the program's
+// thread from an idle wait of an hour (without the wake the test runs into its time-out) and
+// ends the run at the next look at the keyboard.
+TEST_F(WindowFixture, AStopRequestWakesTheIdleProgramAndEndsTheRun) {
+    StopRequest stop;
+    host->WatchStopRequest(stop);
+    host->Idle(0);
+    std::thread maker([&] { stop.Make(SIGINT); });
+    host->Idle(3'600'000);
+    maker.join();
+    try {
+        GfxEvent event;
+        host->TakeKey(event);
+        FAIL() << "the stop request never reached the program";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Stopped);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
+#include "frame/end_of_run.h"
+#include "frame/entry/options.h"
 #include "frame/menus.h"
-#include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
@@ -22,19 +24,8 @@
 namespace {
 
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
-    if (o.host == HostKind::Headless) {
-        HostOptions headlessOptions;
-        headlessOptions.host = HostMode::Headless;
-        headlessOptions.keysPath = o.keysPath;
-        headlessOptions.screenshotPath = o.screenshotPath;
-        headlessOptions.eventsPath = o.eventsPath;
-        // A command server keeps the clock its clients live by.
-        headlessOptions.clock =
-            o.clock == ClockKind::Real || o.listen ? HostClock::Real : HostClock::Virtual;
-        if (o.listen && o.keysPath.empty()) {
-            headlessOptions.scriptEnd = ScriptEnd::RunsOn;
-        }
-        auto host = MakeHeadlessHost(headlessOptions);
+    if (o.host == HostMode::Headless) {
+        auto host = MakeHeadlessHost(o);
         headless = host.get();
         return host;
     }
@@ -70,7 +61,7 @@ std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
     return server;
 }
 
-int Run(const ProgramOptions& options) {
+int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
     std::unique_ptr<RemoteServer> server;
@@ -82,10 +73,11 @@ int Run(const ProgramOptions& options) {
     } catch (const HostEnd& end) {
         return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
     }
+    host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
-    program->frame.keyboard = !(options.host == HostKind::Headless && options.keysPath.empty());
+    program->frame.keyboard = !(options.host == HostMode::Headless && !options.keysPath);
     std::unique_ptr<RemoteControl> remote;
     try {
         StartUp(*program, options.link);
@@ -99,6 +91,7 @@ int Run(const ProgramOptions& options) {
         if (remote) {
             remote->AnnounceEnd(end.reason == EndReason::LinkLost);
         }
+        SettleEndOfRun(*program, end.reason);
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.
         if (gfx.displayPage >= 0) {
@@ -126,5 +119,9 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
-    return Run(options);
+    // SIGTERM, SIGINT and SIGHUP end the run as a confirmed quit does, at the host's next look
+    // at the keyboard or wait, instead of killing it with its files half written.
+    StopRequest stop;
+    stop.Route();
+    return Run(options, stop);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of QL785.
+// The command line of QL785: the host's options (host/host_options.h), which the configuration
+// program shares, and the link's and the drives' own.
 
 #include <optional>
 #include <string>
@@ -7,20 +8,11 @@
 #include <vector>
 
 #include "base/dos_names.h"
-#include "gfx/gfx.h"
+#include "host/host_options.h"
 #include "link/open_link.h"
 #include "remote/listen_address.h"
 
-enum class HostKind { Window, Headless };
-enum class ClockKind { Virtual, Real };
-
-struct ProgramOptions {
-    DisplayKind display = DisplayKind::Colour720x348;
-    HostKind host = HostKind::Window;
-    std::string keysPath;        // headless: the key script
-    std::string screenshotPath;  // headless: the screen at the end
-    std::string eventsPath;      // headless: the event log
-    ClockKind clock = ClockKind::Virtual;
+struct ProgramOptions : HostOptions {
     LinkOptions link;
     DriveMap drives;                      // --drive C=DIR
     std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
