@@ -184,7 +184,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:STATistics?", Anytime, Statistics},
     {"CALCulate:FIT", BetweenKeys, Fit},
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
-    {"CALCulate:FIT:CHISquare?", Anytime, FitChiSquare},
+    {"CALCulate:FIT:CHIsquare?", Anytime, FitChiSquare},
     {"HCOPy:DATA?", Anytime, Picture},
 });
 
