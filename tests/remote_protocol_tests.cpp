@@ -11,12 +11,44 @@
 #include <vector>
 
 #include "remote/line_framer.h"
+#include "remote/listen_address.h"
 #include "remote/scpi_error.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_line.h"
 #include "remote/scpi_values.h"
 
 namespace {
+
+TEST(ListenAddress, LoopbackUnlessAnAddressIsNamed) {
+    struct Case {
+        const char* text;
+        const char* host;  // null: refused
+        uint16_t port;
+    };
+    const std::vector<Case> cases{
+        {"5025", "127.0.0.1", 5025},
+        {"0.0.0.0:5025", "0.0.0.0", 5025},
+        {"127.0.0.1:0", "127.0.0.1", 0},
+        {"65536", nullptr, 0},
+        {"", nullptr, 0},
+        {"50x", nullptr, 0},
+        {"-1", nullptr, 0},
+        {"localhost:5025", nullptr, 0},
+        {"1.2.3.4:", nullptr, 0},
+        {":5025", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseListenAddress(c.text);
+        const auto* address = std::get_if<ListenAddress>(&parsed);
+        if (c.host == nullptr) {
+            EXPECT_EQ(address, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(address, nullptr) << c.text << ": " << std::get<std::string>(parsed);
+        EXPECT_EQ(address->host, c.host) << c.text;
+        EXPECT_EQ(address->port, c.port) << c.text;
+    }
+}
 
 TEST(ScpiHeader, ShortAndLongFormsInAnyCaseMatch) {
     struct Case {
