@@ -64,7 +64,7 @@ file(STRINGS package/changelog latest LIMIT_COUNT 1)
 if(NOT latest MATCHES "^ql785 \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "package/changelog begins with \"${latest}\", not with version ${PROJECT_VERSION}")
 endif()
-install(FILES docs/user-guide.md docs/headless.md package/copyright DESTINATION share/doc/ql785)
+install(FILES docs/user-guide.md docs/headless.md docs/remote.md package/copyright DESTINATION share/doc/ql785)
 install(DIRECTORY docs/pictures DESTINATION share/doc/ql785 FILES_MATCHING PATTERN "*.png")
 set(QL785_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz)
 add_custom_command(OUTPUT ${QL785_CHANGELOG}

@@ -81,6 +81,9 @@ void OfferRecoveryCopy(Program& p) {
                " Scans get no recovery copy while it is there ");
         return;
     }
+    if (!p.frame.keyboard) {
+        return;  // a service without keys leaves the copy as it is, as any key but F1 does
+    }
     ClearPromptLine(p);
     const std::string question =
         "Interrupted scan in " + r.fullName + ": F1 to load it; anything else to leave it";
@@ -97,6 +100,10 @@ void KeepRecoveryCopy(Program& p, AcquisitionStep step) {
     RecoveryState& r = p.recovery;
     if (r.fullName.empty() || r.file == RecoveryFile::Foreign) {
         return;
+    }
+    if (step == AcquisitionStep::Pause || step == AcquisitionStep::Resume ||
+        step == AcquisitionStep::Reset) {
+        return;  // the copy holds the same points as before
     }
     if (step == AcquisitionStep::Start) {
         // The run's first point is copied at once, replacing any copy an earlier run left.

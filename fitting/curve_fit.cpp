@@ -180,7 +180,8 @@ const char* EndText(const FitRun& run) {
     }
 }
 
-void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUncertainty& u) {
+void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUncertainty& u,
+            float chi2) {
     FitState& f = p.fit;
     f.fitActive = true;
     f.fitModel = fit.model;
@@ -189,45 +190,57 @@ void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUnc
     f.fitLast = static_cast<int16_t>(fit.region.hi);
     f.fitTerms = static_cast<int16_t>(TermsOf(fit.model));
     f.fitParam = params;
+    f.fitChiSquare = chi2;
     f.fitWeighting = fit.weighting;
     f.fitError = u.errors;
     f.fitReducedChiSquare = u.reducedChiSquare;
 }
 
-// Iterates the fit, showing chi-square after each step until F1 or the stop rules end it; a fit
-// with an accepted step is shown, drawn and kept.
-void RunFit(Program& p, const NewFit& fit) {
+// Iterates the fit, showing chi-square after each step until `stop` or the stop rules end it; a
+// fit with an accepted step is shown, drawn and kept.
+template <typename Stop>
+FitOutcome MakeFit(Program& p, const NewFit& fit, Stop stop) {
     const float* x = p.traces.values[3].data();
     const float* y = p.traces.values[static_cast<size_t>(fit.axis)].data();
     const Region& r = fit.region;
     // The trace may have changed since the weighting was chosen.
     if (const char* refusal = WeightingRefusal(p, fit.weighting, fit.axis)) {
-        MessageBox(p, refusal);
-        return;
+        return {false, refusal};
     }
     const FitStart start = StartingParameters(fit.model, x, y, r.lo, r.hi, p.fit.fitParam);
     if (start.refusal) {
-        MessageBox(p, RefusalText(*start.refusal));
-        return;
+        return {false, RefusalText(*start.refusal)};
     }
     FitParams params = start.params;
     const ModelCurve curve{fit.model, x, x[r.lo]};
     const FitStretch stretch{y, r.lo, r.hi, fit.weighting};
+    float shown = 0;
     const FitRun run = IterateFit(curve, stretch, params, [&](float chi2) {
+        shown = chi2;
         ShowChiSquare(p, chi2);
-        return StopKeyPressed(p);
+        return stop();
     });
     if (run.acceptedSteps == 0) {
-        MessageBox(p, EndText(run));
-        return;
+        return {false, EndText(run)};
     }
-    Commit(p, fit, params, FitErrors(curve, stretch, params));
+    Commit(p, fit, params, FitErrors(curve, stretch, params), shown);
     p.host.NoteEvent(FitEventLine(p.fit, x[r.lo]));
     ClearPromptLine(p);
     GfxDrawString(p.gfx, FitResultText(p.fit, x[r.lo]).c_str());
     DrawFitCurve(p);
-    const GfxRect report = OpenReportBox(p, x[r.lo]);
-    MessageBox(p, EndText(run));
+    return {true, EndText(run)};
+}
+
+// The key's fit, F1 stopping it; its end is told in a message box that waits for a key, beside
+// the box of the fit's errors when it was made.
+void RunFit(Program& p, const NewFit& fit) {
+    const FitOutcome outcome = MakeFit(p, fit, [&p] { return StopKeyPressed(p); });
+    if (!outcome.made) {
+        MessageBox(p, outcome.message);
+        return;
+    }
+    const GfxRect report = OpenReportBox(p, p.traces.values[3][fit.region.lo]);
+    MessageBox(p, outcome.message);
     CloseBoxToKey(p, kModelBoxKey, report);
 }
 
@@ -283,4 +296,19 @@ const char* SetFitWeighting(Program& p, FitWeighting weighting, int axis) {
     }
     p.fit.weighting = weighting;
     return nullptr;
+}
+
+std::vector<float> FitLineValues(const FitState& fit, float x0) {
+    std::vector<float> values;
+    for (const ShownQuantity& q : ShownQuantities(fit, x0)) {
+        if (q.onPromptLine) {
+            values.push_back(q.value);
+        }
+    }
+    return values;
+}
+
+FitOutcome FitStretchOf(Program& p, int axis, FitModel model, int lo, int hi) {
+    const NewFit fit{axis, model, p.fit.weighting, Region{lo, hi}};
+    return MakeFit(p, fit, [] { return false; });
 }

@@ -1,6 +1,10 @@
 #include "host/headless_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "base/quoted_text.h"
 #include "host/png_writer.h"
@@ -86,10 +90,16 @@ bool HeadlessHost::ReachKey() {
                        {"Key script line " + std::to_string(step.line) + ": " + shot.message}});
         }
     }
+    if (options_.scriptEnd == ScriptEnd::RunsOn) {
+        return false;
+    }
     ReportEnd({HostEndKind::ScriptEnded, {"Key script finished"}});
 }
 
 int64_t HeadlessHost::MicrosecondsUntilDue() {
+    if (next_ >= steps_.size() && options_.scriptEnd == ScriptEnd::RunsOn) {
+        return std::numeric_limits<int64_t>::max();  // nothing is ever due
+    }
     if (next_ >= steps_.size() || steps_[next_].kind != StepKind::Wait || !waiting_) {
         return 0;
     }
@@ -99,7 +109,7 @@ int64_t HeadlessHost::MicrosecondsUntilDue() {
 
 void HeadlessHost::WaitForNextTick() {
     if (options_.clock == HostClock::Real) {
-        SleepRealTime(clock_->MicrosecondsToNextTick());
+        SleepRealTime(clock_->MicrosecondsToNextTick(), -1);
     } else {
         clock_->WaitForNextTick();
     }
@@ -109,15 +119,21 @@ void HeadlessHost::WaitForNextTick() {
 void HeadlessHost::Idle(int milliseconds) {
     const int64_t sleep = int64_t{milliseconds} * 1000;
     if (options_.clock == HostClock::Real) {
-        SleepRealTime(std::min(sleep, MicrosecondsUntilDue()));
+        SleepRealTime(std::min(sleep, MicrosecondsUntilDue()), wakeDescriptor_);
     } else {
         clock_->SleepFor(sleep);
     }
     AttendStop();
 }
 
-void HeadlessHost::SleepRealTime(int64_t microseconds) {
-    if (const StopRequest* stop = WatchedStopRequest()) {
+void HeadlessHost::SleepRealTime(int64_t microseconds, int wake) {
+    const StopRequest* stop = WatchedStopRequest();
+    if (wake >= 0) {
+        // Cut short when the descriptor becomes readable, or the stop request is made.
+        std::array<pollfd, 2> watched{{{wake, POLLIN, 0}, {stop ? stop->Fd() : -1, POLLIN, 0}}};
+        const timespec timeout{microseconds / 1'000'000, (microseconds % 1'000'000) * 1000};
+        ::ppoll(watched.data(), watched.size(), &timeout, nullptr);
+    } else if (stop) {
         stop->WaitFor(microseconds);
     } else {
         clock_->SleepFor(microseconds);

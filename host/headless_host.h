@@ -16,8 +16,13 @@
 
 enum class HostClock { Virtual, Real };
 
+// What the end of the key script means: the end of the run, or nothing (a service driven by
+// the command server alone, which runs until it is told to end).
+enum class ScriptEnd { EndsRun, RunsOn };
+
 struct HeadlessOptions {
     HostClock clock = HostClock::Virtual;
+    ScriptEnd scriptEnd = ScriptEnd::EndsRun;
     std::optional<std::string> eventsPath;      // the event log, if any
     std::optional<std::string> screenshotPath;  // the picture at the end of the run, if any
 };
@@ -33,6 +38,7 @@ class HeadlessHost : public Host {
     void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
+    void WakeOnReadable(int descriptor) override { wakeDescriptor_ = descriptor; }
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override;
@@ -59,7 +65,8 @@ class HeadlessHost : public Host {
     FileOutcome WritePicture(const std::string& path);
     int64_t MicrosecondsUntilDue();
     // Sleeps on the real clock, waking early for a stop request.
-    void SleepRealTime(int64_t microseconds);
+    // `wake`: a descriptor whose readiness ends the sleep early; -1 for none.
+    void SleepRealTime(int64_t microseconds, int wake);
     // Ends the run, noting the signal, once a stop was requested.
     void AttendStop();
     void Log(const std::string& line);
@@ -76,4 +83,5 @@ class HeadlessHost : public Host {
     SafeFile log_;
     FileOutcome logFailure_;  // the first failed write of the log
     bool logFailureReported_ = false;
+    int wakeDescriptor_ = -1;
 };

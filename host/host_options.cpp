@@ -75,7 +75,7 @@ std::optional<std::string> HostOptionsError(const HostOptions& o, bool help) {
     if (help) {
         return std::nullopt;
     }
-    if (o.host == HostMode::Headless && !o.keysPath) {
+    if (o.host == HostMode::Headless && !o.keysPath && o.scriptEnd != ScriptEnd::RunsOn) {
         return "--headless needs --keys FILE";
     }
     if (o.host == HostMode::Window && (o.keysPath || o.screenshotPath || o.eventsPath)) {
@@ -89,10 +89,14 @@ HeadlessOptions HeadlessOptionsOf(const HostOptions& o) {
     headless.clock = o.clock;
     headless.eventsPath = o.eventsPath;
     headless.screenshotPath = o.screenshotPath;
+    headless.scriptEnd = o.scriptEnd;
     return headless;
 }
 
 std::unique_ptr<HeadlessHost> MakeHeadlessHost(const HostOptions& o) {
+    if (!o.keysPath && o.scriptEnd == ScriptEnd::RunsOn) {
+        return std::make_unique<HeadlessHost>("", HeadlessOptionsOf(o));
+    }
     FileRead script = ReadRegularFile(o.keysPath.value_or(""), kKeyScriptMaxBytes);
     if (!script.outcome.ok) {
         throw HostEnd{HostEndKind::Failed, {script.outcome.message}};

@@ -22,6 +22,7 @@ struct HostOptions {
     std::optional<std::string> screenshotPath;
     std::optional<std::string> eventsPath;
     HostClock clock = HostClock::Virtual;
+    ScriptEnd scriptEnd = ScriptEnd::EndsRun;  // RunsOn: a service, which may have no script
 };
 
 // A command line taken one word at a time.

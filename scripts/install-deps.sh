@@ -10,7 +10,8 @@ set -euo pipefail
 # renders in their test; desktop-file-utils checks the menu entry; file, lintian and Debian's
 # numpy (the Python package's dependency) are for building, checking and installing the Debian
 # package (scripts/package.sh, scripts/package-check.sh). The fit tests compare with numpy and
-# scipy under Debian's python3, run by pytest. scripts/bench.sh installs what its measurements
+# scipy under Debian's python3, run by pytest; PyVISA with its pure-Python backend drives the
+# command server in its test. scripts/bench.sh installs what its measurements
 # under X need itself.
 packages=(
   build-essential cmake pkg-config git
@@ -20,7 +21,7 @@ packages=(
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
   pandoc man-db desktop-file-utils
-  file lintian python3-numpy python3-scipy python3-pytest
+  file lintian python3-numpy python3-scipy python3-pytest python3-pyvisa-py
 )
 
 missing=()

@@ -26,6 +26,7 @@ struct FitState {
     int16_t fitLast = 0;
     int16_t fitTerms = 0;  // 2, 4, 3, 4 or 5 parameters for the five models
     std::array<float, kFitParameterSlots> fitParam{};
+    float fitChiSquare = 0;  // the chi-square shown for the fit
     // The entry the model list opens on: the one highlighted last, also in a fit given up
     // before it ran, which leaves the fit above as it was.
     FitModel listedModel = FitModel::Linear;

@@ -18,6 +18,7 @@
 #include "host/host_options.h"
 #include "host/run_end.h"
 #include "link/probe/probe.h"
+#include "remote/commands/remote_control.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
@@ -43,10 +44,31 @@ int Finish(const ProgramEnd& end, HeadlessHost* headless) {
     return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
 }
 
+// The command server of --listen, listening before the program starts up so that a client can
+// connect as soon as the program runs; nothing without --listen. A server that cannot listen
+// ends the run as a bad command line does.
+std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
+    if (!options.listen) {
+        return nullptr;
+    }
+    auto opened = RemoteServer::Open(*options.listen);
+    if (auto* message = std::get_if<std::string>(&opened)) {
+        throw ProgramEnd{EndReason::Usage, {*message}};
+    }
+    auto server = std::get<std::unique_ptr<RemoteServer>>(std::move(opened));
+    // Told on the error output, where the program's own output does not go: the port chosen
+    // for port 0 is known only now.
+    std::cerr << "ql785: listening on " << options.listen->host << ":" << server->Port()
+              << std::endl;
+    return server;
+}
+
 int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
+    std::unique_ptr<RemoteServer> server;
     try {
+        server = OpenServer(options);
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
         return Finish(end, nullptr);
@@ -57,10 +79,20 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
+    program->frame.keyboard = !(options.host == HostMode::Headless && !options.keysPath);
+    std::unique_ptr<RemoteControl> remote;
     try {
         StartUp(*program, options.link);
+        if (server) {
+            remote = std::make_unique<RemoteControl>(*program, std::move(server),
+                                                     LinkDescription(*program, options.link));
+            remote->Connect();
+        }
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        if (remote) {
+            remote->AnnounceEnd(end.reason == EndReason::LinkLost);
+        }
         SettleEndOfRun(*program, end.reason);
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.

@@ -47,6 +47,19 @@ std::optional<std::string> TakeDrive(ArgumentCursor& c, DriveMap& drives) {
     return AddDriveMapping(drives, mapping);
 }
 
+std::optional<std::string> TakeListenAddress(ArgumentCursor& c, ProgramOptions& o) {
+    std::string text;
+    if (auto error = TakeOptionValue(c, "--listen", text)) {
+        return error;
+    }
+    auto address = ParseListenAddress(text);
+    if (const auto* message = std::get_if<std::string>(&address)) {
+        return *message;
+    }
+    o.listen = std::get<ListenAddress>(address);
+    return std::nullopt;
+}
+
 // The options of QL785 that the host does not read.
 std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::string& name,
                                               ArgumentCursor& c) {
@@ -64,6 +77,9 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
     }
     if (name == "--drive") {
         return TakeDrive(c, o.drives);
+    }
+    if (name == "--listen") {
+        return TakeListenAddress(c, o);
     }
     if (name == "--simulated-gpib") {
         o.link.gpibCounter = GpibCounter::InProcess;
@@ -101,6 +117,14 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
             }
         }
     }
+    // A command server keeps the clock its clients live by; headless without a key script it
+    // is a service, which runs until it is told to end.
+    if (options.listen) {
+        options.clock = HostClock::Real;
+        if (options.host == HostMode::Headless && !options.keysPath) {
+            options.scriptEnd = ScriptEnd::RunsOn;
+        }
+    }
     if (auto error = HostOptionsError(options, options.help)) {
         return *error;
     }
@@ -114,8 +138,10 @@ std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
+           "             [--listen [HOST:]PORT]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
+           "       ql785 --headless --listen [HOST:]PORT [--keys FILE] [other options]\n"
            "       ql785 --probe [DEVICE...]   finds the counter and prints how to reach it\n"
            "       ql785 --help | --version\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";

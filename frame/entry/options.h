@@ -10,10 +10,12 @@
 #include "base/dos_names.h"
 #include "host/host_options.h"
 #include "link/open_link.h"
+#include "remote/listen_address.h"
 
 struct ProgramOptions : HostOptions {
     LinkOptions link;
-    DriveMap drives;  // --drive C=DIR
+    DriveMap drives;                      // --drive C=DIR
+    std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
     bool help = false;
     // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
     // instead of running.

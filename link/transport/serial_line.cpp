@@ -73,19 +73,27 @@ int ConfigureLine(int fd) {
     return 0;
 }
 
-bool WaitReady(int fd, short events, steady_clock::time_point deadline) {
+bool WaitReady(int fd, short events, steady_clock::time_point deadline, const LineWaitWork* work) {
+    const bool working = work != nullptr && work->descriptor >= 0 && work->work;
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
-        pollfd line{fd, events, 0};
-        const int ready = poll(&line, 1, static_cast<int>(left.count()));
+        pollfd watched[2] = {{fd, events, 0}, {working ? work->descriptor : -1, POLLIN, 0}};
+        const int ready = poll(watched, working ? 2 : 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
-        return ready == 1 && (line.revents & events) != 0;
+        if (ready > 0 && (watched[0].revents & events) != 0) {
+            return true;
+        }
+        if (ready > 0 && watched[0].revents == 0 && (watched[1].revents & POLLIN) != 0) {
+            work->work();
+            continue;
+        }
+        return false;
     }
 }
 
@@ -99,14 +107,15 @@ ssize_t WriteSome(int fd, std::string_view bytes) {
     return sent;
 }
 
-LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point deadline) {
+LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point deadline,
+                    const LineWaitWork* work) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t written = WriteSome(fd, bytes.substr(sent));
         if (written > 0) {
             sent += static_cast<size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
-            if (!WaitReady(fd, POLLOUT, deadline)) {
+            if (!WaitReady(fd, POLLOUT, deadline, work)) {
                 return LinkResult::Lost;
             }
         } else if (written == 0 || errno != EINTR) {
@@ -116,7 +125,7 @@ LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point dea
     return LinkResult::Ok;
 }
 
-LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline) {
+LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline, const LineWaitWork* work) {
     for (;;) {
         const ssize_t got = read(fd, &c, 1);
         if (got == 1) {
@@ -125,7 +134,7 @@ LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline) {
         if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             return LinkResult::Lost;
         }
-        if (errno == EAGAIN && !WaitReady(fd, POLLIN, deadline)) {
+        if (errno == EAGAIN && !WaitReady(fd, POLLIN, deadline, work)) {
             return LinkResult::Lost;
         }
     }

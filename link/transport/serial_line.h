@@ -27,11 +27,14 @@ int ConfigureLine(int fd);
 
 // Waits until the line is ready for `events` or the deadline passes; false on a time-out, a
 // hang-up or an error of the line.
-bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
+// `work`, when given, runs whenever its descriptor becomes readable meanwhile.
+bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline,
+               const LineWaitWork* work = nullptr);
 
 // All of `bytes` onto the line; Lost when the line stops taking them before the deadline or
 // reports an error.
-LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline,
+                    const LineWaitWork* work = nullptr);
 
 // Whether a call that just returned `result` lost the line because the far end of a network
 // connection reset it: errno is cleared before the call and read after it.
@@ -39,4 +42,5 @@ bool ResetByPeer(LinkResult result);
 
 // One byte off the line, so that nothing after it is taken. End of file and errors (an unplugged
 // adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.
-LinkResult ReadByte(int fd, char& c, std::chrono::steady_clock::time_point deadline);
+LinkResult ReadByte(int fd, char& c, std::chrono::steady_clock::time_point deadline,
+                    const LineWaitWork* work = nullptr);

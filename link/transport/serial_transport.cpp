@@ -62,7 +62,7 @@ LinkResult SerialTransport::Flush() {
     }
     const auto deadline = steady_clock::now() + budget_;
     errno = 0;
-    if (Noted(WriteAll(fd_, unsent_, deadline)) == LinkResult::Lost) {
+    if (Noted(WriteAll(fd_, unsent_, deadline, &work_)) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -138,7 +138,7 @@ bool SerialTransport::EndsLastReply(char c) {
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
 LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
     errno = 0;
-    return Noted(ReadByte(fd_, c, deadline));
+    return Noted(ReadByte(fd_, c, deadline, &work_));
 }
 
 OpenResult<SerialTransport> SerialOpen(const std::string& device,

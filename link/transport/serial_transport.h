@@ -48,6 +48,7 @@ class SerialTransport : public Transport {
     std::string TakeStrayBytes() override;
     // kConnectionReset once a network connection was reset under the line.
     std::string WhyLost() const override;
+    void WorkWhileWaiting(const LineWaitWork& work) override { work_ = work; }
 
   private:
     LinkResult Noted(LinkResult result);
@@ -62,6 +63,7 @@ class SerialTransport : public Transport {
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
     bool reset_ = false;
+    LineWaitWork work_;
 };
 
 // SerialOpen: opens and sets up the line. A device that cannot be opened or is not a terminal

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // One way of moving command pieces to the counter and replies back. The command channel picks the
 // transport by link kind; each real transport has a simulated twin for tests.
 
@@ -44,6 +45,11 @@ OpenResult<Transport> Widen(OpenResult<T> result) {
     return result.failure;
 }
 
+struct LineWaitWork {
+    int descriptor = -1;
+    std::function<void()> work;
+};
+
 class Transport {
   public:
     virtual ~Transport() = default;
@@ -59,6 +65,10 @@ class Transport {
     // What the link knows of why it was lost, for the user ("the connection was reset"); empty
     // when it knows nothing more than that the counter did not answer.
     virtual std::string WhyLost() const { return {}; }
+    // Work to do while the transport waits for its line: `work` runs whenever `descriptor`
+    // becomes readable (the command server answering queries while a reply is on its way).
+    // Transports that do not wait on a descriptor of their own do nothing with it.
+    virtual void WorkWhileWaiting(const LineWaitWork& work) { (void)work; }
 };
 
 // How a network line that was lost says so.

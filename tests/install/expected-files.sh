@@ -12,7 +12,7 @@ shift
         echo "bin/$p"
         echo "share/man/man1/$p.1.gz"
     done
-    for f in user-guide.md headless.md copyright changelog.gz; do
+    for f in user-guide.md headless.md remote.md copyright changelog.gz; do
         echo "share/doc/ql785/$f"
     done
     for picture in "$source"/docs/pictures/*.png; do

@@ -1,0 +1,75 @@
+// The remote command table answers to the names clients are written against, in the short
+// forms they use, each bound to the entry meant for it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "remote/commands/remote_commands.h"
+#include "remote/scpi_header.h"
+
+namespace {
+
+// The entry whose header the command's header matches first, as the server looks them up.
+std::string EntryFor(const std::string& header) {
+    for (const RemoteCommand& entry : RemoteCommands()) {
+        if (MatchHeader(entry.header, header)) {
+            return entry.header;
+        }
+    }
+    return "(none)";
+}
+
+TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
+    struct Case {
+        const char* header;
+        const char* entry;
+        Access access;
+    };
+    using enum Access;
+    const std::vector<Case> cases{
+        {"*IDN?", "*IDN?", Anytime},
+        {"*CLS", "*CLS", Anytime},
+        {"*OPC?", "*OPC?", Anytime},
+        {"*WAI", "*WAI", Anytime},
+        {"SYST:ERR?", "SYSTem:ERRor[:NEXT]?", Anytime},
+        {"SYST:VERS?", "SYSTem:VERSion?", Anytime},
+        {"SYST:EXIT", "SYSTem:EXIT", BetweenKeys},
+        {"SYST:STRE", "SYSTem:STREam", Anytime},
+        {"SETT:ALL?", "SETTings:ALL?", Anytime},
+        {"SETT:NP", "SETTings:<>", BetweenKeys},
+        {"SETT:DL0?", "SETTings:<>?", Anytime},
+        {"SCAN:COUN", "SCAN:COUNt", BetweenKeys},
+        {"SCAN:COUN?", "SCAN:COUNt?", Anytime},
+        {"INIT", "INITiate[:IMMediate]", BetweenKeys},
+        {"SCAN:PAUS", "SCAN:PAUSe", BetweenKeys},
+        {"SCAN:RES", "SCAN:RESume", BetweenKeys},
+        {"SCAN:RESET", "SCAN:RESET", BetweenKeys},
+        {"SCAN:STAT?", "SCAN:STATe?", Anytime},
+        {"TRAC:POIN?", "TRACe:POINts?", Anytime},
+        {"TRAC:DATA?", "TRACe:DATA?", Anytime},
+        {"FORM", "FORMat[:DATA]", Anytime},
+        {"MMEM:STOR:DATA", "MMEMory:STORe:DATA", BetweenKeys},
+        {"MMEM:LOAD:DATA", "MMEMory:LOAD:DATA", BetweenKeys},
+        {"MMEM:STOR:SETT", "MMEMory:STORe:SETTings", BetweenKeys},
+        {"MMEM:LOAD:SETT", "MMEMory:LOAD:SETTings", BetweenKeys},
+        {"MMEM:CAT?", "MMEMory:CATalog?", Anytime},
+        {"CALC:SMO", "CALCulate:SMOothing", BetweenKeys},
+        {"CALC:STAT?", "CALCulate:STATistics?", Anytime},
+        {"CALC:FIT", "CALCulate:FIT", BetweenKeys},
+        {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
+        {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},
+        {"HCOP:DATA?", "HCOPy:DATA?", Anytime},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryFor(c.header), c.entry) << c.header;
+        for (const RemoteCommand& entry : RemoteCommands()) {
+            if (std::string(entry.header) == c.entry) {
+                EXPECT_EQ(entry.access, c.access) << c.header;
+            }
+        }
+    }
+}
+
+}  // namespace
