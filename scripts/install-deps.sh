@@ -6,7 +6,9 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back. scripts/bench.sh installs what its measurements
+# damage extension to read the window back; Debian's own Python 3 with numpy, pytest, the VISA
+# backend, matplotlib, setuptools and venv for the Python package in python/ and its tests.
+# scripts/bench.sh installs what its measurements
 # under X need itself.
 packages=(
   build-essential cmake pkg-config git
@@ -15,6 +17,8 @@ packages=(
   console-setup-linux
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
+  python3 python3-numpy python3-pytest python3-pyvisa-py python3-matplotlib python3-setuptools
+  python3-venv
 )
 
 missing=()
