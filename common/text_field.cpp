@@ -96,6 +96,7 @@ void TextField(FieldContext& field, std::span<char> buffer) {
         cursor.Blink(field.gfx, key.stamp);
         if (!got) {
             // Nothing typed: give the machine back a moment rather than spin on the poll.
+            field.gfx.host.RunErrand();
             field.gfx.host.Idle(kIdleMilliseconds);
             continue;
         }

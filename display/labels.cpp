@@ -57,6 +57,7 @@ void TypeLabels(Program& p, const Cell& cell) {
         BeginDevicePixels(p);
         cursor.Blink(p.gfx, key.stamp);
         if (!got) {
+            p.host.RunErrand();
             p.host.Idle(kIdleMilliseconds);
             continue;
         }

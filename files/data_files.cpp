@@ -6,18 +6,39 @@
 #include "files/disk_files.h"
 #include "files/recovery_copy.h"
 
+namespace {
+
+std::optional<DataFileContents> ReadContents(Program& p, const std::string& fullName) {
+    const FileRead read = ReadRegularFile(DiskPath(p, fullName).string(), kMaxDataFileBytes);
+    return read.outcome.ok ? DecodeDataFile(read.bytes) : std::nullopt;
+}
+
+void ApplyAndDraw(Program& p, const DataFileContents& contents) {
+    ApplyDataFile(contents, p.scan, p.data, p.traces);
+    DrawAxis(p, 1);
+    DrawAxis(p, 2);
+    ApplyRange(p, 3);
+}
+
+}  // namespace
+
 void StoreDataFile(Program& p, const std::string& fullName, const Comment& comment) {
+    if (!WriteDataFile(p, fullName, comment)) {
+        FileErrorMessage(p, fullName);
+    }
+}
+
+bool WriteDataFile(Program& p, const std::string& fullName, const Comment& comment) {
     const std::string bytes = EncodeDataFile(comment, p.scan, p.data, p.traces);
     if (!WriteFileSafely(DiskPath(p, fullName).string(), bytes).ok) {
-        FileErrorMessage(p, fullName);
-        return;
+        return false;
     }
     DropRecoveryCopy(p);
+    return true;
 }
 
 void LoadDataFile(Program& p, const std::string& fullName) {
-    const FileRead read = ReadRegularFile(DiskPath(p, fullName).string(), kMaxDataFileBytes);
-    const auto contents = read.outcome.ok ? DecodeDataFile(read.bytes) : std::nullopt;
+    const auto contents = ReadContents(p, fullName);
     if (!contents) {
         FileErrorMessage(p, fullName);
         return;
@@ -26,10 +47,18 @@ void LoadDataFile(Program& p, const std::string& fullName) {
     TakeDataFile(p, *contents);
 }
 
+bool ReadDataFile(Program& p, const std::string& fullName) {
+    const auto contents = ReadContents(p, fullName);
+    if (!contents) {
+        return false;
+    }
+    LeaveRecoveryCopy(p);
+    ApplyAndDraw(p, *contents);
+    DrawFileComment(p, contents->comment);
+    return true;
+}
+
 void TakeDataFile(Program& p, const DataFileContents& contents) {
-    ApplyDataFile(contents, p.scan, p.data, p.traces);
-    DrawAxis(p, 1);
-    DrawAxis(p, 2);
-    ApplyRange(p, 3);
+    ApplyAndDraw(p, contents);
     ShowFileComment(p, contents.comment);
 }

@@ -11,17 +11,18 @@
 namespace {
 
 std::optional<std::string> Probed(Program& p, const ComposedName& name, FileUse use) {
-    if (!name.fits) {
-        FileErrorMessage(p, name.full);
-        p.cancel = true;
-        return std::nullopt;
+    switch (CheckFileName(p, name, use)) {
+        case NameCheck::DoesNotFit:
+            FileErrorMessage(p, name.full);
+            break;
+        case NameCheck::DriveNotReady:
+            DriveNotReadyMessage(p);
+            break;
+        case NameCheck::Usable:
+            return name.full;
     }
-    if (!DriveReady(p, name.full, use)) {
-        DriveNotReadyMessage(p);
-        p.cancel = true;
-        return std::nullopt;
-    }
-    return name.full;
+    p.cancel = true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -45,6 +46,13 @@ std::optional<std::string> FileNameFromList(Program& p, std::string_view diskNam
                   FileUse::Read);
 }
 
+NameCheck CheckFileName(const Program& p, const ComposedName& name, FileUse use) {
+    if (!name.fits) {
+        return NameCheck::DoesNotFit;
+    }
+    return DriveReady(p, name.full, use) ? NameCheck::Usable : NameCheck::DriveNotReady;
+}
+
 bool DriveReady(const Program& p, std::string_view fullName, FileUse use) {
     std::filesystem::path directory = DiskPath(p, fullName).parent_path();
     if (directory.empty()) {
@@ -66,11 +74,15 @@ void FileErrorMessage(Program& p, std::string_view fullName) {
 }
 
 void ShowFileComment(Program& p, const Comment& comment) {
+    DrawFileComment(p, comment);
+    MessageBox(p, "");
+}
+
+void DrawFileComment(Program& p, const Comment& comment) {
     ClearPromptLine(p);
     // The 60th character gives way to a terminator.
     const std::string shown(comment.data(), kCommentLength - 1);
     GfxDrawString(p.gfx, shown.c_str());
-    MessageBox(p, "");
 }
 
 void DriveNotReadyMessage(Program& p) {

@@ -25,6 +25,11 @@ std::optional<std::string> FileNameEntry(Program& p, const char* pattern, FileUs
 std::optional<std::string> FileNameFromList(Program& p, std::string_view diskName,
                                             const char* pattern);
 
+// Why a composed name cannot be used: it does not fit (the file error message), or its
+// directory cannot be used (" Drive Not Ready Error ").
+enum class NameCheck { Usable, DoesNotFit, DriveNotReady };
+NameCheck CheckFileName(const Program& p, const ComposedName& name, FileUse use);
+
 // Whether the directory the full name lies in exists and can be read (or written to).
 bool DriveReady(const Program& p, std::string_view fullName, FileUse use);
 
@@ -33,6 +38,8 @@ void FileErrorMessage(Program& p, std::string_view fullName);
 // The comment of a file just loaded on the prompt line, at most 59 characters of it, then a
 // message box that waits for a key.
 void ShowFileComment(Program& p, const Comment& comment);
+// The comment on the prompt line alone.
+void DrawFileComment(Program& p, const Comment& comment);
 // " Drive Not Ready Error " in a message box.
 void DriveNotReadyMessage(Program& p);
 

@@ -98,6 +98,10 @@ void KeepRecoveryCopy(Program& p, AcquisitionStep step) {
     if (r.fullName.empty() || r.file == RecoveryFile::Foreign) {
         return;
     }
+    if (step == AcquisitionStep::Pause || step == AcquisitionStep::Resume ||
+        step == AcquisitionStep::Reset) {
+        return;  // the copy holds the same points as before
+    }
     if (step == AcquisitionStep::Start) {
         // The run's first point is copied at once, replacing any copy an earlier run left.
         r.lastCopyTick.reset();

@@ -116,7 +116,7 @@ const char* EndText(const FitRun& run) {
     }
 }
 
-void Commit(Program& p, const NewFit& fit, const FitParams& params) {
+void Commit(Program& p, const NewFit& fit, const FitParams& params, float chi2) {
     FitState& f = p.fit;
     f.fitActive = true;
     f.fitModel = fit.model;
@@ -125,41 +125,62 @@ void Commit(Program& p, const NewFit& fit, const FitParams& params) {
     f.fitLast = static_cast<int16_t>(fit.region.hi);
     f.fitTerms = static_cast<int16_t>(TermsOf(fit.model));
     f.fitParam = params;
+    f.fitChiSquare = chi2;
 }
 
-// Iterates the fit, showing chi-square after each step until F1 or the stop rules end it; a fit
-// with an accepted step is shown, drawn and kept.
-void RunFit(Program& p, const NewFit& fit) {
+// Iterates the fit, showing chi-square after each step until `stop` or the stop rules end it; a
+// fit with an accepted step is shown, drawn and kept.
+template <typename Stop>
+FitOutcome MakeFit(Program& p, const NewFit& fit, Stop stop) {
     const float* x = p.traces.values[3].data();
     const float* y = p.traces.values[static_cast<size_t>(fit.axis)].data();
     const Region& r = fit.region;
     const FitStart start = StartingParameters(fit.model, x, y, r.lo, r.hi, p.fit.fitParam);
     if (start.refusal) {
-        MessageBox(p, RefusalText(*start.refusal));
-        return;
+        return {false, RefusalText(*start.refusal)};
     }
     FitParams params = start.params;
     const ModelCurve curve{fit.model, x, x[r.lo]};
+    float shown = 0;
     const FitRun run = IterateFit(curve, FitStretch{y, r.lo, r.hi}, params, [&](float chi2) {
+        shown = chi2;
         ShowChiSquare(p, chi2);
-        return StopKeyPressed(p);
+        return stop();
     });
     if (run.acceptedSteps == 0) {
-        MessageBox(p, EndText(run));
-        return;
+        return {false, EndText(run)};
     }
-    Commit(p, fit, params);
+    Commit(p, fit, params, shown);
     ClearPromptLine(p);
     GfxDrawString(p.gfx, FitResultText(p.fit, x[r.lo]).c_str());
     DrawFitCurve(p);
-    MessageBox(p, EndText(run));
+    return {true, EndText(run)};
 }
 
-std::string Parameters(const std::vector<std::pair<const char*, float>>& items) {
+// The key's fit, F1 stopping it; its end is told in a message box that waits for a key.
+void RunFit(Program& p, const NewFit& fit) {
+    MessageBox(p, MakeFit(p, fit, [&p] { return StopKeyPressed(p); }).message);
+}
+
+// The labels of the parameter line of each model, in the order of FitLineValues.
+std::vector<const char*> ParameterLabels(FitModel model) {
+    switch (model) {
+        case FitModel::Gaussian:
+            return {"c=", " a=", " x\xF8=", " w="};
+        case FitModel::Exponential:
+            return {"c=", " a=", " b=", " x\xF8="};
+        default:
+            return {"a=", " b=", " x\xF8="};
+    }
+}
+
+std::string Parameters(const FitState& fit, float x0) {
+    const std::vector<const char*> labels = ParameterLabels(fit.fitModel);
+    const std::vector<float> values = FitLineValues(fit, x0);
     std::string text;
-    for (const auto& [label, value] : items) {
-        text += label;
-        text += FormatNumber(kParameterFormat, value).c_str();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        text += labels[i];
+        text += FormatNumber(kParameterFormat, values[i]).c_str();
     }
     return text;
 }
@@ -209,19 +230,34 @@ void DrawFitCurve(Program& p) {
     }
 }
 
-std::string FitResultText(const FitState& fit, float x0) {
+std::vector<float> FitLineValues(const FitState& fit, float x0) {
     const FitParams& a = fit.fitParam;
+    switch (fit.fitModel) {
+        case FitModel::Gaussian:
+            return {a[3], a[0], a[2], a[1]};
+        case FitModel::Exponential:
+            return {a[2], a[0], 1.0f / a[1], x0};
+        default:
+            return {a[1], a[0], x0};
+    }
+}
+
+std::string FitResultText(const FitState& fit, float x0) {
     switch (fit.fitModel) {
         case FitModel::Gaussian:
             return "y=c+a\xFA"
                    "exp[-(x-x\xF8)\xFD/w] " +
-                   Parameters({{"c=", a[3]}, {" a=", a[0]}, {" x\xF8=", a[2]}, {" w=", a[1]}});
+                   Parameters(fit, x0);
         case FitModel::Exponential:
             return "y=c+a\xFA"
                    "exp[-(x-x\xF8)/b] " +
-                   Parameters({{"c=", a[2]}, {" a=", a[0]}, {" b=", 1.0f / a[1]}, {" x\xF8=", x0}});
+                   Parameters(fit, x0);
         default:
-            return " y = a\xFA(x-x\xF8) + b :  " +
-                   Parameters({{"a=", a[1]}, {" b=", a[0]}, {" x\xF8=", x0}});
+            return " y = a\xFA(x-x\xF8) + b :  " + Parameters(fit, x0);
     }
+}
+
+FitOutcome FitStretchOf(Program& p, int axis, FitModel model, int lo, int hi) {
+    const NewFit fit{axis, model, Region{lo, hi}};
+    return MakeFit(p, fit, [] { return false; });
 }

@@ -4,9 +4,23 @@
 // formula and parameters, and kept on the plot until it is switched off or replaced.
 
 #include <string>
+#include <vector>
 
 #include "fitting/records/fit_state.h"
 #include "frame/state/program.h"
+
+// A new fit of `model` to points lo .. hi of trace `axis` (1 left, 2 right), made without keys:
+// the chi-square is shown after each step, a fit with an accepted step replaces the fit on the
+// screen, its parameter line is shown and its curve drawn. What its end has to say ("" for
+// nothing: a fit that met its stop rules) and whether it was made.
+struct FitOutcome {
+    bool made = false;
+    const char* message = "";
+};
+FitOutcome FitStretchOf(Program& p, int axis, FitModel model, int lo, int hi);
+
+// The values of the fit's parameter line in its order (FitResultText).
+std::vector<float> FitLineValues(const FitState& fit, float x0);
 
 // F3 on the second menu page. A new fit is made on its own choices of axis, model and region and
 // replaces the fit on the screen only once a step of it has been accepted: given up before (Esc,

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
-#include "host/host_options.h"
-#include "host/run_end.h"
 #include "frame/menus.h"
 #include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+#include "host/run_end.h"
+#include "remote/commands/remote_control.h"
 #ifdef QL785_HAVE_WINDOW
 #include "host/window_host.h"
 #endif
@@ -27,7 +28,12 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
         headlessOptions.keysPath = o.keysPath;
         headlessOptions.screenshotPath = o.screenshotPath;
         headlessOptions.eventsPath = o.eventsPath;
-        headlessOptions.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
+        // A command server keeps the clock its clients live by.
+        headlessOptions.clock =
+            o.clock == ClockKind::Real || o.listen ? HostClock::Real : HostClock::Virtual;
+        if (o.listen && o.keysPath.empty()) {
+            headlessOptions.scriptEnd = ScriptEnd::RunsOn;
+        }
         auto host = MakeHeadlessHost(headlessOptions);
         headless = host.get();
         return host;
@@ -45,10 +51,26 @@ int Finish(const ProgramEnd& end, HeadlessHost* headless) {
     return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
 }
 
+// The command server of --listen, listening before the program starts up so that a client can
+// connect as soon as the program runs; nothing without --listen. A server that cannot listen
+// ends the run as a bad command line does.
+std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
+    if (!options.listen) {
+        return nullptr;
+    }
+    auto opened = RemoteServer::Open(*options.listen);
+    if (auto* message = std::get_if<std::string>(&opened)) {
+        throw ProgramEnd{EndReason::Usage, {*message}};
+    }
+    return std::get<std::unique_ptr<RemoteServer>>(std::move(opened));
+}
+
 int Run(const ProgramOptions& options) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
+    std::unique_ptr<RemoteServer> server;
     try {
+        server = OpenServer(options);
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
         return Finish(end, nullptr);
@@ -58,10 +80,19 @@ int Run(const ProgramOptions& options) {
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
+    std::unique_ptr<RemoteControl> remote;
     try {
         StartUp(*program, options.link);
+        if (server) {
+            remote = std::make_unique<RemoteControl>(*program, std::move(server),
+                                                     LinkDescription(*program, options.link));
+            remote->Connect();
+        }
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        if (remote) {
+            remote->AnnounceEnd(end.reason == EndReason::LinkLost);
+        }
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.
         if (gfx.displayPage >= 0) {

@@ -77,11 +77,49 @@ constexpr std::array<Command, kMenuActionCount> kCommands = [] {
     return commands;
 }();
 
+// What each command has open while it waits for keys, for a remote command refused meanwhile.
+constexpr std::array<const char*, kMenuActionCount> kOpenNames = [] {
+    std::array<const char*, kMenuActionCount> names{};
+    auto set = [&](MenuAction action, const char* name) {
+        names[static_cast<size_t>(action)] = name;
+    };
+    set(Scan, "the number of scans");
+    set(Setup, "the Setup menu");
+    set(Scale, "the Scale menu");
+    set(Disk, "the Disk menu");
+    set(Cursor, "the cursor");
+    set(Reset, "the reset prompt");
+    set(Smooth, "the smoothing choice");
+    set(Statistics, "the statistics");
+    set(Fit, "the fit");
+    set(Calc, "the Calc menu");
+    set(Label, "the labels");
+    set(Quit, "the quit prompt");
+    set(Summary, "the settings summary");
+    return names;
+}();
+
+// Clears the name of what is open however the command ends.
+struct OpenScope {
+    Program& p;
+    OpenScope(Program& p, MenuAction action) : p(p) {
+        p.frame.openCommand = kOpenNames[static_cast<size_t>(action)];
+    }
+    ~OpenScope() { p.frame.openCommand = nullptr; }
+};
+
 void Perform(Program& p, MenuAction action) {
     if (const Command command = kCommands[static_cast<size_t>(action)]) {
+        const OpenScope open(p, action);
         command(p);
     }
 }
+
+struct MainLoopScope {
+    Program& p;
+    explicit MainLoopScope(Program& p) : p(p) { p.frame.errandAtMainLoop = true; }
+    ~MainLoopScope() { p.frame.errandAtMainLoop = false; }
+};
 
 }  // namespace
 
@@ -123,6 +161,10 @@ bool MainLoopPass(Program& p) {
     const bool collecting = ServiceScan(p) == ScanService::Busy;
     UpdateWindowTitle(p);
     const bool keyed = DispatchKey(p);
+    {
+        const MainLoopScope between(p);
+        p.host.RunErrand();
+    }
     return collecting || keyed;
 }
 
@@ -142,7 +184,6 @@ void ConfirmReset(Program& p) {
     GfxEvent key;
     ReadKey(p, kWait, key);
     if (key.scanCode == FunctionKeyScan(6)) {
-        ResetScan(p);
-        DropRecoveryCopy(p);
+        ResetAcquisition(p);
     }
 }

@@ -33,7 +33,8 @@ bool RedrawsMenuBar(MenuAction action);
 // One non-waiting key read and its dispatch. Returns false when no key was waiting.
 bool DispatchKey(Program& p);
 
-// One pass of the main loop: status poll, scan service, the window's title, key dispatch.
+// One pass of the main loop: status poll, scan service, the window's title, key dispatch, and
+// the host's errand (the command server).
 // Returns whether the pass found anything to do, so that an idle loop can wait a little for
 // the next event.
 bool MainLoopPass(Program& p);

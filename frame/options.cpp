@@ -103,6 +103,16 @@ std::optional<std::string> Apply(ProgramOptions& o, const std::string& name, Cur
             return error;
         }
         return AddDriveMapping(o.drives, mapping);
+    } else if (name == "--listen") {
+        std::string text;
+        if (auto error = needValue(text)) {
+            return error;
+        }
+        auto address = ParseListenAddress(text);
+        if (const auto* message = std::get_if<std::string>(&address)) {
+            return *message;
+        }
+        o.listen = std::get<ListenAddress>(address);
     } else if (name == "--help" || name == "-h") {
         o.help = true;
     } else {
@@ -122,8 +132,9 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
             return *error;
         }
     }
-    if (options.host == HostKind::Headless && options.keysPath.empty() && !options.help) {
-        return std::string("--headless needs --keys FILE");
+    if (options.host == HostKind::Headless && options.keysPath.empty() && !options.listen &&
+        !options.help) {
+        return std::string("--headless needs --keys FILE or --listen");
     }
     if (options.link.gpibAddress && !options.link.gpibController) {
         return std::string("--gpib-address needs --gpib-controller");
@@ -140,7 +151,9 @@ std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
+           "             [--listen [HOST:]PORT]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
+           "       ql785 --headless --listen [HOST:]PORT [--keys FILE] [other options]\n"
            "Runs in the current directory, which must hold QL785.CFG.\n";
 }

@@ -9,6 +9,7 @@
 #include "base/dos_names.h"
 #include "gfx/gfx.h"
 #include "link/open_link.h"
+#include "remote/listen_address.h"
 
 enum class HostKind { Window, Headless };
 enum class ClockKind { Virtual, Real };
@@ -21,7 +22,8 @@ struct ProgramOptions {
     std::string eventsPath;      // headless: the event log
     ClockKind clock = ClockKind::Virtual;
     LinkOptions link;
-    DriveMap drives;  // --drive C=DIR
+    DriveMap drives;                      // --drive C=DIR
+    std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
     bool help = false;
 };
 

@@ -62,6 +62,7 @@ int16_t GfxReadEvent(Gfx& g, int wait, GfxEvent& event) {
             event = GfxEvent{0, 0, static_cast<uint16_t>(g.host.Ticks() & 0xFFFF)};
             return 0;
         }
+        g.host.RunErrand();
         g.host.Idle(kIdleMilliseconds);
     }
 }

@@ -43,8 +43,28 @@ class Host {
 
     // Takes the next live key typed on the keyboard, without waiting.
     virtual bool TakeKey(GfxEvent& event) = 0;
-    // Called when the program has nothing to do: may sleep up to `milliseconds` or until a key.
+    // Called when the program has nothing to do: may sleep up to `milliseconds` or until a key,
+    // or until the descriptor given to WakeOnReadable is readable.
     virtual void Idle(int milliseconds) = 0;
+    // A descriptor (the command server's) whose readiness ends an Idle at once; -1 for none.
+    // Hosts that cannot watch one sleep their whole Idle.
+    virtual void WakeOnReadable(int descriptor) { (void)descriptor; }
+
+    // Work the program does wherever it waits for a key and on every pass of its main loop:
+    // the command server answering its clients. It is not re-entered: work that itself waits
+    // does not run it again.
+    void SetErrand(std::function<void()> errand) { errand_ = std::move(errand); }
+    void RunErrand() {
+        if (!errand_ || inErrand_) {
+            return;
+        }
+        inErrand_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{inErrand_};
+        errand_();
+    }
 
     // The picture may have changed; hosts with a screen present it at their own frame rate.
     // `generation` grows whenever anything is drawn, so an unchanged picture costs nothing.
@@ -78,4 +98,6 @@ class Host {
 
   private:
     EndHandler endHandler_;
+    std::function<void()> errand_;
+    bool inErrand_ = false;
 };

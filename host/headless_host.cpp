@@ -1,6 +1,9 @@
 #include "host/headless_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <limits>
 
 #include "base/quoted_text.h"
 #include "host/png_writer.h"
@@ -85,10 +88,16 @@ bool HeadlessHost::ReachKey() {
                        {"Key script line " + std::to_string(step.line) + ": " + shot.message}});
         }
     }
+    if (options_.scriptEnd == ScriptEnd::RunsOn) {
+        return false;
+    }
     ReportEnd({HostEndKind::ScriptEnded, {"Key script finished"}});
 }
 
 int64_t HeadlessHost::MicrosecondsUntilDue() {
+    if (next_ >= steps_.size() && options_.scriptEnd == ScriptEnd::RunsOn) {
+        return std::numeric_limits<int64_t>::max();  // nothing is ever due
+    }
     if (next_ >= steps_.size() || steps_[next_].kind != StepKind::Wait || !waiting_) {
         return 0;
     }
@@ -100,6 +109,13 @@ void HeadlessHost::Idle(int milliseconds) {
     int64_t sleep = int64_t{milliseconds} * 1000;
     if (options_.clock == HostClock::Real) {
         sleep = std::min(sleep, MicrosecondsUntilDue());
+        if (wakeDescriptor_ >= 0) {
+            // The real clock's sleep, cut short when the descriptor becomes readable.
+            pollfd watched{wakeDescriptor_, POLLIN, 0};
+            const timespec timeout{sleep / 1'000'000, (sleep % 1'000'000) * 1000};
+            ::ppoll(&watched, 1, &timeout, nullptr);
+            return;
+        }
     }
     clock_->SleepFor(sleep);
 }

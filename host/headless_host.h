@@ -15,8 +15,13 @@
 
 enum class HostClock { Virtual, Real };
 
+// What the end of the key script means: the end of the run, or nothing (a service driven by
+// the command server alone, which runs until it is told to end).
+enum class ScriptEnd { EndsRun, RunsOn };
+
 struct HeadlessOptions {
     HostClock clock = HostClock::Virtual;
+    ScriptEnd scriptEnd = ScriptEnd::EndsRun;
     std::string eventsPath;      // the event log; empty for none
     std::string screenshotPath;  // the picture at the end of the run; empty for none
 };
@@ -32,6 +37,7 @@ class HeadlessHost : public Host {
     void WaitForNextTick() override { clock_->WaitForNextTick(); }
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
+    void WakeOnReadable(int descriptor) override { wakeDescriptor_ = descriptor; }
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override;
@@ -71,4 +77,5 @@ class HeadlessHost : public Host {
     SafeFile log_;
     FileOutcome logFailure_;  // the first failed write of the log
     bool logFailureReported_ = false;
+    int wakeDescriptor_ = -1;
 };

@@ -80,10 +80,14 @@ HeadlessOptions HeadlessOptionsOf(const HostOptions& o) {
     headless.clock = o.clock;
     headless.eventsPath = o.eventsPath;
     headless.screenshotPath = o.screenshotPath;
+    headless.scriptEnd = o.scriptEnd;
     return headless;
 }
 
 std::unique_ptr<HeadlessHost> MakeHeadlessHost(const HostOptions& o) {
+    if (o.keysPath.empty() && o.scriptEnd == ScriptEnd::RunsOn) {
+        return std::make_unique<HeadlessHost>("", HeadlessOptionsOf(o));
+    }
     FileRead script = ReadRegularFile(o.keysPath, kKeyScriptMaxBytes);
     if (!script.outcome.ok) {
         throw HostEnd{HostEndKind::Failed, {script.outcome.message}};

@@ -20,6 +20,7 @@ struct HostOptions {
     std::string screenshotPath;  // headless: the screen at the end
     std::string eventsPath;      // headless: the event log
     HostClock clock = HostClock::Virtual;
+    ScriptEnd scriptEnd = ScriptEnd::EndsRun;  // RunsOn: a service, which may have no script
 };
 
 // A command line taken one word at a time.

@@ -8,8 +8,13 @@
 
 #include <SDL.h>
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -263,6 +268,7 @@ class SdlWindowHost : public WindowHost {
     void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
+    void WakeOnReadable(int descriptor) override { wakeDescriptor_ = descriptor; }
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
     void TextScreen() override;
     void Beep() override { speaker_.Beep(); }
@@ -275,6 +281,7 @@ class SdlWindowHost : public WindowHost {
     void Attend();
     void Hand(const Surface* shown, const Palette& palette, uint64_t generation);
     void Wake();
+    void SignalKeyEvent();  // from either thread
 
     // On the window's thread.
     void RunWindow(DisplaySpec display);
@@ -329,12 +336,20 @@ class SdlWindowHost : public WindowHost {
     std::mutex uploadedMutex_;  // argb_ is read by WaitUntilShown
     Argb32Frame argb_;
 
+    // The program's thread's own: the descriptor that ends an Idle besides keys, and the event
+    // counter the window's thread signals a key or the window's end on, which an Idle that
+    // watches the descriptor polls beside it.
+    int wakeDescriptor_ = -1;
+    int keyEvents_ = -1;
+
     std::thread thread_;
     sigset_t programSignals_{};  // the program thread's signal mask before the window
 };
 
 SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock)
-    : clock_(std::move(clock)), speaker_(*clock_) {
+    : clock_(std::move(clock)),
+      speaker_(*clock_),
+      keyEvents_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     thread_ = std::thread(&SdlWindowHost::RunWindow, this, display);
     // SDL turns SIGINT and SIGTERM into a quit event at the next pump of its events. Sent to the
     // process they must reach the window's thread, whose event wait they interrupt: the
@@ -363,6 +378,9 @@ SdlWindowHost::~SdlWindowHost() {
     Wake();
     thread_.join();
     pthread_sigmask(SIG_SETMASK, &programSignals_, nullptr);
+    if (keyEvents_ >= 0) {
+        close(keyEvents_);
+    }
 }
 
 // --- The program's thread ---
@@ -394,9 +412,33 @@ bool SdlWindowHost::TakeKey(GfxEvent& event) {
 
 void SdlWindowHost::Idle(int milliseconds) {
     Attend();
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                      [&] { return !keys_.empty() || closed_; });
+    if (wakeDescriptor_ < 0 || keyEvents_ < 0) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                          [&] { return !keys_.empty() || closed_; });
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!keys_.empty() || closed_) {
+            return;
+        }
+    }
+    // A key or the window's end counts on keyEvents_ after it is recorded, so one that came
+    // since the look above ends the poll at once.
+    std::array<pollfd, 2> watched{{{keyEvents_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}}};
+    poll(watched.data(), watched.size(), milliseconds);
+    uint64_t count = 0;
+    while (read(keyEvents_, &count, sizeof count) > 0) {
+    }
+}
+
+void SdlWindowHost::SignalKeyEvent() {
+    if (keyEvents_ >= 0) {
+        const uint64_t one = 1;
+        while (write(keyEvents_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 void SdlWindowHost::WaitForNextTick() {
@@ -627,6 +669,7 @@ void SdlWindowHost::Deliver(PcKey key) {
         keys_.push_back(key);
     }
     changed_.notify_all();
+    SignalKeyEvent();
 }
 
 void SdlWindowHost::NoteClosed() {
@@ -635,6 +678,7 @@ void SdlWindowHost::NoteClosed() {
         closed_ = true;
     }
     changed_.notify_all();
+    SignalKeyEvent();
 }
 
 void SdlWindowHost::ApplyTitle() {

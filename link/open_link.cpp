@@ -69,6 +69,23 @@ void OpenLink(Program& p, const LinkOptions& options) {
     p.transport = std::move(result.opened);
 }
 
+std::string LinkDescription(const Program& p, const LinkOptions& options) {
+    if (options.gpibController) {
+        return "gpib controller " + *options.gpibController;
+    }
+    switch (p.link.linkKind) {
+        case kLinkDemonstration:
+            return "demonstration";
+        case kLinkNationalInstruments:
+            return options.gpibCounter == GpibCounter::Board ? "gpib board" : "gpib simulated";
+        case kLinkCardTms9914:
+        case kLinkCardNec7210:
+            return "gpib card";
+        default:
+            return "serial " + SerialDevice(p.link.linkKind, options.serialDevice);
+    }
+}
+
 void EndForOpenFailure(Program& p, const OpenFailure& failure) {
     switch (failure.kind) {
         case OpenFailureKind::Lost:

@@ -32,6 +32,10 @@ struct LinkOptions {
 // program. A link that cannot be opened ends the program (EndForOpenFailure).
 void OpenLink(Program& p, const LinkOptions& options);
 
+// The link the configuration and the command line choose, in words: "demonstration",
+// "serial /dev/ttyS0", "gpib board", "gpib card", "gpib controller /dev/ttyUSB0".
+std::string LinkDescription(const Program& p, const LinkOptions& options);
+
 // How start-up ends when the link cannot be opened: a refused first bus command is a lost link,
 // an unknown counter name leaves graphics and ends with its line, anything else ends with the
 // transport's lines.

@@ -175,6 +175,10 @@ void SmoothCommand(Program& p) {
     if (p.cancel) {
         return;
     }
+    SmoothAxis(p, axis, choice);
+}
+
+void SmoothAxis(Program& p, int axis, int choice) {
     p.processing.smoothChoice = static_cast<int16_t>(choice);
     SmoothTrace(SmoothingCoefficients(choice), CompleteTrace(p, axis));
     RedrawTraces(p);

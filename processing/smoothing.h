@@ -25,3 +25,6 @@ std::span<const float> SmoothingCoefficients(int choice);
 // Picks an axis and a window, starting at the window picked last, smooths the axis' trace with
 // it and redraws the traces. Esc in either step changes nothing.
 void SmoothCommand(Program& p);
+// The command's action once axis (1 left, 2 right) and window (0 to 3, as offered) are chosen;
+// the window becomes the one the command offers first.
+void SmoothAxis(Program& p, int axis, int choice);

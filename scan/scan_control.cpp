@@ -8,6 +8,7 @@
 #include "display/channels.h"
 #include "display/field/text_field.h"
 #include "display/plot.h"
+#include "files/recovery_copy.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
 #include "link/command_channel.h"
@@ -46,10 +47,16 @@ void StartScan(Program& p) {
         p.scan.scansRequested = ScansFromTyped(typed);
     }
     // The data arrays hold 2000 points; a counter set for more is told about, not overrun.
-    p.scan.pointsPerScan = static_cast<int16_t>(std::min<int>(p.settings.scanPoints, kMaxPoints));
     if (p.settings.scanPoints > kMaxPoints) {
         MessageBox(p, " Only the first 2000 points are kept ");
     }
+    StartAcquisition(p);
+}
+
+}  // namespace
+
+void StartAcquisition(Program& p) {
+    p.scan.pointsPerScan = static_cast<int16_t>(std::min<int>(p.settings.scanPoints, kMaxPoints));
     p.scan.currentScan = 1;
     for (int i = 1; i <= p.scan.pointsPerScan; ++i) {
         p.data.countsA[i] = 0;
@@ -62,6 +69,8 @@ void StartScan(Program& p) {
     SendCommand(p, "NE0;CS\r");
     p.settings.scanEndAction = 0;
 }
+
+namespace {
 
 // The count of one counter at the current point; nothing when the reply is not a number.
 std::optional<int32_t> QueryCount(Program& p, const char* counter, const std::string& pointText) {
@@ -99,21 +108,36 @@ void FinishPoint(Program& p) {
 }  // namespace
 
 void ScanKey(Program& p) {
-    ScanState& s = p.scan;
+    const ScanState& s = p.scan;
     if (s.scanPaused) {
-        s.scanPaused = false;
-        CopyScanParameters(p.settings, p.scan);
-        SendCommand(p, "CS\r");
+        ResumeScan(p);
     } else if (s.scanRunning) {
-        s.scanPaused = true;
-        SendCommand(p, "CH\r");
-    } else if (s.currentPoint < s.pointsPerScan || s.currentPoint == 1) {
-        // A scan of a single point never leaves point 1, so point 1 alone allows a start (a
-        // finished one-point scan can therefore be started again without a reset).
+        PauseScan(p);
+    } else if (ScanMayStart(s)) {
         StartScan(p);
     } else {
-        MessageBox(p, " Must Reset Before Starting Scan ");
+        MessageBox(p, kMustResetText);
     }
+}
+
+bool ScanMayStart(const ScanState& s) {
+    // A scan of a single point never leaves point 1, so point 1 alone allows a start (a
+    // finished one-point scan can therefore be started again without a reset).
+    return !s.scanRunning && !s.scanPaused &&
+           (s.currentPoint < s.pointsPerScan || s.currentPoint == 1);
+}
+
+void PauseScan(Program& p) {
+    p.scan.scanPaused = true;
+    SendCommand(p, "CH\r");
+    Tell(p, AcquisitionStep::Pause);
+}
+
+void ResumeScan(Program& p) {
+    p.scan.scanPaused = false;
+    CopyScanParameters(p.settings, p.scan);
+    SendCommand(p, "CS\r");
+    Tell(p, AcquisitionStep::Resume);
 }
 
 void ResetScan(Program& p) {
@@ -124,6 +148,12 @@ void ResetScan(Program& p) {
     p.scan.scanPaused = false;
     p.fit.fitActive = false;
     SendCommand(p, "CR\r");
+}
+
+void ResetAcquisition(Program& p) {
+    ResetScan(p);
+    DropRecoveryCopy(p);
+    Tell(p, AcquisitionStep::Reset);
 }
 
 ScanService ServiceScan(Program& p) {

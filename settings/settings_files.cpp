@@ -40,18 +40,44 @@ void ListSettingsFiles(Program& p) {
     DirectoryList(p, kSettingsPattern, LoadSettingsFile);
 }
 
-void LoadSettingsFile(Program& p, const std::string& fullName) {
+namespace {
+
+// The file's settings and macros taken and sent to the counter; its comment, or nothing when
+// the file could not be read and nothing changed.
+std::optional<Comment> TakeSettingsFile(Program& p, const std::string& fullName) {
     const FileRead read =
         ReadRegularFile(DiskPath(p, fullName).string(), kSettingsFileSize, LargerFile::ReadStart);
     const auto contents = read.outcome.ok ? DecodeSettingsFile(read.bytes) : std::nullopt;
     if (!contents) {
-        FileErrorMessage(p, fullName);
-        return;
+        return std::nullopt;
     }
     p.settings = contents->settings;
     p.macros = contents->macros;
     SendAllSettings(p);
     // The points shown and scanned follow what the counter confirmed, as after a setup edit.
     AdoptScanPoints(p);
-    ShowFileComment(p, contents->comment);
+    return contents->comment;
+}
+
+}  // namespace
+
+void LoadSettingsFile(Program& p, const std::string& fullName) {
+    if (const auto comment = TakeSettingsFile(p, fullName)) {
+        ShowFileComment(p, *comment);
+    } else {
+        FileErrorMessage(p, fullName);
+    }
+}
+
+bool ReadSettingsFile(Program& p, const std::string& fullName) {
+    const auto comment = TakeSettingsFile(p, fullName);
+    if (comment) {
+        DrawFileComment(p, *comment);
+    }
+    return comment.has_value();
+}
+
+bool WriteSettingsFile(Program& p, const std::string& fullName, const Comment& comment) {
+    const std::string bytes = EncodeSettingsFile({comment, p.settings, p.macros});
+    return WriteFileSafely(DiskPath(p, fullName).string(), bytes).ok;
 }

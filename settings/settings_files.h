@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "files/records/data_file.h"
 #include "frame/state/program.h"
 
 // F4: the file name entry, then the file created, the comment typed and the file written.
@@ -18,3 +19,9 @@ void ListSettingsFiles(Program& p);
 // shows the file's comment. A file that cannot be read or is shorter than a settings file shows
 // the file error message and changes nothing.
 void LoadSettingsFile(Program& p, const std::string& fullName);
+
+// Without keys or waiting: the file written with the settings, the macros and the comment
+// (false when it could not be), and loaded as LoadSettingsFile does with its comment on the
+// prompt line only (false when it could not be read, and nothing changed).
+bool WriteSettingsFile(Program& p, const std::string& fullName, const Comment& comment);
+bool ReadSettingsFile(Program& p, const std::string& fullName);

@@ -140,6 +140,7 @@ void WaitForKey(Program& p, Recording closingKey) {
             ReadAllSettings(p);
             DrawSummary(p);
         }
+        p.host.RunErrand();
         p.host.Idle(kIdleMilliseconds);
     }
 }

@@ -14,6 +14,7 @@ struct FitState {
     int16_t fitLast = 0;
     int16_t fitTerms = 0;  // 2, 4 or 3 parameters for the three models
     std::array<float, 4> fitParam{};
+    float fitChiSquare = 0;  // the chi-square shown for the fit
     // The entry the model list opens on: the one highlighted last, also in a fit given up
     // before it ran, which leaves the fit above as it was.
     FitModel listedModel = FitModel::Linear;

@@ -77,9 +77,13 @@ void ConfirmQuit(Program& p) {
     GfxEvent key;
     ReadKey(p, kWait, key);
     if (key.scanCode == FunctionKeyScan(1)) {
-        LeaveGraphics(p);
-        GfxStopEvents(p.gfx);
-        EndProgram(EndReason::Quit, {"End of QL785 program"});
+        QuitProgram(p);
     }
     SetPen(p, Pen::Normal);
+}
+
+void QuitProgram(Program& p) {
+    LeaveGraphics(p);
+    GfxStopEvents(p.gfx);
+    EndProgram(EndReason::Quit, {"End of QL785 program"});
 }

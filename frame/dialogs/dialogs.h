@@ -9,3 +9,5 @@ GfxRect MessageBoxRect(Program& p, const char* text);
 
 // "Confirm:  F1 Quit"; F1 leaves graphics and ends the program.
 void ConfirmQuit(Program& p);
+// The confirmed quit: leaves graphics and ends the program with "End of QL785 program".
+[[noreturn]] void QuitProgram(Program& p);

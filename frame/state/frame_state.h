@@ -14,6 +14,10 @@ struct FrameState {
     bool layoutScaled = false;
     bool summaryShown = false;  // the settings summary is on the screen, waiting for its key
     DriveMap drives;            // where drive letters of file names lie (--drive)
+    // What the command of the key being acted on has open ("the Disk menu"); null between keys.
+    const char* openCommand = nullptr;
+    // The host's errand runs from the main loop itself, between keys, not inside a wait.
+    bool errandAtMainLoop = false;
 
     static std::array<char, 30> InitialDataPath() {
         std::array<char, 30> path;

@@ -13,6 +13,9 @@ enum class AcquisitionStep {
     Start,    // a run of scans has begun, its counts set to 0
     Point,    // a point was collected and its scan goes on
     ScanEnd,  // the last point of a scan was collected; the run's next scan has not begun
+    Pause,    // the run was paused
+    Resume,   // the paused run goes on
+    Reset,    // the acquisition was reset
 };
 
 struct UpwardCalls {

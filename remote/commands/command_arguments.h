@@ -1,0 +1,38 @@
+#pragma once
+// Reading the parameters of a remote command: their number, the axis and the point numbers of
+// a region, whole numbers within bounds, texts, and the names of files given remotely.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "remote/commands/remote_commands.h"
+
+// Whether the command has from `least` to `most` parameters; fails it (-109, -108) otherwise.
+bool ParameterCount(Request& r, size_t least, size_t most);
+
+// Parameter `i` as a whole number from `lo` to `hi`; fails the command (-104 for no number,
+// -222 outside the bounds) otherwise.
+std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi);
+
+// Parameter `i` as one of `words` (short or long forms, e.g. "LEFT", "GAUSsian"): its index.
+// Fails the command (-224) otherwise.
+std::optional<size_t> WordChoice(Request& r, size_t i, std::initializer_list<const char*> words);
+
+// Parameter `i` as a quoted text of at most `longest` characters.
+std::optional<std::string> QuotedTextOf(Request& r, size_t i, size_t longest);
+
+// LEFT or RIGHT as axis 1 or 2, refused (-221) when the axis shows no channel.
+std::optional<int> TraceAxis(Request& r, size_t i);
+
+// Points `first` .. `last` of parameters i and i + 1: 1 <= first < last <= completed points.
+struct PointRange {
+    int first;
+    int last;
+};
+std::optional<PointRange> Region(Request& r, size_t i);
+
+// A file name given remotely stays within the drive directories: no ".." among its parts and
+// no path from the root. The message saying what is wrong with it, or nothing.
+std::optional<std::string> RemoteNameError(std::string_view name);

@@ -1,0 +1,44 @@
+#pragma once
+// The command server bound to the program: its clients' commands run on the program's own
+// loop through the same actions as the keys, and streaming clients hear of every point and
+// event of the acquisition.
+//
+// The host runs Serve as its errand (Host::SetErrand): on every pass of the main loop, where a
+// command that changes something runs, and wherever the program waits for a key, where only
+// queries are answered (a change is refused with -221 naming what the keyboard has open). The
+// host's Idle wakes when the server's descriptor is readable.
+
+#include <memory>
+#include <string>
+
+#include "frame/state/program.h"
+#include "remote/remote_server.h"
+
+class RemoteControl {
+  public:
+    // Serves `server` for `p`; `link` is what *IDN? names the link by.
+    RemoteControl(Program& p, std::unique_ptr<RemoteServer> server, std::string link);
+
+    // Connects the control to the program: the host's errand and wake descriptor, and the
+    // acquisition's steps (after the calls start-up connected, which it keeps).
+    void Connect();
+
+    // Answers clients without waiting; `place` says whether changes may run now.
+    enum class Place { MainLoop, InsideDialog };
+    void Serve(Place place);
+
+    // The program ends: streams hear why ("link_lost" first when the link was lost) and get
+    // what waits for them as far as their sockets take it now.
+    void AnnounceEnd(bool linkLost);
+
+    Program& program() { return p_; }
+    const std::string& link() const { return link_; }
+    void Broadcast(const std::string& line);
+
+  private:
+    void Step(AcquisitionStep step);
+
+    Program& p_;
+    std::unique_ptr<RemoteServer> server_;
+    std::string link_;
+};

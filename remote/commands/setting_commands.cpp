@@ -1,0 +1,102 @@
+#include "remote/commands/setting_commands.h"
+
+#include <limits>
+#include <optional>
+
+#include "base/dos_names.h"
+#include "remote/commands/command_arguments.h"
+#include "settings/records/command_tables.h"
+#include "settings/settings_exchange.h"
+
+namespace {
+
+// A setting of either table by its mnemonic (the settings-changed status is none).
+struct SettingCommand {
+    int number = 0;
+    bool real = false;
+};
+
+std::optional<SettingCommand> FindSetting(std::string_view mnemonic) {
+    for (int n = 1; n <= kIntegerSettingCount; ++n) {
+        if (EqualIgnoringCase(IntegerCommandAt(n).mnemonic, mnemonic)) {
+            return SettingCommand{n, false};
+        }
+    }
+    for (int n = 1; n <= kRealCommandCount; ++n) {
+        if (EqualIgnoringCase(RealCommandAt(n).mnemonic, mnemonic)) {
+            return SettingCommand{n, true};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingCommand> SettingOf(Request& r) {
+    auto found = FindSetting(r.node);
+    if (!found) {
+        r.Fail(ScpiCode::UndefinedHeader, r.command.header + ": no setting " + r.node);
+    }
+    return found;
+}
+
+// The value as the record keeps it: the counter B and T inputs as the index of their option
+// lists, as the setup screens and the settings file hold them.
+std::string ValueText(Program& p, const SettingCommand& c) {
+    if (c.real) {
+        return RealText(RealCommandAt(c.number).field(p.settings));
+    }
+    return std::to_string(IntegerCommandAt(c.number).field(p.settings));
+}
+
+}  // namespace
+
+Handled SetSetting(Request& r) {
+    const auto setting = SettingOf(r);
+    if (!setting || !ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    if (setting->real) {
+        const std::optional<float> value = RealOf(r.command.parameters[0]);
+        if (!value) {
+            r.Fail(ScpiCode::DataTypeError,
+                   "\"" + r.command.parameters[0].text + "\" is no number");
+            return Handled::Done;
+        }
+        // As a number typed on a setup screen: stored into the field, then sent and read back.
+        RealCommandAt(setting->number).field(r.p.settings) = *value;
+        SetRealSetting(r.p, setting->number);
+        return Handled::Done;
+    }
+    const auto value =
+        WholeNumber(r, 0, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+    if (!value) {
+        return Handled::Done;
+    }
+    if (setting->number == kScanPointsCommand) {
+        SetScanPoints(r.p, static_cast<float>(*value));
+    } else {
+        ChooseSetting(r.p, setting->number, static_cast<int16_t>(*value));
+    }
+    return Handled::Done;
+}
+
+Handled Setting(Request& r) {
+    if (const auto setting = SettingOf(r)) {
+        r.Answer(ValueText(r.p, *setting));
+    }
+    return Handled::Done;
+}
+
+Handled AllSettings(Request& r) {
+    std::string line;
+    auto add = [&](std::string_view mnemonic, const std::string& value) {
+        line += (line.empty() ? "" : ",") + std::string(mnemonic) + "=" + value;
+    };
+    for (int n = 1; n <= kIntegerSettingCount; ++n) {
+        add(IntegerCommandAt(n).mnemonic, ValueText(r.p, {n, false}));
+    }
+    for (int n = 1; n <= kRealCommandCount; ++n) {
+        add(RealCommandAt(n).mnemonic, ValueText(r.p, {n, true}));
+    }
+    r.Answer(line);
+    return Handled::Done;
+}

@@ -1,0 +1,184 @@
+#include "remote/commands/trace_commands.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "display/channels.h"
+#include "files/file_names.h"
+#include "fitting/curve_fit.h"
+#include "fitting/region_statistics.h"
+#include "gfx/png_image.h"
+#include "processing/smoothing.h"
+#include "remote/commands/command_arguments.h"
+
+namespace {
+
+// The window sizes in the order the smoothing command offers them.
+constexpr std::array<int64_t, kSmoothingChoices> kWindows{5, 11, 17, 25};
+
+template <typename T>
+std::string Joined(std::span<const T> values) {
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        if constexpr (std::is_same_v<T, float>) {
+            line += RealText(values[i]);
+        } else {
+            line += std::to_string(values[i]);
+        }
+    }
+    return line;
+}
+
+template <typename T>
+void AnswerValues(Request& r, std::span<const T> values) {
+    if (r.connection.form == DataForm::Real32) {
+        r.Answer(DefiniteBlock(LittleEndianBytes(values)));
+    } else {
+        r.Answer(Joined(values));
+    }
+}
+
+}  // namespace
+
+Handled TracePoints(Request& r) {
+    r.Answer(std::to_string(CompletePoints(r.p.scan)));
+    return Handled::Done;
+}
+
+Handled TraceData(Request& r) {
+    if (!ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    const auto which = WordChoice(r, 0, {"A", "B", "X", "LEFT", "RIGHT"});
+    if (!which) {
+        return Handled::Done;
+    }
+    const size_t n = static_cast<size_t>(std::max(0, CompletePoints(r.p.scan)));
+    switch (*which) {
+        case 0:
+            AnswerValues<int32_t>(r, std::span(r.p.data.countsA).subspan(1, n));
+            break;
+        case 1:
+            AnswerValues<int32_t>(r, std::span(r.p.data.countsB).subspan(1, n));
+            break;
+        default: {
+            // X is axis 3, LEFT 1, RIGHT 2.
+            const size_t axis = *which == 2 ? 3 : *which - 2;
+            AnswerValues<float>(r, std::span(r.p.traces.values[axis]).subspan(1, n));
+        }
+    }
+    return Handled::Done;
+}
+
+Handled SetDataForm(Request& r) {
+    if (!ParameterCount(r, 1, 2)) {
+        return Handled::Done;
+    }
+    const auto form = WordChoice(r, 0, {"ASCii", "REAL"});
+    if (!form) {
+        return Handled::Done;
+    }
+    const size_t count = r.command.parameters.size();
+    if (*form == 0 && count > 1) {
+        r.Fail(ScpiCode::ParameterNotAllowed, "ASCII takes no length");
+        return Handled::Done;
+    }
+    if (*form == 1 && count > 1 && !WholeNumber(r, 1, 32, 32)) {
+        return Handled::Done;
+    }
+    r.connection.form = *form == 0 ? DataForm::Ascii : DataForm::Real32;
+    return Handled::Done;
+}
+
+Handled DataForm(Request& r) {
+    r.Answer(r.connection.form == DataForm::Ascii ? "ASC" : "REAL,32");
+    return Handled::Done;
+}
+
+Handled Smooth(Request& r) {
+    if (!ParameterCount(r, 2, 2)) {
+        return Handled::Done;
+    }
+    const auto window = WholeNumber(r, 0, 5, 25);
+    if (!window) {
+        return Handled::Done;
+    }
+    const auto choice = std::find(kWindows.begin(), kWindows.end(), *window);
+    if (choice == kWindows.end()) {
+        r.Fail(ScpiCode::IllegalParameterValue, "the windows are 5, 11, 17 and 25 points");
+        return Handled::Done;
+    }
+    if (const auto axis = TraceAxis(r, 1)) {
+        SmoothAxis(r.p, *axis, static_cast<int>(choice - kWindows.begin()));
+    }
+    return Handled::Done;
+}
+
+Handled Statistics(Request& r) {
+    if (!ParameterCount(r, 3, 3)) {
+        return Handled::Done;
+    }
+    const auto axis = TraceAxis(r, 0);
+    const auto region = axis ? Region(r, 1) : std::nullopt;
+    if (!region) {
+        return Handled::Done;
+    }
+    const RegionStatistics s =
+        ComputeRegionStatistics(r.p.traces, *axis, region->first, region->last);
+    const std::vector<float> values{s.mean, s.variance, s.totalArea, s.baselineArea, s.netArea};
+    r.Answer(Joined<float>(values));
+    return Handled::Done;
+}
+
+Handled Fit(Request& r) {
+    if (!ParameterCount(r, 4, 4)) {
+        return Handled::Done;
+    }
+    const auto model = WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential"});
+    const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
+    const auto region = axis ? Region(r, 2) : std::nullopt;
+    if (!region) {
+        return Handled::Done;
+    }
+    const FitOutcome outcome =
+        FitStretchOf(r.p, *axis, static_cast<FitModel>(*model), region->first, region->last);
+    if (!outcome.made) {
+        r.Fail(ScpiCode::ExecutionError, std::string(Trimmed(outcome.message)));
+    }
+    return Handled::Done;
+}
+
+Handled FitParameters(Request& r) {
+    const FitState& fit = r.p.fit;
+    if (!fit.fitActive) {
+        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
+        return Handled::Done;
+    }
+    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit.fitFirst)];
+    r.Answer(Joined<float>(FitLineValues(fit, x0)));
+    return Handled::Done;
+}
+
+Handled FitChiSquare(Request& r) {
+    if (!r.p.fit.fitActive) {
+        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
+        return Handled::Done;
+    }
+    r.Answer(RealText(r.p.fit.fitChiSquare));
+    return Handled::Done;
+}
+
+Handled Picture(Request& r) {
+    const Surface* shown = r.p.gfx.Shown();
+    const std::string png = shown ? PngImageOf(*shown, r.p.gfx.palette) : std::string();
+    if (png.empty()) {
+        r.Fail(ScpiCode::ExecutionError, "no picture is shown");
+        return Handled::Done;
+    }
+    r.Answer(DefiniteBlock(png));
+    return Handled::Done;
+}

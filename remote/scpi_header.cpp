@@ -1,0 +1,116 @@
+#include "remote/scpi_header.h"
+
+#include <vector>
+
+#include "base/dos_names.h"
+
+namespace {
+
+struct PatternNode {
+    std::string_view text;  // short form: its leading capitals, digits and '*'
+    bool optional = false;
+    bool any = false;
+};
+
+struct Pattern {
+    std::vector<PatternNode> nodes;
+    bool query = false;
+};
+
+// "SYSTem:ERRor[:NEXT]?" as nodes SYSTem, ERRor, [NEXT] and the query mark.
+Pattern ParsePattern(std::string_view pattern) {
+    Pattern parsed;
+    if (pattern.ends_with('?')) {
+        parsed.query = true;
+        pattern.remove_suffix(1);
+    }
+    size_t at = 0;
+    while (at < pattern.size()) {
+        bool optional = false;
+        if (pattern[at] == '[') {
+            optional = true;
+            ++at;
+        }
+        if (at < pattern.size() && pattern[at] == ':') {
+            ++at;
+        }
+        size_t end = at;
+        while (end < pattern.size() && pattern[end] != ':' && pattern[end] != '[' &&
+               pattern[end] != ']') {
+            ++end;
+        }
+        const std::string_view text = pattern.substr(at, end - at);
+        parsed.nodes.push_back({text, optional, text == "<>"});
+        at = end;
+        if (at < pattern.size() && pattern[at] == ']') {
+            ++at;
+        }
+    }
+    return parsed;
+}
+
+std::string_view ShortForm(std::string_view longForm) {
+    size_t n = 0;
+    while (n < longForm.size() && !(longForm[n] >= 'a' && longForm[n] <= 'z')) {
+        ++n;
+    }
+    return longForm.substr(0, n);
+}
+
+bool NodeMatches(const PatternNode& node, std::string_view given) {
+    if (node.any) {
+        return !given.empty();
+    }
+    return EqualIgnoringCase(given, node.text) || EqualIgnoringCase(given, ShortForm(node.text));
+}
+
+std::vector<std::string_view> HeaderNodes(std::string_view header) {
+    std::vector<std::string_view> nodes;
+    if (header.starts_with(':')) {
+        header.remove_prefix(1);
+    }
+    size_t at = 0;
+    for (;;) {
+        const size_t colon = header.find(':', at);
+        nodes.push_back(header.substr(at, colon == std::string_view::npos ? colon : colon - at));
+        if (colon == std::string_view::npos) {
+            return nodes;
+        }
+        at = colon + 1;
+    }
+}
+
+// Matches nodes from `p` and `h` on; an optional node is tried both present and left out.
+bool Match(const std::vector<PatternNode>& pattern, size_t p,
+           const std::vector<std::string_view>& header, size_t h, std::string& captured) {
+    if (p == pattern.size()) {
+        return h == header.size();
+    }
+    const PatternNode& node = pattern[p];
+    if (h < header.size() && NodeMatches(node, header[h]) &&
+        Match(pattern, p + 1, header, h + 1, captured)) {
+        if (node.any) {
+            captured = std::string(header[h]);
+        }
+        return true;
+    }
+    return node.optional && Match(pattern, p + 1, header, h, captured);
+}
+
+}  // namespace
+
+std::optional<std::string> MatchHeader(std::string_view pattern, std::string_view header) {
+    const Pattern parsed = ParsePattern(pattern);
+    const bool query = header.ends_with('?');
+    if (query != parsed.query) {
+        return std::nullopt;
+    }
+    if (query) {
+        header.remove_suffix(1);
+    }
+    std::string captured;
+    if (!Match(parsed.nodes, 0, HeaderNodes(header), 0, captured)) {
+        return std::nullopt;
+    }
+    return captured;
+}

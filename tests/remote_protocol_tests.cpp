@@ -1,0 +1,245 @@
+// The command server's protocol on its own: headers, lines, parameters, numbers, blocks, the
+// error queue and the line framing.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "remote/line_framer.h"
+#include "remote/scpi_error.h"
+#include "remote/scpi_header.h"
+#include "remote/scpi_line.h"
+#include "remote/scpi_values.h"
+
+namespace {
+
+TEST(ScpiHeader, ShortAndLongFormsInAnyCaseMatch) {
+    struct Case {
+        const char* pattern;
+        const char* header;
+        bool matches;
+    };
+    const std::vector<Case> cases{
+        {"SCAN:COUNt", "SCAN:COUN", true},
+        {"SCAN:COUNt", "scan:count", true},
+        {"SCAN:COUNt", "Scan:Count", true},
+        {"SCAN:COUNt", ":SCAN:COUN", true},
+        {"SCAN:COUNt", "SCAN:COU", false},     // neither form
+        {"SCAN:COUNt", "SCAN:COUNTS", false},  // longer than the long form
+        {"SCAN:COUNt", "SCAN:COUN?", false},   // a query is another header
+        {"SCAN:COUNt?", "SCAN:COUN?", true},
+        {"SCAN:COUNt?", "SCAN:COUN", false},
+        {"SYSTem:ERRor[:NEXT]?", "SYST:ERR?", true},
+        {"SYSTem:ERRor[:NEXT]?", "system:error:next?", true},
+        {"SYSTem:ERRor[:NEXT]?", "SYST:NEXT?", false},
+        {"SYSTem:ERRor[:NEXT]?", "SYST:ERR:NEX?", false},
+        {"*IDN?", "*idn?", true},
+        {"*IDN?", "IDN?", false},
+        {"INITiate[:IMMediate]", "INIT", true},
+        {"INITiate[:IMMediate]", "initiate:imm", true},
+        {"SCAN:RESET", "SCAN:RES", false},  // SCAN:RESume's short form, not RESET's
+        {"SCAN:RESume", "SCAN:RES", true},
+        {"SCAN:RESume", "SCAN:RESET", false},
+        {"SCAN", "SCAN:", false},
+        {"SCAN:COUNt", "SCAN::COUN", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchHeader(c.pattern, c.header).has_value(), c.matches)
+            << c.pattern << " against " << c.header;
+    }
+}
+
+TEST(ScpiHeader, AnyNodeHandsBackWhatWasGiven) {
+    EXPECT_EQ(MatchHeader("SETTings:<>", "sett:dl0"), "dl0");
+    EXPECT_EQ(MatchHeader("SETTings:<>?", "SETTINGS:NP?"), "NP");
+    EXPECT_FALSE(MatchHeader("SETTings:<>", "SETT"));
+    EXPECT_FALSE(MatchHeader("SETTings:<>", "SETT:NP:X"));
+    EXPECT_EQ(MatchHeader("SCAN:COUNt", "SCAN:COUN"), "");
+}
+
+std::vector<CommandText> Split(const std::string& line) {
+    auto split = SplitLine(line);
+    if (const auto* error = std::get_if<ScpiError>(&split)) {
+        ADD_FAILURE() << line << " refused: " << ErrorAnswer(*error);
+        return {};
+    }
+    return std::get<std::vector<CommandText>>(split);
+}
+
+TEST(ScpiLine, CommandsAndParametersAreReadApart) {
+    const auto commands =
+        Split("SCAN:COUN 3; *OPC? ;MMEM:STOR:DATA \"a;b, \"\"c\"\"\" , \"note\";CALC:SMO 5,LEFT;");
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].header, "SCAN:COUN");
+    ASSERT_EQ(commands[0].parameters.size(), 1u);
+    EXPECT_EQ(commands[0].parameters[0].text, "3");
+    EXPECT_EQ(commands[0].parameters[0].kind, Parameter::Kind::Word);
+    EXPECT_EQ(commands[1].header, "*OPC?");
+    EXPECT_TRUE(commands[1].parameters.empty());
+    ASSERT_EQ(commands[2].parameters.size(), 2u);
+    EXPECT_EQ(commands[2].parameters[0].kind, Parameter::Kind::Text);
+    EXPECT_EQ(commands[2].parameters[0].text, "a;b, \"c\"");
+    EXPECT_EQ(commands[2].parameters[1].text, "note");
+    ASSERT_EQ(commands[3].parameters.size(), 2u);
+    EXPECT_EQ(commands[3].parameters[1].text, "LEFT");
+}
+
+TEST(ScpiLine, EmptyLinesAndTabsAreNothing) {
+    EXPECT_TRUE(Split("").empty());
+    EXPECT_TRUE(Split(" ; ;").empty());
+    const auto commands = Split("\tSCAN:COUN\t7\t");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].parameters[0].text, "7");
+}
+
+TEST(ScpiLine, BadLinesAreRefusedWithTheirError) {
+    struct Case {
+        std::string line;
+        ScpiCode code;
+    };
+    const std::vector<Case> cases{
+        {"SCAN:COUN 3\x01", ScpiCode::InvalidCharacter},
+        {std::string("SCAN:COUN \0", 11), ScpiCode::InvalidCharacter},
+        {"MMEM:STOR:DATA \"caf\xe9\"", ScpiCode::InvalidCharacter},
+        {"SCAN:COUN\r3", ScpiCode::InvalidCharacter},
+        {"MMEM:LOAD:DATA \"open", ScpiCode::SyntaxError},
+        {"CALC:SMO 5,,LEFT", ScpiCode::SyntaxError},
+        {"CALC:SMO 5,", ScpiCode::SyntaxError},
+        {"MMEM:LOAD:DATA \"a\"b", ScpiCode::SyntaxError},
+        {"MMEM:LOAD:DATA a\"b\"", ScpiCode::SyntaxError},
+    };
+    for (const Case& c : cases) {
+        const auto split = SplitLine(c.line);
+        const auto* error = std::get_if<ScpiError>(&split);
+        ASSERT_NE(error, nullptr) << c.line;
+        EXPECT_EQ(error->code, c.code) << c.line;
+    }
+}
+
+TEST(ScpiValues, RealsReadBackBitForBit) {
+    const std::vector<float> values{0.1f,
+                                    -0.0f,
+                                    1.0f / 3.0f,
+                                    1e-7f,
+                                    16777217.0f,
+                                    std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::denorm_min(),
+                                    std::numeric_limits<float>::min(),
+                                    -123456.789f};
+    for (const float v : values) {
+        const std::string text = RealText(v);
+        const std::optional<float> back = RealOf({Parameter::Kind::Word, text});
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(*back), std::bit_cast<uint32_t>(v)) << text;
+        // What a client reading the text as a double and narrowing it gets, too.
+        EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(std::stod(text))),
+                  std::bit_cast<uint32_t>(v))
+            << text;
+    }
+    EXPECT_EQ(RealText(0.1f), "0.1");
+}
+
+TEST(ScpiValues, NumbersOfParameters) {
+    struct Case {
+        Parameter parameter;
+        std::optional<int64_t> integer;
+        std::optional<float> real;
+    };
+    using enum Parameter::Kind;
+    const std::vector<Case> cases{
+        {{Word, "5"}, 5, 5.0f},
+        {{Word, "+5"}, 5, 5.0f},
+        {{Word, "-12"}, -12, -12.0f},
+        {{Word, "5.0"}, 5, 5.0f},
+        {{Word, "2e3"}, 2000, 2000.0f},
+        {{Word, "2.5"}, std::nullopt, 2.5f},
+        {{Word, "five"}, std::nullopt, std::nullopt},
+        {{Word, "5x"}, std::nullopt, std::nullopt},
+        {{Word, "1e99"}, std::nullopt, std::nullopt},
+        {{Text, "5"}, std::nullopt, std::nullopt},  // a quoted string is no number
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IntegerOf(c.parameter), c.integer) << c.parameter.text;
+        EXPECT_EQ(RealOf(c.parameter), c.real) << c.parameter.text;
+    }
+}
+
+TEST(ScpiValues, BlocksAndLittleEndianValues) {
+    EXPECT_EQ(DefiniteBlock(""), "#10");
+    EXPECT_EQ(DefiniteBlock("hello"), "#15hello");
+    EXPECT_EQ(DefiniteBlock(std::string(1234, 'x')).substr(0, 6), "#41234");
+    const std::vector<int32_t> counts{1, -2};
+    EXPECT_EQ(LittleEndianBytes(counts), std::string("\x01\0\0\0\xfe\xff\xff\xff", 8));
+    const std::vector<float> reals{1.0f};
+    EXPECT_EQ(LittleEndianBytes(reals), std::string("\0\0\x80\x3f", 4));
+    EXPECT_EQ(QuotedString("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+TEST(ErrorQueue, OldestFirstAndOverflowReplacesTheNewest) {
+    ErrorQueue queue;
+    EXPECT_EQ(ErrorAnswer(queue.Take()), "0,\"No error\"");
+    queue.Push({ScpiCode::UndefinedHeader, "FOO"});
+    queue.Push({ScpiCode::DataOutOfRange, "say \"x\""});
+    EXPECT_EQ(ErrorAnswer(queue.Take()), "-113,\"Undefined header; FOO\"");
+    EXPECT_EQ(ErrorAnswer(queue.Take()), "-222,\"Data out of range; say \"\"x\"\"\"");
+    for (size_t i = 0; i < kErrorQueueLength + 3; ++i) {
+        queue.Push({ScpiCode::UndefinedHeader, std::to_string(i)});
+    }
+    EXPECT_EQ(queue.Size(), kErrorQueueLength);
+    EXPECT_EQ(ErrorAnswer(queue.Take()), "-113,\"Undefined header; 0\"");
+    ScpiError last;
+    while (queue.Size() > 0) {
+        last = queue.Take();
+    }
+    EXPECT_EQ(last.code, ScpiCode::QueueOverflow);
+    queue.Push({ScpiCode::UndefinedHeader, ""});
+    queue.Clear();
+    EXPECT_EQ(queue.Take().code, ScpiCode::NoError);
+}
+
+TEST(LineFramer, LinesComeWholeWithCrLfAcceptedInAnyPieces) {
+    LineFramer framer;
+    framer.Add("SCAN:CO");
+    EXPECT_FALSE(framer.Take());
+    framer.Add("UN 3\r");
+    EXPECT_FALSE(framer.Take());
+    framer.Add("\n*IDN?\nSYST:ERR?\r\n\nlast");
+    EXPECT_EQ(framer.Take(), "SCAN:COUN 3");
+    EXPECT_EQ(framer.Take(), "*IDN?");
+    EXPECT_EQ(framer.Take(), "SYST:ERR?");
+    EXPECT_EQ(framer.Take(), "");
+    EXPECT_FALSE(framer.Take());
+    framer.Add("\n");
+    EXPECT_EQ(framer.Take(), "last");
+    EXPECT_FALSE(framer.Overrun());
+}
+
+TEST(LineFramer, ALineBeyondItsBoundIsAnOverrunWhetherCompleteOrNot) {
+    struct Case {
+        std::string bytes;
+        bool overrun;
+    };
+    const std::vector<Case> cases{
+        {std::string(16, 'x') + "\n", false},  {std::string(16, 'x') + "\r\n", false},
+        {std::string(17, 'x') + "\n", true},   {std::string(17, 'x'), true},
+        {"ok\n" + std::string(17, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        LineFramer framer(16);
+        framer.Add(c.bytes);
+        while (framer.Take()) {
+        }
+        EXPECT_EQ(framer.Overrun(), c.overrun) << c.bytes.size();
+        framer.Add("more\n");
+        if (c.overrun) {
+            EXPECT_FALSE(framer.Take());  // nothing more is taken from that client
+        }
+    }
+}
+
+}  // namespace
