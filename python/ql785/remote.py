@@ -60,6 +60,12 @@ class Fit(namedtuple("Fit", "model trace first last parameters chi_square")):
     Gaussian c, a, x0 and w, its centre x0 and width w in point numbers)."""
 
 
+def real(text):
+    """A real of the program's answers: a float32 written so that it reads back bit for bit,
+    given as that float32's exact value."""
+    return float(np.float32(text))
+
+
 def quoted(text):
     """A text parameter: in double quotes, a quote inside written twice."""
     return '"' + str(text).replace('"', '""') + '"'
@@ -272,7 +278,7 @@ class Remote:
     def stats(self, trace="LEFT", first=1, last=None):
         """The statistics of the region from point `first` to `last` (default: the last point)."""
         last = self.points() if last is None else last
-        values = (float(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
+        values = (real(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
         return Statistics(*values)
 
     def fit(self, model="GAUS", trace="LEFT", first=1, last=None):
@@ -283,8 +289,8 @@ class Remote:
             raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
         last = self.points() if last is None else last
         self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
-        values = [float(v) for v in self.query("CALC:FIT:PAR?").split(",")]
-        chi_square = float(self.query("CALC:FIT:CHIS?"))
+        values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
+        chi_square = real(self.query("CALC:FIT:CHIS?"))
         return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
 
     def screenshot(self):
@@ -327,7 +333,7 @@ class Settings(Mapping):
 
 
 def _setting_value(mnemonic, text):
-    return int(text) if mnemonic.upper() in INTEGER_SETTINGS else float(text)
+    return int(text) if mnemonic.upper() in INTEGER_SETTINGS else real(text)
 
 
 class Stream:

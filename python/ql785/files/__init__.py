@@ -6,7 +6,7 @@ A file that QL785 would refuse raises FileRefused saying why. Every writer write
 beside the target and renames it over the target once it is complete.
 """
 
-from ._disk import FileRefused
+from ._disk import FileRefused, write_file_safely
 from .config_file import LINK_KINDS, ConfigFile, parse_config_file, read_config_file, write_config_file
 from .data_file import (
     CHANNEL_NAMES,
@@ -49,5 +49,6 @@ __all__ = [
     "read_settings_file",
     "write_config_file",
     "write_data_file",
+    "write_file_safely",
     "write_settings_file",
 ]

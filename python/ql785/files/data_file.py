@@ -194,6 +194,20 @@ class DataFile:
         rise = np.float32(v1 - v0)
         return v0 + (point - p0).astype(np.float32) * rise / np.float32(int(p1) - int(p0))
 
+    def csv(self):
+        """The file as text for spreadsheets, as ql530-export writes it: a "#" line with the
+        comment, the column names (x, left and right with their axes' channels) and one row per
+        point, each real in the shortest form that reads back as the same float32."""
+        names = self.channels
+        lines = [
+            f"# {self.comment}",
+            f"point,countsA,countsB,x ({names['x']}),left ({names['left']}),right ({names['right']})",
+        ]
+        columns = zip(self.counts_a.tolist(), self.counts_b.tolist(), self.x, self.left, self.right)
+        for point, (a, b, x, left, right) in enumerate(columns, start=1):
+            lines.append(f"{point},{a},{b},{real_text(x)},{real_text(left)},{real_text(right)}")
+        return "\n".join(lines) + "\n"
+
     def to_bytes(self):
         points = max(self.state.pointsPerScan, 0)
         if points != self.points:
@@ -204,6 +218,17 @@ class DataFile:
 
     def __repr__(self):
         return f"<DataFile {self.points} points, channels {self.channels}, comment {self.comment!r}>"
+
+
+def real_text(value):
+    """The shortest text that reads back as the same float32: plain or exponent notation,
+    whichever is shorter (plain on a tie), as C++'s to_chars writes it."""
+    value = np.float32(value)
+    if not np.isfinite(value):
+        return "nan" if np.isnan(value) else ("-inf" if value < 0 else "inf")
+    plain = np.format_float_positional(value, unique=True, trim="-")
+    exponent = np.format_float_scientific(value, unique=True, trim="-", exp_digits=2)
+    return exponent if len(exponent) < len(plain) else plain
 
 
 def channel_name(number):
