@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A sweep of gate A's delay: for each delay, one scan with port 1 stepping through the
 resonance, saved as SWEEP001.530, SWEEP002.530, ...; a Gaussian fitted to each scan's left
-trace; the centres and widths with their files in sweep.csv and a plot in sweep.png.
+trace; the centres and widths with their files in sweep.csv, a plot in sweep.png, and the
+program's screen at the last fit in screen.png.
 
     python3 gate_delay_sweep.py [--delays 0,1e-7,...] [--points N] [--out DIR]
                                 [--connect HOST:PORT | --demonstration | --device PATH]
@@ -13,6 +14,7 @@ it drives a QL785 already started with --listen, whose data path then receives t
 
 import argparse
 import csv
+import io
 import pathlib
 
 import matplotlib
@@ -23,6 +25,11 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 import ql785  # noqa: E402
+from ql785.files import write_file_safely  # noqa: E402
+
+
+def simulator_options(args):
+    return (["--setup", args.simulator_setup] if args.simulator_setup else []) + (["--seed", args.seed] if args.seed else [])
 
 
 def arguments():
@@ -35,6 +42,7 @@ def arguments():
     where.add_argument("--demonstration", action="store_true", help="QL785 in demonstration mode")
     where.add_argument("--device", help="the serial device of a counter")
     parser.add_argument("--simulator-setup", help="commands the simulated counter carries out at power-on")
+    parser.add_argument("--seed", help="the simulated counter's random seed, for counts that come out the same")
     return parser.parse_args()
 
 
@@ -72,10 +80,11 @@ def sweep(remote, delays, points):
 
 
 def write_csv(rows, path):
-    with open(path, "w", newline="") as f:
-        writer = csv.DictWriter(f, fieldnames=list(rows[0]))
-        writer.writeheader()
-        writer.writerows(rows)
+    text = io.StringIO()
+    writer = csv.DictWriter(text, fieldnames=list(rows[0]), lineterminator="\n")
+    writer.writeheader()
+    writer.writerows(rows)
+    write_file_safely(path, text.getvalue().encode())
 
 
 def plot(rows, scans, path):
@@ -91,7 +100,9 @@ def plot(rows, scans, path):
     amplitudes.plot(delays, [row["amplitude"] for row in rows], "s--", color="tab:orange")
     amplitudes.set_ylabel("amplitude a (counts)", color="tab:orange")
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    picture = io.BytesIO()
+    figure.savefig(picture, format="png", dpi=100)
+    write_file_safely(path, picture.getvalue())
 
 
 def main():
@@ -102,13 +113,14 @@ def main():
         program = ql785.Remote(args.connect)  # its data path receives the data files
     else:
         link = "demonstration" if args.demonstration else (args.device or "simulator")
-        options = ["--setup", args.simulator_setup] if args.simulator_setup else []
+        options = simulator_options(args)
         program = ql785.session(args.out, link=link, simulator_options=options)
     with program as remote:
         rows, scans = sweep(remote, delays, args.points)
+        write_file_safely(args.out / "screen.png", remote.screenshot())  # the screen, the last fit drawn
     write_csv(rows, args.out / "sweep.csv")
     plot(rows, scans, args.out / "sweep.png")
-    print(f"{args.out / 'sweep.csv'} and {args.out / 'sweep.png'} written")
+    print(f"sweep.csv, sweep.png and screen.png written in {args.out}")
 
 
 if __name__ == "__main__":

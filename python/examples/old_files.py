@@ -6,10 +6,12 @@ ql530-export writes, and an overview of all their traces in overview.png.
 
 Each FILE.530 of FOLDER (the extension in any case) becomes DIR/FILE.csv; a file QL785 would
 refuse is named with the reason and left out. Without FOLDER, three acquisitions are made first
-with QL785 headless against the simulated counter, in DIR/made, and converted.
+with QL785 headless against the simulated counter (port 1 stepping through its resonance), in
+DIR/made, and converted.
 """
 
 import argparse
+import io
 import pathlib
 import sys
 
@@ -22,20 +24,29 @@ import ql785  # noqa: E402
 from ql785.files import FileRefused, read_data_file, write_file_safely  # noqa: E402
 
 
+def simulator_options(args):
+    return (["--setup", args.simulator_setup] if args.simulator_setup else []) + (["--seed", args.seed] if args.seed else [])
+
+
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("folder", nargs="?", type=pathlib.Path, help="the folder of .530 files")
     parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path("old_files"), help="where the files go")
     parser.add_argument("--simulator-setup", help="commands the simulated counter carries out at power-on")
+    parser.add_argument("--seed", help="the simulated counter's random seed, for counts that come out the same")
     return parser.parse_args()
 
 
-def make_acquisitions(directory, simulator_setup):
-    """Three files as QL785 saves them: a plain scan, two scans summed, and a smoothed one."""
+def make_acquisitions(directory, args):
+    """Three files as QL785 saves them, port 1 stepping through the simulated resonance: one
+    scan, two scans summed, and those smoothed."""
     directory.mkdir(parents=True, exist_ok=True)
-    options = ["--setup", simulator_setup] if simulator_setup else []
+    options = simulator_options(args)
     with ql785.session(directory, simulator_options=options) as remote:
         remote.settings["NP"] = 100
+        remote.settings["PM1"] = 1  # port 1 "Scanning", from 0 by 0.01 a point
+        remote.settings["PL1"] = 0.0
+        remote.settings["PY1"] = 0.01
         remote.scan()
         remote.save_data("RUN1", "one scan")
         remote.scan(scans=2)
@@ -70,13 +81,15 @@ def overview(files, path):
     axes.set_title(f"{len(files)} data files")
     axes.legend(fontsize=8)
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    picture = io.BytesIO()
+    figure.savefig(picture, format="png", dpi=100)
+    write_file_safely(path, picture.getvalue())
 
 
 def main():
     args = arguments()
     args.out.mkdir(parents=True, exist_ok=True)
-    folder = args.folder or make_acquisitions(args.out / "made", args.simulator_setup)
+    folder = args.folder or make_acquisitions(args.out / "made", args)
     files = convert(folder, args.out)
     overview(files, args.out / "overview.png")
     print(f"{len(files)} CSV files and {args.out / 'overview.png'} written")
