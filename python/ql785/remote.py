@@ -290,7 +290,7 @@ class Remote:
         last = self.points() if last is None else last
         self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
         values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
-        chi_square = real(self.query("CALC:FIT:CHIS?"))
+        chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
         return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
 
     def screenshot(self):
@@ -347,7 +347,7 @@ class Stream:
         if address is None:
             raise ValueError("a stream needs a TCP address; this VISA resource has none")
         self._connection = _Connection(SocketTransport(*address, timeout), timeout)
-        self._connection.send(b"SYST:STRE ON\n")
+        self._connection.send(b"SYSTEM:STREAM ON\n")
         self._ended = False
         # A round trip on the commanding connection after the stream's request has been sent:
         # the program takes the two in one pass, so the stream is on before any later command.

@@ -35,17 +35,31 @@ def test_a_two_scan_acquisition_reads_back_as_the_file_it_saved(remote):
 
 
 def test_the_stream_sees_every_point_in_order_and_the_end(remote):
+    remote.settings["NP"] = 10
     with remote.stream() as stream:
-        remote.scan(scans=2, points=10, wait=False)
+        remote.reset()
+        remote.scan(scans=2, wait=False)
         items = list(stream.until_end())
     events = [item for item in items if isinstance(item, ql785.Event)]
     points = [item for item in items if isinstance(item, ql785.Point)]
-    assert [e.name for e in events] == ["start", "scan_end", "scan_end"]
-    assert events[0].fields == {"scans": 2, "points": 10}
+    assert [e.name for e in events] == ["reset", "start", "scan_end", "scan_end"]
+    assert events[1].fields == {"scans": 2, "points": 10}
+    assert [e.fields["last"] for e in events[2:]] == [False, True]
     assert [(p.scan, p.point) for p in points] == [(s, i) for s in (1, 2) for i in range(1, 11)]
     last_scan = points[10:]
     assert [p.a for p in last_scan] == remote.data("A").tolist()
     assert [p.left for p in last_scan] == remote.data("LEFT").tolist()
+
+
+def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
+    remote.scan(points=2000, wait=False)
+    remote.pause()
+    paused = remote.status()
+    assert paused.state == "PAUSED" and paused.point < 2000
+    with pytest.raises(ql785.RemoteError, match="paused"):
+        remote.wait()  # it would never end by itself
+    remote.resume()
+    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
 
 
 @pytest.mark.parametrize(
@@ -118,7 +132,9 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
     with ql785.session(tmp_path, link="demonstration") as remote:
         assert remote.idn().link == "demonstration"
         assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
+        stream = remote.stream()
         remote.exit()
+        assert list(stream) == [ql785.Event("exit", {})]  # and then the iteration ends
         with pytest.raises(ql785.ConnectionLost):
             remote.status()
     assert (tmp_path / "QL785.CFG").exists()
