@@ -85,7 +85,7 @@ def bench_data(build_dir):
     setup = ["--setup", "NP2000;CP2,1E3", "--seed", "785"]  # 0.1 ms a point
     with ql785.session(simulator_options=setup, build_dir=build_dir, timeout=30) as remote:
         remote.scan(points=2000, timeout=120)
-        raw = socket.create_connection(remote._connection.transport.address)
+        raw = socket.create_connection(remote.address)
         raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         raw.sendall(b"FORM REAL,32\n")
         block = raw_block(raw)

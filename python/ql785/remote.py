@@ -95,6 +95,11 @@ class Remote:
         self.directory = None  # where the program runs, when session() started it
         self.settings = Settings(self)
 
+    @property
+    def address(self):
+        """(host, port) of the connection; None for a VISA resource that is no TCP socket."""
+        return self._connection.transport.address
+
     # --- the exchange -------------------------------------------------------------------------
 
     def write(self, command):
@@ -284,7 +289,7 @@ class Remote:
     def fit(self, model="GAUS", trace="LEFT", first=1, last=None):
         """Fits LIN, GAUS or EXP to the region as F3 does (the curve is drawn) and gives the
         parameters of the line shown and the chi-square."""
-        model = model.upper()[:4].rstrip("E")
+        model = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)
         if model not in FIT_MODELS:
             raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
         last = self.points() if last is None else last
@@ -343,7 +348,7 @@ class Stream:
     iteration ends when the program ends. Use it as a context manager or close() it."""
 
     def __init__(self, remote, timeout):
-        address = remote._connection.transport.address
+        address = remote.address
         if address is None:
             raise ValueError("a stream needs a TCP address; this VISA resource has none")
         self._connection = _Connection(SocketTransport(*address, timeout), timeout)

@@ -94,14 +94,20 @@ def test_settings_are_what_the_counter_kept(remote):
 
 
 def test_analysis_commands_give_their_results(remote):
-    remote.settings["PM1"] = 1  # port 1 scanning: the simulated counter's resonance
+    remote.settings["PM1"] = 1  # port 1 scanning from 0 by 0.01: the resonance at 0.5
+    remote.settings["PL1"] = 0.0
+    remote.settings["PY1"] = 0.01
     remote.scan(points=100)
     left = remote.data("LEFT").astype(np.float64)
     stats = remote.stats("LEFT", 11, 60)
     assert stats.mean == pytest.approx(left[10:60].mean(), rel=1e-5)
     fit = remote.fit("GAUSSIAN", "LEFT", 1, 100)
     assert list(fit.parameters) == ["c", "a", "x0", "w"] and fit.chi_square > 0
-    assert 1 <= fit.parameters["x0"] <= 100  # the peak's centre, in points
+    assert 45 <= fit.parameters["x0"] <= 57  # the peak's centre, in points
+    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100)  # the resonance's far side
+    assert list(falling.parameters) == ["c", "a", "b", "x0"] and falling.parameters["x0"] == 51.0
+    line = remote.fit("LIN", "LEFT", 1, 30)
+    assert list(line.parameters) == ["a", "b", "x0"] and line.parameters["a"] > 0  # rising to the peak
     remote.smooth(11, "LEFT")
     smoothed = remote.data("LEFT")
     assert not np.array_equal(smoothed, left.astype(np.float32)) and np.array_equal(remote.data("A"), left.astype(np.int32))
@@ -119,7 +125,7 @@ def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
 
 
 def test_a_pyvisa_resource_is_a_remote_too(remote):
-    host, port = remote._connection.transport.address
+    host, port = remote.address
     with ql785.Remote(f"TCPIP::{host}::{port}::SOCKET") as visa:
         assert visa.idn() == remote.idn()
         remote.scan(points=50)
