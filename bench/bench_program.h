@@ -12,9 +12,9 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "gfx/gfx.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
+#include "gfx/gfx.h"
 #include "link/open_link.h"
 #include "tests/support/scratch_dir.h"
 

@@ -11,9 +11,9 @@
 #include "bench/targets.h"
 #include "display/autoscale.h"
 #include "display/channels.h"
-#include "host/argb_frame.h"
 #include "display/plot.h"
 #include "frame/screen/screen.h"
+#include "host/argb_frame.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "gfx/gfx_files.h"
 #include "files/disk_files.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
+#include "gfx/gfx_files.h"
 #include "settings/boxes/boxes.h"
 
 namespace {

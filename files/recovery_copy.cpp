@@ -81,6 +81,9 @@ void OfferRecoveryCopy(Program& p) {
                " Scans get no recovery copy while it is there ");
         return;
     }
+    if (!p.frame.keyboard) {
+        return;  // a service without keys leaves the copy as it is, as any key but F1 does
+    }
     ClearPromptLine(p);
     const std::string question =
         "Interrupted scan in " + r.fullName + ": F1 to load it; anything else to leave it";

@@ -7,9 +7,9 @@
 
 #include "base/dos_names.h"
 #include "base/safe_file.h"
-#include "gfx/png_image.h"
 #include "files/disk_files.h"
 #include "frame/screen/screen.h"
+#include "gfx/png_image.h"
 #include "settings/boxes/boxes.h"
 
 namespace {

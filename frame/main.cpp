@@ -62,7 +62,12 @@ std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
     if (auto* message = std::get_if<std::string>(&opened)) {
         throw ProgramEnd{EndReason::Usage, {*message}};
     }
-    return std::get<std::unique_ptr<RemoteServer>>(std::move(opened));
+    auto server = std::get<std::unique_ptr<RemoteServer>>(std::move(opened));
+    // Told on the error output, where the program's own output does not go: the port chosen
+    // for port 0 is known only now.
+    std::cerr << "ql785: listening on " << options.listen->host << ":" << server->Port()
+              << std::endl;
+    return server;
 }
 
 int Run(const ProgramOptions& options) {
@@ -80,6 +85,7 @@ int Run(const ProgramOptions& options) {
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
+    program->frame.keyboard = !(options.host == HostKind::Headless && options.keysPath.empty());
     std::unique_ptr<RemoteControl> remote;
     try {
         StartUp(*program, options.link);

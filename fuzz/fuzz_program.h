@@ -7,10 +7,10 @@
 #include <deque>
 
 #include "base/keys.h"
-#include "gfx/host.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
+#include "gfx/host.h"
 
 class FuzzHost : public Host {
   public:

@@ -23,6 +23,16 @@ std::string Failure(const std::string& what) {
     return "Cannot " + what + ": " + std::strerror(errno);
 }
 
+// A socket closed with input unread resets the connection, and the client may lose the last
+// answer with it: the answer is followed by the end of the output, and what the client sent
+// is read away first.
+void EndGently(int socket) {
+    ::shutdown(socket, SHUT_WR);
+    std::array<char, 16 * 1024> buffer;
+    while (::recv(socket, buffer.data(), buffer.size(), 0) > 0) {
+    }
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<RemoteServer>, std::string> RemoteServer::Open(
@@ -66,13 +76,15 @@ RemoteServer::~RemoteServer() {
 }
 
 void RemoteServer::Pump() {
-    Accept();
     for (auto& c : connections_) {
         if (!c->Gone()) {
             Read(*c);
         }
         c->Flush();
     }
+    // Clients that left make room before new ones are counted.
+    Settle();
+    Accept();
 }
 
 void RemoteServer::Accept() {
@@ -138,6 +150,9 @@ void RemoteServer::Settle() {
     for (size_t i = 0; i < connections_.size();) {
         RemoteConnection& c = *connections_[i];
         if (c.Gone() || (c.Closing() && !c.HasOutput())) {
+            if (!c.Gone()) {
+                EndGently(c.Socket());
+            }
             ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.Socket(), nullptr);
             connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
             watchingOutput_.erase(watchingOutput_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -28,8 +28,8 @@ class RemoteServer {
     int WakeDescriptor() const { return epoll_; }
     uint16_t Port() const { return port_; }
 
-    // Without waiting: takes new connections (one past the limit is told so and closed),
-    // reads what clients sent into their line framers and sends what waits for them.
+    // Without waiting: reads what clients sent into their line framers, sends what waits for
+    // them, and takes new connections (one past the limit is told so and closed).
     void Pump();
     // After the connections' input was acted on: closes those that are gone or done, and
     // watches those with output waiting for room to send it.

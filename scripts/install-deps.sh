@@ -6,9 +6,10 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back; Debian's own Python 3 with numpy, pytest, the VISA
-# backend, matplotlib, setuptools and venv for the Python package in python/ and its tests.
-# scripts/bench.sh installs what its measurements
+# damage extension to read the window back; Debian's own Python 3 with numpy, pytest, PyVISA with
+# its pure-Python backend (which drives the command server in its test), matplotlib, setuptools
+# and venv for the Python package in python/ and its tests. scripts/bench.sh installs what its
+# measurements
 # under X need itself.
 packages=(
   build-essential cmake pkg-config git

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "gfx/gfx.h"
 #include "frame/keyboard/key_decision.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
+#include "gfx/gfx.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/screen_program.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/keys.h"
-#include "gfx/font.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
+#include "gfx/font.h"
 #include "settings/boxes/boxes.h"
 #include "tests/support/recording_transport.h"
 

@@ -9,9 +9,9 @@
 
 #include "base/keys.h"
 #include "display/field/text_field.h"
+#include "frame/screen/screen.h"
 #include "gfx/font.h"
 #include "gfx/gfx.h"
-#include "frame/screen/screen.h"
 #include "tests/support/fake_host.h"
 
 namespace {

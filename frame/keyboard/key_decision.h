@@ -4,9 +4,9 @@
 
 #include <cstddef>  // macro_store.h uses size_t
 
-#include "gfx/gfx_types.h"
 #include "frame/state/frame_state.h"
 #include "frame/state/macro_store.h"
+#include "gfx/gfx_types.h"
 
 enum class KeyAction {
     StartRecording,  // Ctrl+F1..F5 while idle; `slot` is the slot to record into

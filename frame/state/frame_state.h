@@ -16,6 +16,9 @@ struct FrameState {
     DriveMap drives;            // where drive letters of file names lie (--drive)
     // What the command of the key being acted on has open ("the Disk menu"); null between keys.
     const char* openCommand = nullptr;
+    // False for a service driven by its command server alone (no key script): nothing waits for
+    // a key that cannot come.
+    bool keyboard = true;
     // The host's errand runs from the main loop itself, between keys, not inside a wait.
     bool errandAtMainLoop = false;
 

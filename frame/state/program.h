@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "config/link_config.h"
-#include "gfx/gfx.h"
 #include "display/records/scan_state.h"
 #include "files/records/recovery_state.h"
 #include "fitting/records/fit_state.h"
@@ -15,6 +14,7 @@
 #include "frame/state/screen_layout.h"
 #include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
+#include "gfx/gfx.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
 #include "processing/records/processing_state.h"

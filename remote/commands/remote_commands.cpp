@@ -158,7 +158,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SYSTem:ERRor[:NEXT]?", Anytime, NextError},
     {"SYSTem:VERSion?", Anytime, Version},
     {"SYSTem:EXIT", BetweenKeys, Exit},
-    {"SYSTem:STReam", Anytime, Stream},
+    {"SYSTem:STREam", Anytime, Stream},
     {"SETTings:ALL?", Anytime, AllSettings},
     {"SETTings:<>", BetweenKeys, SetSetting},
     {"SETTings:<>?", Anytime, Setting},

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/gfx.h"
 #include "frame/state/program.h"
+#include "gfx/gfx.h"
 #include "link/transport/transport.h"
 #include "tests/support/fake_host.h"
 

@@ -2,10 +2,10 @@
 // A Program on a FakeHost with the screen laid out and live keys switched on, as start-up leaves
 // it: the base of tests that drive menus, boxes and prompts.
 
-#include "gfx/gfx.h"
 #include "frame/screen/screen.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
+#include "gfx/gfx.h"
 #include "tests/support/fake_host.h"
 
 struct ScreenProgram {
