@@ -9,8 +9,7 @@ set -euo pipefail
 # damage extension to read the window back; Debian's own Python 3 with numpy, pytest, PyVISA with
 # its pure-Python backend (which drives the command server in its test), matplotlib, setuptools
 # and venv for the Python package in python/ and its tests. scripts/bench.sh installs what its
-# measurements
-# under X need itself.
+# measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
