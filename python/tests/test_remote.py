@@ -1,6 +1,7 @@
 """The remote control against QL785 headless and the simulated counter, started by session()."""
 
 import socket
+import subprocess
 import threading
 
 import numpy as np
@@ -144,6 +145,18 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
         with pytest.raises(ql785.ConnectionLost):
             remote.status()
     assert (tmp_path / "QL785.CFG").exists()
+
+
+def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_path):
+    simulator = subprocess.Popen([programs["ql530-sim"], *FAST], stdout=subprocess.PIPE, text=True)
+    try:
+        device = simulator.stdout.readline().strip()
+        with ql785.session(tmp_path, link=device) as remote:
+            assert remote.idn().link == f"serial {device}"
+            assert remote.scan(points=5).state == "DONE"
+    finally:
+        simulator.terminate()
+        simulator.wait(10)
 
 
 def test_a_session_refuses_a_directory_configured_for_another_link(build_dir, tmp_path):
