@@ -14,8 +14,8 @@ def find_program(name, build_dir=None):
     for place in places:
         candidate = place / name
         if candidate.is_file() and os.access(candidate, os.X_OK):
-            return candidate
+            return candidate.resolve()  # the programs run in directories of their own
     found = shutil.which(name)
     if found:
-        return pathlib.Path(found)
+        return pathlib.Path(found).resolve()
     raise FileNotFoundError(f"{name} is in none of {', '.join(map(str, places))} nor on the PATH")

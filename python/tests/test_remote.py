@@ -1,5 +1,6 @@
 """The remote control against QL785 headless and the simulated counter, started by session()."""
 
+import os
 import socket
 import subprocess
 import threading
@@ -136,7 +137,8 @@ def test_a_pyvisa_resource_is_a_remote_too(remote):
 
 
 def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp_path):
-    with ql785.session(tmp_path, link="demonstration") as remote:
+    # The build tree named relative to where the script runs, not to where the program runs.
+    with ql785.session(tmp_path, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
         assert remote.idn().link == "demonstration"
         assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
         stream = remote.stream()
