@@ -42,6 +42,7 @@ Point = namedtuple("Point", "scan point a b x left right")
 Event = namedtuple("Event", "name fields")
 
 _ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
+_NO_ERROR = b'0,"No error"'
 _VISA_NAME = re.compile(r"(?i)^TCPIP\d*::")
 
 
@@ -80,7 +81,6 @@ class Remote:
     """
 
     def __init__(self, address="127.0.0.1:5025", timeout=10.0):
-        self.timeout = timeout
         if isinstance(address, str) and _VISA_NAME.match(address):
             import pyvisa  # only for VISA resource names
 
@@ -94,6 +94,15 @@ class Remote:
         self._binary = False  # whether FORM REAL,32 has been sent on this connection
         self.directory = None  # where the program runs, when session() started it
         self.settings = Settings(self)
+
+    @property
+    def timeout(self):
+        """Seconds that each wait for an answer may last."""
+        return self._connection.timeout
+
+    @timeout.setter
+    def timeout(self, seconds):
+        self._connection.timeout = seconds
 
     @property
     def address(self):
@@ -117,14 +126,12 @@ class Remote:
         return answer.decode("latin-1")
 
     def query_block(self, command):
-        """Sends a query answered by a definite-length block and gives the block's bytes."""
+        """Sends a query answered by a definite-length block and gives the block's bytes (a
+        bytearray, so that numpy can view it writable without a copy)."""
         self._send(command)
-        head = self._exactly(1, command)
-        if head != b"#":
-            self._check(command, head + self._line(command))
-        digits = int(self._exactly(1, command))
-        length = int(self._exactly(digits, command)) if digits else 0
-        block = self._exactly(length + 1, command)[:length]  # the block and its line feed
+        block = self._connection.block(command)
+        if block is None:  # the query failed and gave no block: SYST:ERR?'s answer is next
+            self._check(command, self._line(command))
         self._check(command, self._line(command))
         return block
 
@@ -134,10 +141,9 @@ class Remote:
     def _line(self, command):
         return self._connection.line(command)
 
-    def _exactly(self, n, command):
-        return self._connection.exactly(n, command)
-
     def _check(self, command, answer):
+        if answer == _NO_ERROR:
+            return
         match = _ERROR.fullmatch(answer)
         if not match:
             raise RemoteError(-1, f"unexpected answer {answer[:80]!r}", command)
@@ -234,8 +240,7 @@ class Remote:
         if not self._binary:
             self.write("FORM REAL,32")
             self._binary = True
-        block = self.query_block(f"TRAC:DATA? {trace}")
-        return np.frombuffer(block, TRACES[trace]).astype(TRACES[trace][1:], copy=True)
+        return np.frombuffer(self.query_block(f"TRAC:DATA? {trace}"), TRACES[trace])
 
     def stream(self, timeout=None):
         """A second connection that receives every completed point and every event of the
@@ -399,13 +404,16 @@ class _Connection:
     def __init__(self, transport, timeout):
         self.transport = transport
         self.timeout = timeout
+        self._timeout_set = None
         self._buffer = bytearray()
         self._closed = False
 
     def send(self, data):
         if self._closed:
             raise ConnectionLost("the connection to QL785 is closed")
-        self.transport.set_timeout(self.timeout)
+        if self._timeout_set != self.timeout:  # setting it costs system calls
+            self.transport.set_timeout(self.timeout)
+            self._timeout_set = self.timeout
         try:
             self.transport.send(data)
         except (TimeoutError, ConnectionLost):
@@ -433,12 +441,23 @@ class _Connection:
         del self._buffer[: end + 1]
         return line[:-1] if line.endswith(b"\r") else line
 
-    def exactly(self, n, what):
-        while len(self._buffer) < n:
+    def block(self, what):
+        """A definite-length block "#<digits><length><bytes>" and its line feed; None, with
+        nothing taken, when what comes is no block."""
+        buffer = self._buffer
+        while len(buffer) < 2:
             self._receive(what)
-        data = bytes(self._buffer[:n])
-        del self._buffer[:n]
-        return data
+        if buffer[0] != ord("#"):
+            return None
+        start = 2 + buffer[1] - ord("0")
+        while len(buffer) < start:
+            self._receive(what)
+        end = start + (int(buffer[2:start]) if start > 2 else 0)
+        while len(buffer) <= end:
+            self._receive(what)
+        block = buffer[start:end]
+        del buffer[: end + 1]
+        return block
 
     def close(self):
         if not self._closed:
