@@ -36,8 +36,8 @@ def session(
     build_dir=None,
     timeout=10.0,
 ):
-    """Starts QL785 headless with `--listen` on a free port of 127.0.0.1 in `directory` (a
-    scratch directory, removed afterwards, when None) and yields a connected Remote, whose
+    """Starts QL785 headless with `--listen` on a free port of 127.0.0.1 in `directory` (made
+    when missing; a scratch directory, removed afterwards, when None) and yields a connected Remote, whose
     `directory` is where the program runs and keeps its files. At the end the program is told to
     quit (SYST:EXIT) and the simulator is stopped.
 
@@ -51,6 +51,7 @@ def session(
         if directory is None:
             directory = stack.enter_context(tempfile.TemporaryDirectory(prefix="ql785-"))
         directory = pathlib.Path(directory)
+        directory.mkdir(parents=True, exist_ok=True)
         serial_device = None
         if link == SIMULATOR:
             serial_device = stack.enter_context(_simulator(find_program("ql530-sim", build_dir), simulator_options, timeout))

@@ -138,7 +138,8 @@ def test_a_pyvisa_resource_is_a_remote_too(remote):
 
 def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp_path):
     # The build tree named relative to where the script runs, not to where the program runs.
-    with ql785.session(tmp_path, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
+    directory = tmp_path / "runs" / "demo"  # made when missing
+    with ql785.session(directory, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
         assert remote.idn().link == "demonstration"
         assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
         stream = remote.stream()
@@ -146,7 +147,7 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
         assert list(stream) == [ql785.Event("exit", {})]  # and then the iteration ends
         with pytest.raises(ql785.ConnectionLost):
             remote.status()
-    assert (tmp_path / "QL785.CFG").exists()
+    assert (directory / "QL785.CFG").exists()
 
 
 def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_path):
