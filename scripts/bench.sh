@@ -3,7 +3,8 @@
 # reference it is paired with. Everything that needs a screen runs on a private X server (Xvfb):
 # ql785_bench (whose serial scan runs in a window, headless and on the line alone), then the
 # real programs: key to pixels in the window (XTest keys, the window's pixels read back), and the
-# idle window beside the idle headless program over the same 60 seconds (CPU and peak memory).
+# idle window beside the idle headless program over the same 60 seconds (CPU and peak memory);
+# last the Python package's benchmarks.
 # Exits with status 1 when a target was missed.
 # Arguments are passed on to ql785_bench (for example --benchmark_filter=Redraw).
 set -euo pipefail
@@ -162,4 +163,9 @@ figure "idle headless program, CPU of one core" "$headless_cpu" % "<" 0.2 || mis
 figure "idle headless program, peak memory" "$(mb "$headless_kb")" MB "<" 20 || missed=1
 echo "  $(printf '%-44s %12s MB' "idle window, peak memory" "$(mb "$window_kb")")   no target"
 note "paired with the headless program's $(mb "$headless_kb") MB; $window_threads threads"
+
+# The Python package (python/bench): reading a data file beside numpy.fromfile of its bytes, and
+# a trace through the remote control beside the bare socket exchange, under Debian's own python3.
+PYTHONPATH="$root/python" /usr/bin/python3 "$root/python/bench/bench_python.py" --build-dir "$build" ||
+    missed=1
 exit $missed

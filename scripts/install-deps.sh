@@ -9,10 +9,10 @@ set -euo pipefail
 # damage extension to read the window back. pandoc converts the manual pages, which man-db
 # renders in their test; desktop-file-utils checks the menu entry; file, lintian and Debian's
 # numpy (the Python package's dependency) are for building, checking and installing the Debian
-# package (scripts/package.sh, scripts/package-check.sh). The fit tests compare with numpy and
-# scipy under Debian's python3, run by pytest; PyVISA with its pure-Python backend drives the
-# command server in its test. scripts/bench.sh installs what its measurements
-# under X need itself.
+# package (scripts/package.sh, scripts/package-check.sh). Debian's own Python 3 with numpy,
+# scipy (the fit tests' references), pytest, PyVISA with its pure-Python backend (which drives
+# the command server in its test), matplotlib, setuptools and venv serve the Python package in
+# python/ and the tests. scripts/bench.sh installs what its measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libpng-dev zlib1g-dev
@@ -20,8 +20,9 @@ packages=(
   console-setup-linux
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
-  pandoc man-db desktop-file-utils
-  file lintian python3-numpy python3-scipy python3-pytest python3-pyvisa-py
+  pandoc man-db desktop-file-utils file lintian
+  python3 python3-numpy python3-scipy python3-pytest python3-pyvisa-py python3-matplotlib
+  python3-setuptools python3-venv
 )
 
 missing=()

@@ -1,0 +1,465 @@
+"""QL785's remote control as Python objects.
+
+    remote = ql785.Remote("127.0.0.1:5025")
+    remote.settings["NP"] = 200
+    remote.scan(scans=2)
+    counts = remote.data("A")
+
+Every command is followed, in the same write, by SYST:ERR?, so an error the program reports
+raises RemoteError with its code and text at the command that caused it, in one round trip.
+Every read has a time-out; a lost connection raises ConnectionLost, a silent one TimeoutError,
+and either closes the Remote.
+"""
+
+import json
+import re
+import time
+from collections import namedtuple
+from collections.abc import Mapping
+
+import numpy as np
+
+from ._transport import ConnectionLost, SocketTransport, VisaTransport
+
+# The counter's settings by mnemonic, in the order SETT:ALL? gives them.
+INTEGER_SETTINGS = (
+    "CM", "CI0", "CI1", "CI2", "NP", "NE", "AS", "AM", "SD", "TS",
+    "DS0", "DS1", "DS2", "DM0", "DM1", "DM2", "PM1", "PM2", "GM0", "GM1",
+)  # fmt: skip
+REAL_SETTINGS = (
+    "CP1", "CP2", "DT", "TL", "DY0", "DY1", "DY2", "DL0", "DL1", "DL2",
+    "PY1", "PY2", "PL1", "PL2", "GD0", "GD1", "GW0", "GW1", "GY0", "GY1",
+)  # fmt: skip
+
+TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
+FIT_MODELS = {"LIN": ("a", "b", "x0"), "GAUS": ("c", "a", "x0", "w"), "EXP": ("c", "a", "b", "x0")}
+SMOOTHING_WINDOWS = (5, 11, 17, 25)
+
+Identity = namedtuple("Identity", "maker link serial version")
+ScanStatus = namedtuple("ScanStatus", "state scan point points scans")
+Statistics = namedtuple("Statistics", "mean variance total_area baseline_area net_area")
+Point = namedtuple("Point", "scan point a b x left right")
+Event = namedtuple("Event", "name fields")
+
+_ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
+_NO_ERROR = b'0,"No error"'
+_VISA_NAME = re.compile(r"(?i)^TCPIP\d*::")
+
+
+class RemoteError(Exception):
+    """An error QL785 reported for a command: its SCPI code and text."""
+
+    def __init__(self, code, text, command):
+        super().__init__(f"{command}: {code}, {text}")
+        self.code = code
+        self.text = text
+        self.command = command
+
+
+class Fit(namedtuple("Fit", "model trace first last parameters chi_square")):
+    """A fit as the program shows it: `parameters` by the names of its parameter line (for a
+    Gaussian c, a, x0 and w, its centre x0 and width w in point numbers)."""
+
+
+def real(text):
+    """A real of the program's answers: a float32 written so that it reads back bit for bit,
+    given as that float32's exact value."""
+    return float(np.float32(text))
+
+
+def quoted(text):
+    """A text parameter: in double quotes, a quote inside written twice."""
+    return '"' + str(text).replace('"', '""') + '"'
+
+
+class Remote:
+    """A connection to a QL785 started with --listen.
+
+    `address` is "HOST:PORT" or "PORT" (on 127.0.0.1), a VISA resource name such as
+    "TCPIP::127.0.0.1::5025::SOCKET" (opened with PyVISA's pure-Python backend), or an open
+    PyVISA resource. `timeout` (seconds) bounds every wait for an answer.
+    """
+
+    def __init__(self, address="127.0.0.1:5025", timeout=10.0):
+        if isinstance(address, str) and _VISA_NAME.match(address):
+            import pyvisa  # only for VISA resource names
+
+            address = pyvisa.ResourceManager("@py").open_resource(address)
+        if isinstance(address, (str, int)):
+            host, _, port = str(address).rpartition(":")
+            transport = SocketTransport(host or "127.0.0.1", int(port), timeout)
+        else:
+            transport = VisaTransport(address, timeout)
+        self._connection = _Connection(transport, timeout)
+        self._binary = False  # whether FORM REAL,32 has been sent on this connection
+        self.directory = None  # where the program runs, when session() started it
+        self.settings = Settings(self)
+
+    @property
+    def timeout(self):
+        """Seconds that each wait for an answer may last."""
+        return self._connection.timeout
+
+    @timeout.setter
+    def timeout(self, seconds):
+        self._connection.timeout = seconds
+
+    @property
+    def address(self):
+        """(host, port) of the connection; None for a VISA resource that is no TCP socket."""
+        return self._connection.transport.address
+
+    # --- the exchange -------------------------------------------------------------------------
+
+    def write(self, command):
+        """Sends a command that answers nothing; raises RemoteError if the program refused it."""
+        self._send(command)
+        self._check(command, self._line(command))
+
+    def query(self, command):
+        """Sends a query and gives its answer line, without its line feed."""
+        self._send(command)
+        answer = self._line(command)
+        if _ERROR.fullmatch(answer):  # the query failed and gave no answer: this is SYST:ERR?'s
+            self._check(command, answer)
+        self._check(command, self._line(command))
+        return answer.decode("latin-1")
+
+    def query_block(self, command):
+        """Sends a query answered by a definite-length block and gives the block's bytes (a
+        bytearray, so that numpy can view it writable without a copy)."""
+        self._send(command)
+        block = self._connection.block(command)
+        if block is None:  # the query failed and gave no block: SYST:ERR?'s answer is next
+            self._check(command, self._line(command))
+        self._check(command, self._line(command))
+        return block
+
+    def _send(self, command):
+        self._connection.send(command.encode("latin-1") + b"\nSYST:ERR?\n")
+
+    def _line(self, command):
+        return self._connection.line(command)
+
+    def _check(self, command, answer):
+        if answer == _NO_ERROR:
+            return
+        match = _ERROR.fullmatch(answer)
+        if not match:
+            raise RemoteError(-1, f"unexpected answer {answer[:80]!r}", command)
+        code = int(match.group(1))
+        if code != 0:
+            raise RemoteError(code, match.group(2).decode("latin-1").replace('""', '"'), command)
+
+    def close(self):
+        self._connection.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- the program --------------------------------------------------------------------------
+
+    def idn(self):
+        """*IDN?: maker, link (e.g. "serial /dev/ttyUSB0", "demonstration"), serial, version."""
+        return Identity(*self.query("*IDN?").split(",", 3))
+
+    def version(self):
+        return self.query("SYST:VERS?")
+
+    def exit(self):
+        """Ends the program as a confirmed quit does, and waits until it has closed the connection."""
+        self._connection.send(b"SYST:EXIT\n")
+        try:
+            while True:
+                self._connection.line("SYST:EXIT")  # until the program closes the connection
+        except ConnectionLost:
+            pass
+
+    # --- acquisitions -------------------------------------------------------------------------
+
+    @property
+    def scan_count(self):
+        """The number of scans the next start asks for."""
+        return int(self.query("SCAN:COUN?"))
+
+    @scan_count.setter
+    def scan_count(self, scans):
+        self.write(f"SCAN:COUN {int(scans)}")
+
+    def status(self):
+        state, *numbers = self.query("SCAN:STAT?").split(",")
+        return ScanStatus(state, *(int(n) for n in numbers))
+
+    def points(self):
+        """The number of completed points."""
+        return int(self.query("TRAC:POIN?"))
+
+    def scan(self, scans=1, points=None, wait=True, timeout=None):
+        """Starts an acquisition of `scans` scans (of `points` points when given), as F1 does; a
+        finished acquisition is reset first, as F6 would. With `wait`, returns once it has ended
+        (at most `timeout` seconds; None waits as long as it runs) with its status."""
+        if points is not None:
+            self.settings["NP"] = points
+        if self.status().state == "DONE":
+            self.reset()
+        self.scan_count = scans
+        self.write("INIT")
+        return self.wait(timeout) if wait else self.status()
+
+    def wait(self, timeout=None, poll=0.05):
+        """Waits until the acquisition is no longer running and gives its status. The program is
+        asked every `poll` seconds, so a lost or silent program raises; a paused acquisition
+        raises RemoteError, since it would never end by itself."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while (status := self.status()).state == "RUNNING":
+            if deadline is not None and time.monotonic() > deadline:
+                raise TimeoutError(f"the acquisition is still running after {timeout} s: {status}")
+            time.sleep(poll)
+        if status.state == "PAUSED":
+            raise RemoteError(-221, "the acquisition is paused", "wait")
+        return status
+
+    def pause(self):
+        self.write("SCAN:PAUS")
+
+    def resume(self):
+        self.write("SCAN:RES")
+
+    def reset(self):
+        self.write("SCAN:RESET")
+
+    def data(self, trace="A"):
+        """The completed points of a trace, "A" or "B" (int32 counts) or "X", "LEFT" or "RIGHT"
+        (float32 plotted values), through a binary block."""
+        trace = trace.upper()
+        if trace not in TRACES:
+            raise ValueError(f"trace {trace!r}: one of {', '.join(TRACES)}")
+        if not self._binary:
+            self.write("FORM REAL,32")
+            self._binary = True
+        return np.frombuffer(self.query_block(f"TRAC:DATA? {trace}"), TRACES[trace])
+
+    def stream(self, timeout=None):
+        """A second connection that receives every completed point and every event of the
+        program from now on (see Stream); `timeout` bounds each wait for a line (default: the
+        Remote's)."""
+        return Stream(self, self.timeout if timeout is None else timeout)
+
+    # --- files --------------------------------------------------------------------------------
+
+    def save_data(self, name, comment=None):
+        """Stores the acquisition as the Disk menu's Save does (name rules and drives as there)."""
+        self.write(f"MMEM:STOR:DATA {quoted(name)}" + ("" if comment is None else f",{quoted(comment)}"))
+
+    def load_data(self, name):
+        self.write(f"MMEM:LOAD:DATA {quoted(name)}")
+
+    def save_settings(self, name, comment=None):
+        self.write(f"MMEM:STOR:SETT {quoted(name)}" + ("" if comment is None else f",{quoted(comment)}"))
+
+    def load_settings(self, name):
+        self.write(f"MMEM:LOAD:SETT {quoted(name)}")
+
+    def files(self, kind="DATA"):
+        """The data files (or, with kind "SETTINGS", the settings files) of the data path."""
+        answer = self.query(f"MMEM:CAT? {'SETT' if kind.upper().startswith('SETT') else 'DATA'}")
+        return answer.split(",") if answer else []
+
+    @property
+    def data_path(self):
+        """The data path, as the Disk menu's Set Defaults sets it."""
+        return self.query("MMEM:CDIR?").strip('"').replace('""', '"')
+
+    @data_path.setter
+    def data_path(self, path):
+        self.write(f"MMEM:CDIR {quoted(path)}")
+
+    # --- analysis -----------------------------------------------------------------------------
+
+    def smooth(self, window=5, trace="LEFT"):
+        """Savitzky-Golay smoothing of the LEFT or RIGHT trace over 5, 11, 17 or 25 points."""
+        if window not in SMOOTHING_WINDOWS:
+            raise ValueError(f"window {window}: one of {SMOOTHING_WINDOWS}")
+        self.write(f"CALC:SMO {window},{trace.upper()}")
+
+    def stats(self, trace="LEFT", first=1, last=None):
+        """The statistics of the region from point `first` to `last` (default: the last point)."""
+        last = self.points() if last is None else last
+        values = (real(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
+        return Statistics(*values)
+
+    def fit(self, model="GAUS", trace="LEFT", first=1, last=None):
+        """Fits LIN, GAUS or EXP to the region as F3 does (the curve is drawn) and gives the
+        parameters of the line shown and the chi-square."""
+        model = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)
+        if model not in FIT_MODELS:
+            raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
+        last = self.points() if last is None else last
+        self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
+        values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
+        chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
+        return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
+
+    def screenshot(self):
+        """The picture on the screen as PNG bytes."""
+        return self.query_block("HCOP:DATA?")
+
+
+class Settings(Mapping):
+    """The counter's settings by mnemonic ("NP", "DT", "GD0", ...): integers and reals as the
+    counter kept them. Setting one sends it as the setup screens do; `set` gives back what the
+    counter kept (reals go out with three significant digits)."""
+
+    def __init__(self, remote):
+        self._remote = remote
+
+    def __getitem__(self, mnemonic):
+        return _setting_value(mnemonic, self._remote.query(f"SETT:{mnemonic}?"))
+
+    def __setitem__(self, mnemonic, value):
+        self.set(mnemonic, value)
+
+    def set(self, mnemonic, value):
+        text = str(int(value)) if mnemonic.upper() in INTEGER_SETTINGS else repr(float(value))
+        self._remote.write(f"SETT:{mnemonic} {text}")
+        return self[mnemonic]
+
+    def all(self):
+        """Every setting in one exchange."""
+        pairs = (item.split("=", 1) for item in self._remote.query("SETT:ALL?").split(","))
+        return {name: _setting_value(name, value) for name, value in pairs}
+
+    def __iter__(self):
+        return iter(INTEGER_SETTINGS + REAL_SETTINGS)
+
+    def __contains__(self, mnemonic):
+        return isinstance(mnemonic, str) and mnemonic.upper() in INTEGER_SETTINGS + REAL_SETTINGS
+
+    def __len__(self):
+        return len(INTEGER_SETTINGS) + len(REAL_SETTINGS)
+
+
+def _setting_value(mnemonic, text):
+    return int(text) if mnemonic.upper() in INTEGER_SETTINGS else real(text)
+
+
+class Stream:
+    """Every completed point (a Point: scan, point, a, b, x, left, right) and every event (an
+    Event: name and its fields; "start", "scan_end", "pause", "resume", "reset", "link_lost",
+    "exit") from the moment it was opened, on a connection of its own. Iterate over it; the
+    iteration ends when the program ends. Use it as a context manager or close() it."""
+
+    def __init__(self, remote, timeout):
+        address = remote.address
+        if address is None:
+            raise ValueError("a stream needs a TCP address; this VISA resource has none")
+        self._connection = _Connection(SocketTransport(*address, timeout), timeout)
+        self._connection.send(b"SYSTEM:STREAM ON\n")
+        self._ended = False
+        # A round trip on the commanding connection after the stream's request has been sent:
+        # the program takes the two in one pass, so the stream is on before any later command.
+        remote.idn()
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        try:
+            line = self._connection.line("the stream")
+        except ConnectionLost:
+            if self._ended:  # the program told it was ending
+                raise StopIteration from None
+            raise
+        item = json.loads(line)
+        if "event" in item:
+            self._ended = item["event"] == "exit"
+            return Event(item.pop("event"), item)
+        return Point(**item)
+
+    def until_end(self):
+        """The points and events up to and including the end of the acquisition's last scan."""
+        for item in self:
+            yield item
+            if isinstance(item, Event) and item.name == "scan_end" and item.fields.get("last"):
+                return
+
+    def close(self):
+        self._connection.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class _Connection:
+    """One connection's bytes: whole requests out, lines and counted bytes in, each wait bounded
+    by the time-out. A time-out or a lost connection closes it, since what arrives afterwards
+    could no longer be told apart from the answers to later requests."""
+
+    def __init__(self, transport, timeout):
+        self.transport = transport
+        self.timeout = timeout
+        self._timeout_set = None
+        self._buffer = bytearray()
+        self._closed = False
+
+    def send(self, data):
+        if self._closed:
+            raise ConnectionLost("the connection to QL785 is closed")
+        if self._timeout_set != self.timeout:  # setting it costs system calls
+            self.transport.set_timeout(self.timeout)
+            self._timeout_set = self.timeout
+        try:
+            self.transport.send(data)
+        except (TimeoutError, ConnectionLost):
+            self.close()
+            raise
+
+    def _receive(self, what):
+        if self._closed:
+            raise ConnectionLost("the connection to QL785 is closed")
+        try:
+            self._buffer += self.transport.receive()
+        except TimeoutError:
+            self.close()
+            raise TimeoutError(f"QL785 did not answer {what!r} within {self.timeout} s") from None
+        except ConnectionLost:
+            self.close()
+            raise
+
+    def line(self, what):
+        start = 0
+        while (end := self._buffer.find(b"\n", start)) < 0:
+            start = len(self._buffer)
+            self._receive(what)
+        line = bytes(self._buffer[:end])
+        del self._buffer[: end + 1]
+        return line[:-1] if line.endswith(b"\r") else line
+
+    def block(self, what):
+        """A definite-length block "#<digits><length><bytes>" and its line feed; None, with
+        nothing taken, when what comes is no block."""
+        buffer = self._buffer
+        while len(buffer) < 2:
+            self._receive(what)
+        if buffer[0] != ord("#"):
+            return None
+        start = 2 + buffer[1] - ord("0")
+        while len(buffer) < start:
+            self._receive(what)
+        end = start + (int(buffer[2:start]) if start > 2 else 0)
+        while len(buffer) <= end:
+            self._receive(what)
+        block = buffer[start:end]
+        del buffer[: end + 1]
+        return block
+
+    def close(self):
+        if not self._closed:
+            self._closed = True
+            self.transport.close()

@@ -1,0 +1,198 @@
+"""The remote control against QL785 headless and the simulated counter, started by session()."""
+
+import os
+import socket
+import subprocess
+import threading
+
+import numpy as np
+import pytest
+
+import ql785
+from ql785.files import read_data_file
+
+# Counter T's preset of 10^4 ticks of its 10 MHz source: a point takes a millisecond.
+FAST = ["--seed", "7", "--setup", "CP2,1E4"]
+
+
+@pytest.fixture(scope="module")
+def remote(build_dir, tmp_path_factory):
+    with ql785.session(tmp_path_factory.mktemp("session"), simulator_options=FAST) as remote:
+        yield remote
+
+
+def test_a_two_scan_acquisition_reads_back_as_the_file_it_saved(remote):
+    status = remote.scan(scans=2, points=20)
+    assert status == ql785.ScanStatus("DONE", 2, 20, 20, 2)
+    assert remote.points() == 20
+    traces = {name: remote.data(name) for name in ("A", "B", "X", "LEFT", "RIGHT")}
+    remote.save_data("twoscans", "two scans of 20")
+    saved = read_data_file(remote.directory / "twoscans.530")
+    assert saved.comment == "two scans of 20" and saved.state.currentScan == 2
+    for name, mine in [("A", "counts_a"), ("B", "counts_b"), ("X", "x"), ("LEFT", "left"), ("RIGHT", "right")]:
+        assert traces[name].dtype == getattr(saved, mine).dtype
+        assert np.array_equal(traces[name], getattr(saved, mine)), name
+    assert traces["A"].sum() > 0
+    assert "twoscans.530" in remote.files()
+
+
+def test_the_stream_sees_every_point_in_order_and_the_end(remote):
+    remote.settings["NP"] = 10
+    with remote.stream() as stream:
+        remote.reset()
+        remote.scan(scans=2, wait=False)
+        items = list(stream.until_end())
+    events = [item for item in items if isinstance(item, ql785.Event)]
+    points = [item for item in items if isinstance(item, ql785.Point)]
+    assert [e.name for e in events] == ["reset", "start", "scan_end", "scan_end"]
+    assert events[1].fields == {"scans": 2, "points": 10}
+    assert [e.fields["last"] for e in events[2:]] == [False, True]
+    assert [(p.scan, p.point) for p in points] == [(s, i) for s in (1, 2) for i in range(1, 11)]
+    last_scan = points[10:]
+    assert [p.a for p in last_scan] == remote.data("A").tolist()
+    assert [p.left for p in last_scan] == remote.data("LEFT").tolist()
+
+
+def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
+    remote.scan(points=2000, wait=False)
+    remote.pause()
+    paused = remote.status()
+    assert paused.state == "PAUSED" and paused.point < 2000
+    with pytest.raises(ql785.RemoteError, match="paused"):
+        remote.wait()  # it would never end by itself
+    remote.resume()
+    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+
+
+@pytest.mark.parametrize(
+    "call, code, text",
+    [
+        (lambda r: r.write("BOGUS"), -113, "Undefined header"),
+        (lambda r: r.query("TRAC:DATA? Q"), -224, '"Q" is none of A, B, X, LEFT, RIGHT'),
+        (lambda r: r.save_data("../outside"), -257, 'no ".." in a name'),
+        (lambda r: r.load_data("nosuchfile"), -256, "nosuchfile"),
+        (lambda r: r.settings.set("XX9", 1), -113, "no setting"),
+        (lambda r: r.write("INIT"), -221, "Must Reset Before Starting Scan"),
+    ],
+    ids=["unknown-command", "bad-trace", "dots-in-name", "missing-file", "unknown-setting", "start-unreset"],
+)
+def test_an_error_raises_with_its_code_and_the_connection_goes_on(remote, call, code, text):
+    remote.scan(points=5)
+    with pytest.raises(ql785.RemoteError) as raised:
+        call(remote)
+    assert raised.value.code == code
+    assert text in raised.value.text
+    assert remote.status().state == "DONE"  # the connection and the program go on
+
+
+def test_settings_are_what_the_counter_kept(remote):
+    assert remote.settings.set("DT", 0.012345) == pytest.approx(0.0123, rel=1e-6)  # 3 digits go out
+    remote.settings["NP"] = 30
+    assert remote.settings["NP"] == 30 and isinstance(remote.settings["NP"], int)
+    everything = remote.settings.all()
+    assert list(everything) == list(remote.settings) and len(everything) == 40
+    assert everything["NP"] == 30 and everything["DT"] == remote.settings["DT"]
+    assert "GD0" in remote.settings and "XX" not in remote.settings
+
+
+def test_analysis_commands_give_their_results(remote):
+    remote.settings["PM1"] = 1  # port 1 scanning from 0 by 0.01: the resonance at 0.5
+    remote.settings["PL1"] = 0.0
+    remote.settings["PY1"] = 0.01
+    remote.scan(points=100)
+    left = remote.data("LEFT").astype(np.float64)
+    stats = remote.stats("LEFT", 11, 60)
+    assert stats.mean == pytest.approx(left[10:60].mean(), rel=1e-5)
+    fit = remote.fit("GAUSSIAN", "LEFT", 1, 100)
+    assert list(fit.parameters) == ["c", "a", "x0", "w"] and fit.chi_square > 0
+    assert 45 <= fit.parameters["x0"] <= 57  # the peak's centre, in points
+    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100)  # the resonance's far side
+    assert list(falling.parameters) == ["c", "a", "b", "x0"] and falling.parameters["x0"] == 51.0
+    line = remote.fit("LIN", "LEFT", 1, 30)
+    assert list(line.parameters) == ["a", "b", "x0"] and line.parameters["a"] > 0  # rising to the peak
+    remote.smooth(11, "LEFT")
+    smoothed = remote.data("LEFT")
+    assert not np.array_equal(smoothed, left.astype(np.float32)) and np.array_equal(remote.data("A"), left.astype(np.int32))
+    assert remote.screenshot()[:8] == b"\x89PNG\r\n\x1a\n"
+    remote.settings["PM1"] = 0
+
+
+def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
+    identity = remote.idn()
+    assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")
+    assert identity.version == remote.version() and identity.version.startswith(ql785.__version__)
+    remote.save_settings("setup", "from a test")
+    assert remote.files("SETTINGS") == ["setup.785"]
+    assert (remote.directory / "setup.785").stat().st_size == 4200
+
+
+def test_a_pyvisa_resource_is_a_remote_too(remote):
+    host, port = remote.address
+    with ql785.Remote(f"TCPIP::{host}::{port}::SOCKET") as visa:
+        assert visa.idn() == remote.idn()
+        remote.scan(points=50)
+        assert np.array_equal(visa.data("LEFT"), remote.data("LEFT"))  # a block with LF bytes in it
+        with pytest.raises(ql785.RemoteError, match="-113"):
+            visa.write("NOSUCH")
+
+
+def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp_path):
+    # The build tree named relative to where the script runs, not to where the program runs.
+    directory = tmp_path / "runs" / "demo"  # made when missing
+    with ql785.session(directory, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
+        assert remote.idn().link == "demonstration"
+        assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
+        stream = remote.stream()
+        remote.exit()
+        assert list(stream) == [ql785.Event("exit", {})]  # and then the iteration ends
+        with pytest.raises(ql785.ConnectionLost):
+            remote.status()
+    assert (directory / "QL785.CFG").exists()
+
+
+def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_path):
+    simulator = subprocess.Popen([programs["ql530-sim"], *FAST], stdout=subprocess.PIPE, text=True)
+    try:
+        device = simulator.stdout.readline().strip()
+        with ql785.session(tmp_path, link=device) as remote:
+            assert remote.idn().link == f"serial {device}"
+            assert remote.scan(points=5).state == "DONE"
+    finally:
+        simulator.terminate()
+        simulator.wait(10)
+
+
+def test_a_session_refuses_a_directory_configured_for_another_link(build_dir, tmp_path):
+    (tmp_path / "QL785.CFG").write_bytes(b"    3    0   72   40C\r\n49152  696    0    0\r\n    0   15   10   11   14   12    8    4   15\r\n")
+    before = (tmp_path / "QL785.CFG").read_bytes()
+    with pytest.raises(ql785.SessionError, match="link kind 3"):
+        with ql785.session(tmp_path, link="demonstration"):
+            pass
+    assert (tmp_path / "QL785.CFG").read_bytes() == before
+
+
+def serve_once(behaviour):
+    """A listening socket whose one client is handled by `behaviour`; gives its port."""
+    listener = socket.create_server(("127.0.0.1", 0))
+
+    def run():
+        client, _ = listener.accept()
+        behaviour(client)
+        listener.close()
+
+    threading.Thread(target=run, daemon=True).start()
+    return listener.getsockname()[1]
+
+
+def test_a_lost_connection_raises_and_a_silent_one_times_out():
+    closing = serve_once(lambda client: client.close())
+    with pytest.raises(ql785.ConnectionLost):
+        ql785.Remote(closing, timeout=5).idn()
+    release = threading.Event()
+    silent = serve_once(lambda client: release.wait(5))
+    remote = ql785.Remote(silent, timeout=0.2)
+    with pytest.raises(TimeoutError, match=r"\*IDN\?"):
+        remote.idn()
+    with pytest.raises(ql785.ConnectionLost, match="closed"):  # what comes late is no answer
+        remote.idn()
+    release.set()

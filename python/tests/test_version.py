@@ -1,0 +1,29 @@
+import os
+import re
+import shutil
+import subprocess
+
+import ql785
+from conftest import CHECKOUT
+
+
+def test_the_package_has_the_programs_version():
+    cmake = (CHECKOUT / "CMakeLists.txt").read_text()
+    version = re.search(r"project\(QL785 VERSION ([0-9.]+)", cmake).group(1)
+    assert ql785.__version__ == version
+
+
+def test_the_package_installs_into_a_virtual_environment_with_debians_numpy(tmp_path):
+    # From a copy, so that the build leaves nothing in the source tree.
+    source = shutil.copytree(CHECKOUT / "python", tmp_path / "source", ignore=shutil.ignore_patterns("__pycache__"))
+    venv = tmp_path / "env"
+    subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", venv], check=True)
+    pip = [venv / "bin" / "python", "-m", "pip", "install", "-q", "--no-build-isolation", "--no-deps", source]
+    subprocess.run(pip, check=True, capture_output=True, env=dict(os.environ, PIP_NO_INDEX="1", PIP_NO_CACHE_DIR="1"))
+    shown = subprocess.run(
+        [venv / "bin" / "python", "-c", "import ql785, ql785.files; print(ql785.__version__, ql785.__file__)"],
+        cwd=tmp_path, env={k: v for k, v in os.environ.items() if k != "PYTHONPATH"}, capture_output=True, text=True, check=True,
+    )  # fmt: skip
+    version, location = shown.stdout.split()
+    assert version == ql785.__version__
+    assert location.startswith(str(venv))
