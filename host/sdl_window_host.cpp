@@ -7,14 +7,17 @@
 // belongs to the program's thread, which alone knows the clock a beep is timed by.
 
 #include <SDL.h>
+#include <alsa/error.h>
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -168,6 +171,11 @@ SDL_Rect MonitorArea(int width, int height) {
     return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
 }
 
+// ALSA writes every step of a failed search for a device to stderr, eight lines of its own
+// at the first beep on a machine without sound. SDL hands the failure back, and the speaker
+// says it once, in a line of the program's.
+void IgnoreAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
 // The speaker, on the program's thread. The audio subsystem comes up for a beep and goes down
 // once the beep has played: an open device, paused or not, keeps SDL's audio thread waking for
 // every buffer, and the subsystem alone may run a device-watching thread.
@@ -209,16 +217,25 @@ class Speaker {
     static bool Running() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
 
   private:
-    // A machine without a sound device is not asked again at every beep.
+    // A machine without a sound device is told so once, and not asked again at every beep.
     bool Open() {
-        if (device_ != 0) {
-            return true;
+        if (device_ != 0 || unavailable_) {
+            return device_ != 0;
         }
-        if (unavailable_) {
+        if (!OpenDevice()) {
+            unavailable_ = true;
+            std::fprintf(stderr, "%s: no sound (%s); the beep is silent\n",
+                         program_invocation_short_name, SDL_GetError());
             return false;
         }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    // Through the audio driver SDL_AUDIODRIVER names, or else the first one SDL can start.
+    bool OpenDevice() {
+        snd_lib_error_set_handler(IgnoreAlsaReport);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            unavailable_ = true;
             return false;
         }
         SDL_AudioSpec want{};
@@ -228,11 +245,9 @@ class Speaker {
         want.samples = kDeviceSamples;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            unavailable_ = true;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // which leaves SDL's reason for the failure
             return false;
         }
-        SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 

@@ -452,12 +452,12 @@ class WindowUnderX : public testing::Test {
         }
         ASSERT_FALSE(server_.Display().empty()) << "Xvfb did not start: " << dir_.Read("xvfb.log");
         dir_.WriteConfig(4);
-        ASSERT_TRUE(program_.Start(
-            {QL785_BINARY},
-            EnvironmentWith({"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
-                             "SDL_AUDIODRIVER=dummy", "SDL_RENDER_SCALE_QUALITY=nearest",
-                             "LSAN_OPTIONS=" + LeakOptions()}),
-            dir_.Path(), dir_.Path() / "window.log"));
+        std::vector<std::string> environment = SoundEnvironment();
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
+                            "SDL_RENDER_SCALE_QUALITY=nearest", "LSAN_OPTIONS=" + LeakOptions()});
+        ASSERT_TRUE(program_.Start({QL785_BINARY}, EnvironmentWith(environment), dir_.Path(),
+                                   dir_.Path() / "window.log"));
         const std::optional<std::string> found =
             Tool("search --sync --onlyvisible --pid " + std::to_string(program_.Pid()));
         ASSERT_TRUE(found && !found->empty())
@@ -467,6 +467,9 @@ class WindowUnderX : public testing::Test {
         ASSERT_TRUE(window_->Usable()) << "the X server has no damage extension";
         ASSERT_TRUE(Tool("windowfocus --sync " + std::to_string(id_)));
     }
+
+    // The beeps go to SDL's dummy audio driver, which plays them nowhere.
+    virtual std::vector<std::string> SoundEnvironment() { return {"SDL_AUDIODRIVER=dummy"}; }
 
     // xdotool on the test's X server, bounded in time; its output, nothing when it failed.
     std::optional<std::string> Tool(const std::string& arguments) {
@@ -568,6 +571,32 @@ TEST_F(WindowUnderX, TheTitleTellsTheScan) {
     EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
 }
 
+// The window program on a machine without sound: SDL looks for a sound device with its own
+// drivers and finds none, for the sound server's address and ALSA's configuration lead
+// nowhere.
+class WindowWithoutSoundUnderX : public WindowUnderX {
+  protected:
+    std::vector<std::string> SoundEnvironment() override {
+        dir_.Write("empty-alsa.conf", "");
+        return {"SDL_AUDIODRIVER=", "ALSA_CONFIG_PATH=" + dir_.PathOf("empty-alsa.conf"),
+                "PULSE_SERVER=unix:/nonexistent/native"};
+    }
+};
+
+// Four beeps (Ctrl+F1 starts and ends the recording of a macro, twice) are silent, the audio
+// libraries print nothing, and the program says once, in a line of its own, that it has no
+// sound; then comes only its line at the end.
+TEST_F(WindowWithoutSoundUnderX, SaysOnceThatItHasNoSound) {
+    Type("ctrl+F1 ctrl+F1 ctrl+F1 ctrl+F1 F7 F1");
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
+    const std::string said = dir_.Read("window.log");
+    const size_t lineEnd = said.find('\n');
+    const std::string first = said.substr(0, lineEnd);
+    EXPECT_TRUE(first.starts_with("ql785: no sound (") && first.ends_with("); the beep is silent"))
+        << said;
+    EXPECT_EQ(said.substr(lineEnd + 1), "End of QL785 program\n") << said;
+}
+
 }  // namespace
 #else
 namespace {
@@ -577,6 +606,10 @@ TEST(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
 }
 
 TEST(WindowUnderX, TheTitleTellsTheScan) {
+    GTEST_SKIP() << *WhyNotHere();
+}
+
+TEST(WindowWithoutSoundUnderX, SaysOnceThatItHasNoSound) {
     GTEST_SKIP() << *WhyNotHere();
 }
 
