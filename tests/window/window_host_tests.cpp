@@ -100,6 +100,37 @@ TEST_F(WindowFixture, ThePictureHandedLastIsShownWhenTheProgramGoesIdle) {
     EXPECT_TRUE(host->WaitUntilShown().frame.pixels.empty());
 }
 
+// Pictures that differ from the one before in a few pixels, handed over faster than the window
+// presents or one at a time, with a change of palette and a spell of the text screen between:
+// the window redraws only what changed, yet shows each time the whole picture handed last.
+TEST_F(WindowFixture, WhatChangedIsRedrawnAndTheWholePictureShown) {
+    Palette palette = ClassicPalette();
+    Surface picture = Filled(1, 2);
+    uint64_t generation = 1;
+    host->Refresh(picture, palette, generation);
+    ASSERT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels);
+    for (int i = 1; i <= 40; ++i) {
+        picture.At((i * 37) % 720, (i * 11) % 348) = static_cast<uint8_t>(i % 16);
+        picture.At(719 - i, 347) = 14;
+        host->Refresh(picture, palette, ++generation);
+        if (i % 8 == 0) {
+            const ShownPicture shown = host->WaitUntilShown();
+            ASSERT_EQ(shown.generation, generation);
+            ASSERT_EQ(shown.frame.pixels, Converted(picture, palette).pixels) << "change " << i;
+        }
+    }
+    palette[1] = Rgb{10, 200, 30};
+    host->Refresh(picture, palette, ++generation);
+    EXPECT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels)
+        << "a new palette";
+    host->TextScreen();
+    EXPECT_TRUE(host->WaitUntilShown().frame.pixels.empty());
+    picture.At(5, 5) = 3;
+    host->Refresh(picture, palette, ++generation);
+    EXPECT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels)
+        << "back from the text screen";
+}
+
 void Push(const SDL_Event& event) {
     SDL_Event copy = event;
     ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();

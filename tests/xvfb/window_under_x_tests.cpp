@@ -4,11 +4,9 @@
 // program's screenshots of the same keys, scaled and letterboxed as the window shows them.
 //
 // The window is told to scale with its nearest pixel (SDL_RENDER_SCALE_QUALITY=nearest, which
-// wins over the host's own choice of a smooth filter), so that every pixel of the window is a
-// pixel of the picture. Which one SDL takes, in its fixed-point steps, can differ by one from
-// the nearest by exact arithmetic at the edges of a source pixel: a window pixel is right when
-// it is the picture's pixel at its place or one of its neighbours, and 99 % of them must be the
-// one at their place. A wrong picture, palette, page, scaling or letterbox fails both by far.
+// wins over the host's own choice of a smooth filter), so that every pixel of the window is the
+// picture's pixel under its centre, exactly. The window redraws only what changed: a part left
+// stale, or drawn at another place, shows as pixels that are not the picture's.
 //
 // Nothing here sleeps: the test waits for the X server's events (the window's damage, a change
 // of its name) up to a deadline, and the tools it runs wait for what they were asked for.
@@ -254,16 +252,12 @@ using Pixel = std::array<uint8_t, 3>;
 struct Comparison {
     long pixels = 0;
     long outsideNotBlack = 0;  // letterbox pixels that are not black
-    long notNearby = 0;        // picture pixels that are none of the picture's there
     long notAtPlace = 0;       // picture pixels that are not the one at their place
     std::string firstFault;
 
-    bool Same() const {
-        return pixels > 0 && outsideNotBlack == 0 && notNearby == 0 && notAtPlace * 100 <= pixels;
-    }
+    bool Same() const { return pixels > 0 && outsideNotBlack == 0 && notAtPlace == 0; }
     std::string Text() const {
         return std::to_string(outsideNotBlack) + " letterbox pixels not black, " +
-               std::to_string(notNearby) + " pixels unlike the picture, " +
                std::to_string(notAtPlace) + " of " + std::to_string(pixels) +
                " not the picture's pixel at their place" +
                (firstFault.empty() ? "" : "; first: " + firstFault);
@@ -292,22 +286,9 @@ Comparison Compare(const RgbImage& window, const RgbImage& picture) {
             ++c.pixels;
             const int sx = static_cast<int>((x - area.x + 0.5) * picture.width / area.w);
             const int sy = static_cast<int>((y - area.y + 0.5) * picture.height / area.h);
-            if (shown == picture.At(sx, sy)) {
-                continue;
-            }
-            ++c.notAtPlace;
-            bool nearby = false;
-            for (int dy = -1; dy <= 1 && !nearby; ++dy) {
-                for (int dx = -1; dx <= 1 && !nearby; ++dx) {
-                    const int nx = sx + dx;
-                    const int ny = sy + dy;
-                    nearby = nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height &&
-                             shown == picture.At(nx, ny);
-                }
-            }
-            if (!nearby) {
-                ++c.notNearby;
-                fault(x, y, "unlike the picture");
+            if (shown != picture.At(sx, sy)) {
+                ++c.notAtPlace;
+                fault(x, y, "not the picture's pixel");
             }
         }
     }
