@@ -165,11 +165,12 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
 }
 
 // The leak checker's options for the window program, where it runs under one: those of the
-// test, and the system libraries' leaks left out.
+// test, and the system libraries' leaks left out without a word, so that the program's output
+// is its own.
 std::string LeakOptions() {
     const char* options = std::getenv("LSAN_OPTIONS");
     const std::string own = options != nullptr ? std::string(options) + ":" : "";
-    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS;
+    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS ":print_suppressions=0";
 }
 
 // An X server of the test's own: Xvfb picks a free display and writes its number to a pipe once
