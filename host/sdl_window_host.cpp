@@ -194,7 +194,8 @@ bool SamePalette(const Palette& a, const Palette& b) {
     });
 }
 
-// SDL_RENDER_SCALE_QUALITY, which the environment may set, as for SDL's own renderers.
+// Smooth unless SDL_RENDER_SCALE_QUALITY (the environment's, as for SDL's own renderers) asks
+// for the nearest pixel.
 ScaleFilter ChosenFilter() {
     const char* quality = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
     const bool nearest = quality != nullptr && (std::string_view(quality) == "nearest" ||
@@ -569,7 +570,6 @@ std::optional<std::vector<std::string>> SdlWindowHost::OpenWindow(const DisplayS
         SDL_Quit();
         return lines;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     filter_ = ChosenFilter();
     // The host scales the picture itself into the window's surface, so that it can redraw only
     // what changed: SDL's renderers redraw and send the whole window every frame. A surface kept
