@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/temporary_names.h"
+
 namespace {
 
 // Temporary names tried before giving up: another process may hold a name that looked free.
@@ -37,11 +39,41 @@ bool FollowLinks(const std::string& path, std::string& resolved) {
     return true;
 }
 
+// Whether the user may replace the file at `path` (none there counts as yes). A file the user
+// may not write is not replaced either: the rename of a temporary file over it would pass its
+// protection by, which opening it for writing never does.
+bool MayReplace(const std::string& path, int& error) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
 std::string TemporaryName(const std::filesystem::path& target) {
     static unsigned counter = 0;
-    const std::string name = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string name = TemporaryNameOf(target.filename().string(), ::getpid(), counter++);
     return (target.parent_path() / name).string();
+}
+
+// Makes a rename in the directory last through a power cut: until the directory itself is on the
+// disk, the new name may be lost although the file's contents are not. A file system that cannot
+// sync a directory (EINVAL) keeps it in its own way.
+bool SyncDirectoryOf(const std::filesystem::path& file, int& error) {
+    const std::filesystem::path parent = file.parent_path();
+    const int dir =
+        ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        error = errno;
+        return false;
+    }
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    error = errno;
+    const bool closed = ::close(dir) == 0;
+    if (synced && !closed) {
+        error = errno;
+    }
+    return synced && closed;
 }
 
 // Writes all of `bytes`, going on after partial writes and interrupted calls.
@@ -127,6 +159,11 @@ FileOutcome SafeFile::Open(const std::string& path, StreamTarget streams, Existi
     if (link && !FollowLinks(path, finalPath_)) {
         return Failed(Reason(errno));
     }
+    // Told before anything is written; Commit asks again before the rename.
+    int error = 0;
+    if (exists && !MayReplace(finalPath_, error)) {
+        return Failed(Reason(error));
+    }
     return OpenTemporary(exists ? &st : nullptr);
 }
 
@@ -135,6 +172,7 @@ FileOutcome SafeFile::OpenTemporary(const struct stat* replaced) {
     if (target.filename().empty()) {
         return Failed("it names no file");
     }
+    RemoveStaleTemporaries(target.parent_path());
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         const std::string candidate = TemporaryName(target);
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -197,10 +235,17 @@ FileOutcome SafeFile::Commit() {
     if (closed != 0) {
         return Failed(Reason(errno));
     }
+    int error = 0;
+    if (existing_ == ExistingTarget::Replace && !MayReplace(finalPath_, error)) {
+        return Failed(Reason(error));
+    }
     if (!MoveToTarget()) {
         return Failed(Reason(errno));
     }
     tempPath_.clear();
+    if (!SyncDirectoryOf(finalPath_, error)) {
+        return Failed(Reason(error));
+    }
     return {};
 }
 

@@ -3,10 +3,15 @@
 //
 // A SafeFile writes to a temporary file beside its target and renames it over the target only
 // once every write, the flush to the disk and the close have succeeded; until then, and after
-// any failure, the target is exactly as it was. The only path it ever removes is its own
-// temporary file. A target that exists and is not a regular file is refused, or, for a stream
-// that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A symbolic
-// link is followed: the file it names is replaced and the link stays.
+// any failure, the target is exactly as it was. After the rename the directory is synced, so a
+// completed file survives a power cut (should that sync fail, the new file is in place and the
+// failure is reported all the same). The only paths it ever removes are its own temporary file
+// and, before it makes one, the temporary files that processes no longer running left in the
+// directory (base/temporary_names.h). A file at the target that the user may not write is
+// refused ("Permission denied"), at the open and again right before the rename, as the rename
+// alone would replace it. A target that exists and is not a regular file is refused, or, for a
+// stream that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A
+// symbolic link is followed: the file it names is replaced and the link stays.
 
 #include <sys/stat.h>
 
@@ -39,7 +44,7 @@ class SafeFile {
                      ExistingTarget existing = ExistingTarget::Replace);
     // Every byte is written or the outcome says why not; the file stays open for Commit to fail.
     FileOutcome Write(std::string_view bytes);
-    // Flushes, closes and renames the temporary file over the target.
+    // Flushes, closes and renames the temporary file over the target, then syncs the directory.
     FileOutcome Commit();
     // Removes the temporary file and leaves the target as it was.
     void Abandon();

@@ -3,6 +3,8 @@
 namespace {
 
 constexpr std::string_view kPartSeparators = ":\\/";
+// A DOS name holds no wildcard: with one it would stand for every file it matches.
+constexpr std::string_view kWildcards = "*?";
 
 std::string_view ExtensionOf(std::string_view pattern) {
     const size_t dot = pattern.find('.');
@@ -33,7 +35,8 @@ ComposedName ComposeFileName(std::string_view name, std::string_view pattern,
     ComposedName composed;
     composed.full = ownPath ? withExtension : std::string(Trimmed(dataPath)) + withExtension;
     composed.fits = stem.size() > partStart && composed.full.size() <= kFullNameLength &&
-                    (source == NameSource::Listed || withExtension.size() <= kTypedNameLength);
+                    (source == NameSource::Listed || withExtension.size() <= kTypedNameLength) &&
+                    composed.full.find_first_of(kWildcards) == std::string::npos;
     return composed;
 }
 

@@ -11,7 +11,8 @@
 //   path, which is a plain prefix ("c:", "c:\data\", or nothing for the current directory).
 // A typed name must leave room for its extension in the 30 characters of the field, and every
 // full name must fit in 60 characters, the most the file error message shows on the prompt
-// line; a name without a part before its extension names no file. Such names are refused.
+// line; a name without a part before its extension names no file, and a full name with "*" or
+// "?" in it stands for every file it matches. Such names are refused.
 
 #include <string>
 #include <string_view>

@@ -128,19 +128,32 @@ void KeepRecoveryCopy(Program& p, AcquisitionStep step) {
     }
 }
 
-void DropRecoveryCopy(Program& p) {
-    RecoveryState& r = p.recovery;
-    if (r.file != RecoveryFile::Current) {
-        return;
-    }
-    r.file = RecoveryFile::Replaceable;
+namespace {
+
+void RemoveCopy(Program& p) {
+    p.recovery.file = RecoveryFile::Replaceable;
     std::error_code ec;
     std::filesystem::remove(RecoveryPath(p), ec);
     Note(p, ec ? "not removed: " + ec.message() : "removed");
 }
 
+}  // namespace
+
+void DropRecoveryCopy(Program& p) {
+    if (p.recovery.file == RecoveryFile::Current) {
+        RemoveCopy(p);
+    }
+}
+
 void LeaveRecoveryCopy(Program& p) {
     if (p.recovery.file == RecoveryFile::Current) {
-        p.recovery.file = RecoveryFile::Replaceable;
+        p.recovery.file = RecoveryFile::Superseded;
+    }
+}
+
+void DropRecoveryCopyAtEnd(Program& p) {
+    const RecoveryFile file = p.recovery.file;
+    if (file == RecoveryFile::Current || file == RecoveryFile::Superseded) {
+        RemoveCopy(p);
     }
 }

@@ -8,9 +8,11 @@
 // through a temporary file beside it and a rename: at the first point a run of scans collects,
 // then at most every 5 seconds of the tick clock, and at the end of every scan. The next start
 // offers to load it after the title screen. It is removed when the acquisition it holds is saved or
-// reset; a data file loaded instead leaves it, to be replaced by the next scan's copies. A file of
-// that name that is no intact copy is reported at the start and left as it is: no copy is written
-// over it and it is never removed.
+// reset; a data file loaded instead leaves it, to be replaced by the next scan's copies. The user's
+// own end of the run (a confirmed quit, the window closed) removes it too, since nothing was
+// interrupted; the ends nobody chose (a crash, a kill, a lost link, a power cut) leave it for the
+// next start. A file of that name that is no intact copy is reported at the start and left as it
+// is: no copy is written over it and it is never removed.
 
 #include <cstdint>
 
@@ -33,6 +35,9 @@ void KeepRecoveryCopy(Program& p, AcquisitionStep step);
 void DropRecoveryCopy(Program& p);
 // A data file replaced the acquisition: the copy no longer holds it and stays until replaced.
 void LeaveRecoveryCopy(Program& p);
+// The user ended the run: the copy this run wrote or loaded is removed, whichever acquisition it
+// holds. A copy an earlier run left, which the user chose at the start to leave, stays.
+void DropRecoveryCopyAtEnd(Program& p);
 
 // The copy's contents as read back: nothing unless they have the exact layout of a data file.
 std::optional<DataFileContents> DecodeRecoveryCopy(std::string_view bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // The program the fuzz entries that load files run: on a host with a virtual clock that moves
-// only when the program waits, handing out the keys typed on it and then an Enter whenever the
-// program looks for a key, so a message box never waits; nothing is shown. The link is
+// only when the program waits, handing out the keys typed on it and then a filler key whenever
+// the program looks for a key, so a message box never waits; nothing is shown. The link is
 // demonstration mode, whose counter answers each query with what it was sent.
 
 #include <deque>
@@ -12,14 +12,21 @@
 #include "frame/state/program.h"
 #include "gfx/host.h"
 
+// What the host hands out once the typed keys are gone: Enter alone, or Enter and Esc in turn,
+// which ends every prompt, list and loop, also those that end on Esc only.
+enum class FillerKeys { Enter, EnterAndEsc };
+
 class FuzzHost : public Host {
   public:
     uint32_t Ticks() override { return ticks_; }
     void WaitForNextTick() override { ++ticks_; }
-    // A key typed on the keyboard, handed out before the Enters.
+    // A key typed on the keyboard, handed out before the filler keys.
     void Type(uint8_t charCode, uint8_t scanCode) {
         typed_.push_back(GfxEvent{charCode, scanCode});
     }
+    // Forgets the typed keys not yet handed out.
+    void DropTyped() { typed_.clear(); }
+    void SetFiller(FillerKeys filler) { filler_ = filler; }
 
     // One key at each look: the reader takes keys until there is none.
     bool TakeKey(GfxEvent& event) override {
@@ -27,10 +34,13 @@ class FuzzHost : public Host {
         if (!keyWaiting_) {
             return false;
         }
-        event = GfxEvent{kCharEnter, kScanEnter};
         if (!typed_.empty()) {
             event = typed_.front();
             typed_.pop_front();
+        } else {
+            const bool esc = filler_ == FillerKeys::EnterAndEsc && lastFillerWasEnter_;
+            lastFillerWasEnter_ = !esc;
+            event = esc ? GfxEvent{kCharEsc, kScanEsc} : GfxEvent{kCharEnter, kScanEnter};
         }
         event.stamp = static_cast<uint16_t>(ticks_);
         return true;
@@ -43,6 +53,8 @@ class FuzzHost : public Host {
     uint32_t ticks_ = 0;
     bool keyWaiting_ = false;
     std::deque<GfxEvent> typed_;
+    FillerKeys filler_ = FillerKeys::Enter;
+    bool lastFillerWasEnter_ = false;
 };
 
 // One program serves every input of a run: making a screen for each would cost more than the

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "base/tick_clock.h"
 #include "gfx/gfx_types.h"
 #include "gfx/surface.h"
@@ -20,6 +21,7 @@ enum class HostEndKind {
     WindowClosed,  // the user closed the window
     ScriptEnded,   // the key script ran out
     Failed,        // the host cannot go on (no window, a script or log that cannot be used)
+    Stopped,       // the stop request it watches was made: SIGTERM, SIGINT or SIGHUP
 };
 
 struct HostEnd {
@@ -35,6 +37,11 @@ class Host {
     // return. Without one (or while a host is still being made) the end is thrown as a HostEnd.
     using EndHandler = std::function<void(const HostEnd&)>;
     void SetEndHandler(EndHandler handler) { endHandler_ = std::move(handler); }
+
+    // The request from outside to end the run (base/stop_request.h), which lives as long as the
+    // host. Once it is made the host ends the run (HostEndKind::Stopped) at its next look at the
+    // keyboard or wait, and its waits wake for it.
+    virtual void WatchStopRequest(const StopRequest& request) { stopRequest_ = &request; }
 
     // Clock ticks since the host started.
     virtual uint32_t Ticks() = 0;
@@ -76,6 +83,13 @@ class Host {
         throw end;
     }
 
+    // The stop request watched once it is made; null before, and without one.
+    const StopRequest* MadeStopRequest() const {
+        return stopRequest_ != nullptr && stopRequest_->Made() ? stopRequest_ : nullptr;
+    }
+    const StopRequest* WatchedStopRequest() const { return stopRequest_; }
+
   private:
     EndHandler endHandler_;
+    const StopRequest* stopRequest_ = nullptr;
 };

@@ -30,9 +30,9 @@ std::vector<ScriptStep> ParseOrFail(std::string_view script) {
 
 HeadlessHost::HeadlessHost(std::string_view script, HeadlessOptions options)
     : options_(std::move(options)), clock_(MakeClock(options_.clock)), steps_(ParseOrFail(script)) {
-    if (!options_.eventsPath.empty()) {
+    if (options_.eventsPath) {
         // A pipe or a terminal takes the log as it is written; a file gets it when complete.
-        FileOutcome opened = log_.Open(options_.eventsPath, StreamTarget::WriteThrough);
+        FileOutcome opened = log_.Open(*options_.eventsPath, StreamTarget::WriteThrough);
         if (!opened.ok) {
             throw HostEnd{HostEndKind::Failed, {opened.message}};
         }
@@ -46,6 +46,7 @@ bool HeadlessHost::TakeKey(GfxEvent& event) {
         logFailureReported_ = true;
         ReportEnd({HostEndKind::Failed, {logFailure_.message}});
     }
+    AttendStop();
     if (options_.clock == HostClock::Virtual) {
         clock_->SleepFor(kMicrosecondsPerPoll);
     }
@@ -96,12 +97,38 @@ int64_t HeadlessHost::MicrosecondsUntilDue() {
     return std::max<int64_t>(0, end - clock_->Microseconds());
 }
 
-void HeadlessHost::Idle(int milliseconds) {
-    int64_t sleep = int64_t{milliseconds} * 1000;
+void HeadlessHost::WaitForNextTick() {
     if (options_.clock == HostClock::Real) {
-        sleep = std::min(sleep, MicrosecondsUntilDue());
+        SleepRealTime(clock_->MicrosecondsToNextTick());
+    } else {
+        clock_->WaitForNextTick();
     }
-    clock_->SleepFor(sleep);
+    AttendStop();
+}
+
+void HeadlessHost::Idle(int milliseconds) {
+    const int64_t sleep = int64_t{milliseconds} * 1000;
+    if (options_.clock == HostClock::Real) {
+        SleepRealTime(std::min(sleep, MicrosecondsUntilDue()));
+    } else {
+        clock_->SleepFor(sleep);
+    }
+    AttendStop();
+}
+
+void HeadlessHost::SleepRealTime(int64_t microseconds) {
+    if (const StopRequest* stop = WatchedStopRequest()) {
+        stop->WaitFor(microseconds);
+    } else {
+        clock_->SleepFor(microseconds);
+    }
+}
+
+void HeadlessHost::AttendStop() {
+    if (const StopRequest* stop = MadeStopRequest()) {
+        Log("stop " + SignalName(stop->Signal()));
+        ReportEnd({HostEndKind::Stopped, {}});
+    }
 }
 
 void HeadlessHost::Refresh(const Surface& shown, const Palette& palette, uint64_t generation) {
@@ -152,10 +179,10 @@ FileOutcome HeadlessHost::WritePicture(const std::string& path) {
 }
 
 FileOutcome HeadlessHost::WriteFinalScreenshot() {
-    if (options_.screenshotPath.empty()) {
+    if (!options_.screenshotPath) {
         return {};
     }
-    return WritePicture(options_.screenshotPath);
+    return WritePicture(*options_.screenshotPath);
 }
 
 FileOutcome HeadlessHost::Finish(int status, const std::vector<std::string>& lines) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,8 @@ enum class HostClock { Virtual, Real };
 
 struct HeadlessOptions {
     HostClock clock = HostClock::Virtual;
-    std::string eventsPath;      // the event log; empty for none
-    std::string screenshotPath;  // the picture at the end of the run; empty for none
+    std::optional<std::string> eventsPath;      // the event log, if any
+    std::optional<std::string> screenshotPath;  // the picture at the end of the run, if any
 };
 
 class HeadlessHost : public Host {
@@ -29,7 +30,7 @@ class HeadlessHost : public Host {
     HeadlessHost(std::string_view script, HeadlessOptions options);
 
     uint32_t Ticks() override { return clock_->Ticks(); }
-    void WaitForNextTick() override { clock_->WaitForNextTick(); }
+    void WaitForNextTick() override;
     bool TakeKey(GfxEvent& event) override;
     void Idle(int milliseconds) override;
     void Refresh(const Surface& shown, const Palette& palette, uint64_t generation) override;
@@ -57,6 +58,10 @@ class HeadlessHost : public Host {
     // Succeeds without a file when no graphics have been shown yet.
     FileOutcome WritePicture(const std::string& path);
     int64_t MicrosecondsUntilDue();
+    // Sleeps on the real clock, waking early for a stop request.
+    void SleepRealTime(int64_t microseconds);
+    // Ends the run, noting the signal, once a stop was requested.
+    void AttendStop();
     void Log(const std::string& line);
 
     HeadlessOptions options_;

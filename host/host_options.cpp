@@ -40,6 +40,16 @@ std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string&
     return std::nullopt;
 }
 
+std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string& name,
+                                           std::optional<std::string>& target) {
+    std::string value;
+    if (auto error = TakeOptionValue(c, name, value)) {
+        return error;
+    }
+    target = std::move(value);
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyHostOption(HostOptions& o, const std::string& name,
                                            ArgumentCursor& c, OptionTaken& taken) {
     taken = OptionTaken::Yes;
@@ -65,11 +75,10 @@ std::optional<std::string> HostOptionsError(const HostOptions& o, bool help) {
     if (help) {
         return std::nullopt;
     }
-    if (o.host == HostMode::Headless && o.keysPath.empty()) {
+    if (o.host == HostMode::Headless && !o.keysPath) {
         return "--headless needs --keys FILE";
     }
-    if (o.host == HostMode::Window &&
-        !(o.keysPath.empty() && o.screenshotPath.empty() && o.eventsPath.empty())) {
+    if (o.host == HostMode::Window && (o.keysPath || o.screenshotPath || o.eventsPath)) {
         return "--keys, --screenshot and --events need --headless";
     }
     return std::nullopt;
@@ -84,7 +93,7 @@ HeadlessOptions HeadlessOptionsOf(const HostOptions& o) {
 }
 
 std::unique_ptr<HeadlessHost> MakeHeadlessHost(const HostOptions& o) {
-    FileRead script = ReadRegularFile(o.keysPath, kKeyScriptMaxBytes);
+    FileRead script = ReadRegularFile(o.keysPath.value_or(""), kKeyScriptMaxBytes);
     if (!script.outcome.ok) {
         throw HostEnd{HostEndKind::Failed, {script.outcome.message}};
     }

@@ -16,9 +16,11 @@ enum class HostMode { Window, Headless };
 struct HostOptions {
     DisplayKind display = DisplayKind::Colour720x348;
     HostMode host = HostMode::Window;
-    std::string keysPath;        // headless: the key script
-    std::string screenshotPath;  // headless: the screen at the end
-    std::string eventsPath;      // headless: the event log
+    // Headless: the key script, the screen at the end, the event log. A path given is used as
+    // given: an empty one is refused as any path that cannot be read or written is.
+    std::optional<std::string> keysPath;
+    std::optional<std::string> screenshotPath;
+    std::optional<std::string> eventsPath;
     HostClock clock = HostClock::Virtual;
 };
 
@@ -33,6 +35,8 @@ struct ArgumentCursor {
 // Takes the value of option `name` into `target`; a message when there is none.
 std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string& name,
                                            std::string& target);
+std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string& name,
+                                           std::optional<std::string>& target);
 
 enum class OptionTaken { Yes, No };
 

@@ -317,6 +317,7 @@ class SdlWindowHost : public WindowHost {
     void ShowWindowTitle(std::string_view title) override;
     bool AudioRunning() const override { return Speaker::Running(); }
     ShownPicture WaitUntilShown() override;
+    void WatchStopRequest(const StopRequest& request) override;
 
   private:
     // On the program's thread.
@@ -392,14 +393,19 @@ class SdlWindowHost : public WindowHost {
 
     std::thread thread_;
     sigset_t programSignals_{};  // the program thread's signal mask before the window
+
+    // Wakes the program's thread in Idle for a stop request; ends first, while mutex_ lives.
+    std::optional<StopWatch> stopWatch_;
 };
 
 SdlWindowHost::SdlWindowHost(const DisplaySpec& display, std::unique_ptr<TickClock> clock)
     : clock_(std::move(clock)), speaker_(*clock_) {
     thread_ = std::thread(&SdlWindowHost::RunWindow, this, display);
-    // SDL turns SIGINT and SIGTERM into a quit event at the next pump of its events. Sent to the
-    // process they must reach the window's thread, whose event wait they interrupt: the
-    // program's thread holds them back while the window exists.
+    // Where the signals have no handler yet, SDL turns SIGINT and SIGTERM into a quit event at
+    // the next pump of its events. Sent to the process they must then reach the window's thread,
+    // whose event wait they interrupt: the program's thread holds them back while the window
+    // exists. The programs route them to their stop request first (WatchStopRequest), and SDL
+    // leaves a handler in place alone.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -428,9 +434,13 @@ SdlWindowHost::~SdlWindowHost() {
 
 // --- The program's thread ---
 
-// Ends the run when the user closed the window, and brings the audio down after a beep.
+// Ends the run when the user closed the window or a stop was requested, and brings the audio
+// down after a beep.
 void SdlWindowHost::Attend() {
     speaker_.SilenceWhenPlayed();
+    if (MadeStopRequest() != nullptr) {
+        ReportEnd({HostEndKind::Stopped, {}});
+    }
     bool closed = false;
     {
         std::lock_guard lock(mutex_);
@@ -457,7 +467,17 @@ void SdlWindowHost::Idle(int milliseconds) {
     Attend();
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                      [&] { return !keys_.empty() || closed_; });
+                      [&] { return !keys_.empty() || closed_ || MadeStopRequest() != nullptr; });
+}
+
+void SdlWindowHost::WatchStopRequest(const StopRequest& request) {
+    WindowHost::WatchStopRequest(request);
+    stopWatch_.emplace(request, [this] {
+        // Taken and let go, so that an Idle between its look at the request and its wait is
+        // already waiting when told.
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    });
 }
 
 void SdlWindowHost::WaitForNextTick() {

@@ -6,8 +6,11 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back. scripts/bench.sh installs what its measurements
-# under X need itself.
+# damage extension to read the window back. pandoc converts the manual pages, which man-db
+# renders in their test; desktop-file-utils checks the menu entry; file, lintian and Debian's
+# numpy (the Python package's dependency) are for building, checking and installing the Debian
+# package (scripts/package.sh, scripts/package-check.sh). scripts/bench.sh installs what its
+# measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libasound2-dev libpng-dev zlib1g-dev
@@ -15,6 +18,8 @@ packages=(
   console-setup-linux
   clang clang-format
   xvfb xdotool libx11-dev libxdamage-dev
+  pandoc man-db desktop-file-utils
+  file lintian python3-numpy
 )
 
 missing=()

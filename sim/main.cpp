@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "sim/counter.h"
 #include "sim/line_endpoint.h"
 #include "sim/line_log.h"
@@ -55,7 +56,15 @@ int Run(const SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (AsksForVersion(argc, argv)) {
+        return AnswerVersion("ql530-sim", 1);
+    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kSimUsage;
+        return 0;
+    }
+    auto parsed = ParseSimOptions(args);
     if (auto* error = std::get_if<SimUsageError>(&parsed)) {
         std::cerr << "ql530-sim: " << error->message << '\n' << kSimUsage;
         return kUsageStatus;

@@ -8,6 +8,7 @@ const char* const kSimUsage =
     "usage: ql530-sim [--device PATH] [--seed N] [--wire-timing] [--log FILE]\n"
     "                 [--front-panel-every SECONDS] [--setup COMMANDS]\n"
     "                 [--hang-up-after LINES] [--gpib-controller [--gpib-address N]]\n"
+    "       ql530-sim --help | --version\n"
     "--front-panel-every takes 0.1 to 86400 seconds, --gpib-address 0 to 30 (8 when not\n"
     "given).\n";
 

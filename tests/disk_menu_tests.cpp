@@ -47,6 +47,12 @@ TEST(ComposeFileName, TypedNamesGetTheExtensionAndTheDataPath) {
         {"", "c:", std::nullopt},
         {"c:\\data\\", "c:", std::nullopt},
         {".530", "c:", std::nullopt},
+        // DOS names hold no wildcards: they would name every file they match.
+        {"r*1", "c:", std::nullopt},
+        {"r?1", "c:", std::nullopt},
+        {"run.*", "c:", "c:run.530"},  // the extension goes, and its wildcard with it
+        {"c:\\da?a\\run", "c:", std::nullopt},
+        {"run", "c:\\*\\", std::nullopt},
     };
     for (const Composition& c : cases) {
         const ComposedName composed =
@@ -67,6 +73,7 @@ TEST(ComposeFileName, ListedNamesGoInTheDataPathAndMustFitSixtyCharacters) {
     EXPECT_EQ(c.full, path30 + long26);
     c = ComposeFileName("L" + long26, kDataPattern, path30, NameSource::Listed);
     EXPECT_FALSE(c.fits) << "61 characters";
+    EXPECT_FALSE(ComposeFileName("r*1.530", kDataPattern, "c:", NameSource::Listed).fits);
     EXPECT_EQ(DirectoryPattern(path30, kDataPattern), path30 + "*.530");
     EXPECT_EQ(DirectoryPattern("   ", kSettingsPattern), "*.785");
 }
@@ -207,6 +214,35 @@ TEST_F(DiskFiles, AMissingFileAndARefusedNameShowTheFileError) {
     EXPECT_FALSE(Drew(" Enter Comments: ")) << "a refused name is abandoned";
     EXPECT_EQ(host.beeps, 2);
     EXPECT_TRUE(Files().empty());
+}
+
+// Save refuses a name with a wildcard before the comment is asked for, and Get refuses it too,
+// also where another program made a file of that very name.
+TEST_F(DiskFiles, ANameWithAWildcardIsRefusedOnSaveAndGet) {
+    for (const std::string name : {"r*1", "r?1"}) {
+        SCOPED_TRACE(name);
+        const std::string file = name + ".530";
+        host.strings.clear();
+        PushFunctionKey(1);
+        PushLine(name);
+        host.PushKey(' ', kScanSpace);
+        PushEsc();
+        DiskMenu(p);
+        EXPECT_TRUE(Drew(" File Error in c:" + file));
+        EXPECT_FALSE(Drew(" Enter Comments: "));
+        EXPECT_TRUE(Files().empty()) << "nothing is written";
+
+        Write(file, EncodeDataFile(CommentOf("elsewhere"), p.scan, p.data, p.traces));
+        host.strings.clear();
+        PushFunctionKey(2);
+        PushLine(name);
+        host.PushKey(' ', kScanSpace);
+        PushEsc();
+        DiskMenu(p);
+        EXPECT_TRUE(Drew(" File Error in c:" + file));
+        EXPECT_FALSE(Drew("elsewhere" + std::string(50, ' '))) << "not loaded";
+        std::filesystem::remove(PathOf(file));
+    }
 }
 
 TEST_F(DiskFiles, ADirectoryThatIsNotThereIsADriveNotReady) {

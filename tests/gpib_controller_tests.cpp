@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "frame/options.h"
+#include "frame/entry/options.h"
 #include "link/command_channel.h"
 #include "link/open_link.h"
 #include "link/transport/card_transport.h"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -430,7 +431,7 @@ TEST_P(HeadlessBrokenLog, EndsTheRunAtTheNextLookAtTheKeyboard) {
     HeadlessHost host("F1\nF2\n", options);
     GetParam().breakIt(pipe_);
     host.Beep();
-    const std::string failure = "Cannot write " + options.eventsPath + ": " + GetParam().reason;
+    const std::string failure = "Cannot write " + *options.eventsPath + ": " + GetParam().reason;
     GfxEvent event;
     try {
         host.TakeKey(event);
@@ -454,6 +455,64 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               "Broken pipe"}),
     [](const testing::TestParamInfo<BrokenLog>& info) { return info.param.what; });
+
+// A stop request (SIGTERM, SIGINT, SIGHUP) ends the run at the next place where ends are
+// expected, on either clock, and the log says which signal it was. On the real clock a wait of
+// an hour ends for it at once, also for a request made while it waits (without that the test
+// runs into its time-out).
+TEST_F(HeadlessHostTest, AStopRequestEndsTheRunAtTheNextLookAtTheKeyboardOrWait) {
+    enum class Made { Before, DuringTheWait };
+    struct Case {
+        const char* what;
+        HostClock clock;
+        Made made;
+        std::function<void(HeadlessHost&)> look;
+    };
+    const auto takeKey = [](HeadlessHost& host) {
+        GfxEvent event;
+        host.TakeKey(event);
+    };
+    const auto idle = [](HeadlessHost& host) { host.Idle(3'600'000); };
+    const auto tick = [](HeadlessHost& host) { host.WaitForNextTick(); };
+    const Case cases[] = {
+        {"a look at the keyboard", HostClock::Virtual, Made::Before, takeKey},
+        {"an idle wait", HostClock::Virtual, Made::Before, idle},
+        {"a tick wait", HostClock::Virtual, Made::Before, tick},
+        {"an idle wait on the real clock", HostClock::Real, Made::Before, idle},
+        {"an idle wait on the real clock, made during it", HostClock::Real, Made::DuringTheWait,
+         idle},
+        {"a tick wait on the real clock", HostClock::Real, Made::Before, tick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessOptions options = WithLog();
+        options.clock = c.clock;
+        HeadlessHost host("wait 100000\n", options);
+        StopRequest stop;
+        host.WatchStopRequest(stop);
+        host.Idle(0);
+        takeKey(host);  // nothing ends while the request is not made
+        std::thread maker;
+        if (c.made == Made::Before) {
+            stop.Make(SIGTERM);
+        } else {
+            maker = std::thread([&] { stop.Make(SIGTERM); });
+        }
+        try {
+            c.look(host);
+            ADD_FAILURE() << "the stop request went unnoticed";
+        } catch (const HostEnd& end) {
+            EXPECT_EQ(end.kind, HostEndKind::Stopped);
+        }
+        if (maker.joinable()) {
+            maker.join();
+        }
+        ASSERT_TRUE(host.Finish(0, {}).ok);
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(lines[lines.size() - 2].ends_with(" stop SIGTERM")) << lines[lines.size() - 2];
+    }
+}
 
 TEST_F(HeadlessHostTest, KeysAlreadyQueuedAreReadBeforeTheScriptEnds) {
     HeadlessHost host("a\n", WithLog());

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/support/program_run.h"
+#include "tests/support/ql5con_run.h"
 
 namespace {
 
@@ -144,6 +145,32 @@ TEST_F(ProgramHost, AScreenshotTargetThatIsNoRegularFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(entry.status, kUsageStatus);
     EXPECT_EQ(entry.output, "Key script line 2: Cannot write shots: it is a directory\n");
     EXPECT_TRUE(fs::is_empty(dir.Path() / "shots"));
+}
+
+// Both programs share the host's options: an empty path is a path given, refused with the line
+// any path that cannot be written gets, not a log or a picture quietly left out.
+TEST_F(ProgramHost, AnEmptyOutputPathIsRefusedAsAPathThatCannotBeWrittenIs) {
+    struct Case {
+        const char* program;
+        const char* option;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"ql785", "--events ''", "Cannot write : it names no file\n"},
+        {"ql785", "--screenshot ''", "End of QL785 program\nCannot write : it names no file\n"},
+        {"ql785", "--events no/such/log", "Cannot write no/such/log: No such file or directory\n"},
+        {"ql5con", "--events ''", "Cannot write : it names no file\n"},
+        {"ql5con", "--screenshot ''", "Program Aborted\nCannot write : it names no file\n"},
+    };
+    dir.WriteConfig(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.option);
+        const bool ql785 = std::string(c.program) == "ql785";
+        const ProgramRun run =
+            ql785 ? RunProgram(dir, "F7\nF1\n", c.option) : RunQl5con(dir, "Esc\n", c.option);
+        EXPECT_EQ(run.status, kUsageStatus);
+        EXPECT_EQ(run.output, c.output);
+    }
 }
 
 TEST_F(ProgramHost, OutputsReplaceEarlierFilesWholeAndLeaveNoTemporaryFiles) {

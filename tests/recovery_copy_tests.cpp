@@ -20,6 +20,7 @@
 
 #include "disk_fixture.h"
 #include "files/disk_menu.h"
+#include "frame/end_of_run.h"
 #include "frame/menus.h"
 #include "scan/scan_control.h"
 #include "tests/support/program_run.h"
@@ -174,6 +175,75 @@ INSTANTIATE_TEST_SUITE_P(
                         "GetThenSave", Next::GetThenSave, {"QL785.REC", "other.530", "run1.530"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the run had done when it ended.
+enum class Before { ScanRunning, ScanDone, DataFileLoaded, EarlierCopyLeft, EarlierCopyLoaded };
+
+struct EndCase {
+    const char* name;
+    Before before;
+    EndReason end;
+    bool kept;
+};
+
+class RecoveryCopyAtTheEnd : public RecoveryCopyTest,
+                             public testing::WithParamInterface<EndCase> {};
+
+TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoScan) {
+    const EndCase& c = GetParam();
+    Write("other.530", EncodeDataFile(CommentOf("other"), ScanState{}, ScanData{}, TraceValues{}));
+    const bool earlier =
+        c.before == Before::EarlierCopyLeft || c.before == Before::EarlierCopyLoaded;
+    if (earlier) {
+        ScanState scan;
+        ScanData data;
+        TraceValues traces;
+        Write(kRecoveryFileName, EncodeDataFile(CommentOf("earlier"), scan, data, traces));
+        if (c.before == Before::EarlierCopyLoaded) {
+            PushFunctionKey(1);
+            PushEnter();  // the comment's message box
+        } else {
+            PushEsc();
+        }
+    }
+    OfferRecoveryCopy(p);
+    if (!earlier) {
+        StartScans(1);
+        CollectPoints(c.before == Before::ScanRunning ? 2 : kPoints);
+    }
+    if (c.before == Before::DataFileLoaded) {
+        PushFunctionKey(2);
+        PushLine("other");
+        PushEnter();
+        PushEsc();
+        DiskMenu(p);
+    }
+    ASSERT_TRUE(Copy());
+    const std::string before = Slurp(kRecoveryFileName);
+    SettleEndOfRun(p, c.end);
+    if (c.kept) {
+        EXPECT_EQ(Slurp(kRecoveryFileName), before);
+    } else {
+        EXPECT_EQ(Files(), std::vector<std::string>{"other.530"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecoveryCopyAtTheEnd,
+    testing::Values(
+        EndCase{"QuitDuringAScan", Before::ScanRunning, EndReason::Quit, false},
+        EndCase{"QuitAfterAnUnsavedScan", Before::ScanDone, EndReason::Quit, false},
+        EndCase{"QuitAfterADataFileReplacedTheScan", Before::DataFileLoaded, EndReason::Quit,
+                false},
+        EndCase{"QuitWithAnEarlierCopyLoaded", Before::EarlierCopyLoaded, EndReason::Quit, false},
+        EndCase{"QuitWithAnEarlierCopyLeftAtTheStart", Before::EarlierCopyLeft, EndReason::Quit,
+                true},
+        EndCase{"WindowClosedDuringAScan", Before::ScanRunning, EndReason::WindowClosed, false},
+        EndCase{"StoppedDuringAScan", Before::ScanRunning, EndReason::Stopped, true},
+        EndCase{"StoppedAfterAnUnsavedScan", Before::ScanDone, EndReason::Stopped, false},
+        EndCase{"LinkLostDuringAScan", Before::ScanRunning, EndReason::LinkLost, true},
+        EndCase{"ScriptEndedAfterAScan", Before::ScanDone, EndReason::ScriptEnded, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An acquisition of three points, interrupted in its second scan, as a copy holds it.
 std::string InterruptedCopy(ScanState& scan, ScanData& data, TraceValues& traces) {
     FillAcquisition(scan, data, traces, 3);
@@ -272,6 +342,20 @@ INSTANTIATE_TEST_SUITE_P(
                         more[62] = static_cast<char>(2001 & 0xFF);  // pointsPerScan 2001
                         more[63] = static_cast<char>(2001 >> 8);
                         return more + std::string(20 * 1998, '\0');
+                    }},
+        // Its scan state would put the cursor outside the arrays.
+        DamagedCase{"APointBeforeTheFirst",
+                    [](const std::string& b) {
+                        std::string hostile = b;
+                        hostile[60] = '\x00';  // currentPoint -32768
+                        hostile[61] = '\x80';
+                        return hostile;
+                    }},
+        DamagedCase{"AChannelOutsideTheList",
+                    [](const std::string& b) {
+                        std::string hostile = b;
+                        hostile[70] = 14;  // the x axis' channel
+                        return hostile;
                     }},
         DamagedCase{"Empty", [](const std::string&) { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -446,6 +530,28 @@ TEST_F(RecoveryAcrossRuns, AScanKilledMidwayComesBackAtTheNextStart) {
     EXPECT_EQ(kept->x, copy->x);
     EXPECT_EQ(kept->left, copy->left);
     EXPECT_EQ(kept->right, copy->right);
+}
+
+TEST_F(RecoveryAcrossRuns, AConfirmedQuitDuringOrAfterAnUnsavedScanLeavesNothingToOffer) {
+    dir.WriteConfig(kLinkDemonstration);
+    struct Case {
+        const char* what;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"during the scan", "F1\n\"30000\"\nEnter\nwait 20\nF7\nF1\n"},
+        {"after the scan", "F1\n\"1\"\nEnter\nwait 200\nF7\nF1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = RunProgram(dir, c.keys);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(run.Logged("recovery copy \"C:QL785.REC\" removed"));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / kRecoveryFileName));
+        const ProgramRun next = RunProgram(dir, "F7\nF1\n");
+        EXPECT_EQ(next.status, 0) << next.output;
+        EXPECT_FALSE(next.Drew(Offer('C')));
+    }
 }
 
 TEST_F(RecoveryAcrossRuns, ADamagedCopyIsReportedAtTheStartAndOutlivesARunWithAScan) {

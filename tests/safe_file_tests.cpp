@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,43 @@ TEST_F(SafeFileTest, KeepingAnExistingTargetNeverReplacesIt) {
     EXPECT_TRUE(WriteFileSafely(PathOf("ql785-0003.png"), "new", ExistingTarget::Keep).ok);
     EXPECT_EQ(Slurp("ql785-0003.png"), "new");
     EXPECT_EQ(Entries(), (Names{"ql785-0001.png", "ql785-0002.png", "ql785-0003.png"}));
+}
+
+// A file that becomes protected while its replacement is written is kept: the check that counts
+// is the one right before the rename. Run in a child process as another user, since root passes
+// permissions by; the child's status says which step went wrong.
+TEST_F(SafeFileTest, AFileProtectedWhileItsReplacementIsWrittenIsKept) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can write as another user";
+    }
+    fs::permissions(dir_.Path(), fs::perms::all);
+    const std::string target = PathOf("data.530");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(10);
+        }
+        if (!WriteFileSafely(target, "the user's own").ok) {
+            ::_exit(11);
+        }
+        SafeFile file;
+        if (!file.Open(target).ok || !file.Write("new").ok) {
+            ::_exit(12);
+        }
+        if (::chmod(target.c_str(), 0444) != 0) {
+            ::_exit(13);
+        }
+        const FileOutcome outcome = file.Commit();
+        ::_exit(outcome.ok ? 14 : outcome.reason == "Permission denied" ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp("data.530"), "the user's own");
+    EXPECT_EQ(Entries(), Names{"data.530"}) << "the temporary file is gone";
 }
 
 TEST_F(SafeFileTest, TheTargetChangesOnlyOnCommit) {

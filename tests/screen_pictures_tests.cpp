@@ -87,9 +87,9 @@ TEST_F(PrintScreen, TwiceGivesTwoFilesWithThePicturesShown) {
     EXPECT_EQ(ReadPng(dir.Path() / "data" / "ql785-0001.png").rgb, plot.rgb);
     EXPECT_EQ(ReadPng(dir.Path() / "data" / "ql785-0002.png").rgb, box.rgb);
     EXPECT_EQ(ReadPng(dir.Path() / "after.png").rgb, plot.rgb) << "the prompt line came back";
-    // Beside the pictures only the scan's recovery copy, which the scan left there.
+    // Nothing beside the pictures: the scan's recovery copy went with the confirmed quit.
     EXPECT_EQ(NamesIn(dir.Path() / "data"),
-              (std::vector<std::string>{"QL785.REC", "ql785-0001.png", "ql785-0002.png"}));
+              (std::vector<std::string>{"ql785-0001.png", "ql785-0002.png"}));
 }
 
 // Pictures already there, in any case, are never written over: the next one goes past them.

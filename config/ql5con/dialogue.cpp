@@ -20,9 +20,6 @@ constexpr GfxRect kTitleBox{200, 80, 520, 200};
 constexpr GfxRect kDialogueBox{50, 50, 670, 150};
 constexpr float kPauseSeconds = 1.0f;
 
-constexpr char kEnded[] = "End of QL5CON";
-constexpr char kAborted[] = "Program Aborted";
-
 constexpr std::string_view kNoticeLine1 = "(c) 2026 QL785 Developers";
 constexpr std::string_view kNoticeLine2 = "Link Configuration";
 static_assert(kNoticeLine1.size() == 25 && kNoticeLine2.size() == 18);

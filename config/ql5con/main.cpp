@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
+#include "base/version.h"
 #include "config/config_file.h"
 #include "config/ql5con/dialogue.h"
 #include "config/ql5con/ql5con_options.h"
@@ -42,7 +44,7 @@ int Finish(const End& end, HeadlessHost* headless) {
                      ql5con::ExitStatus(EndKind::Failed));
 }
 
-int Run(const ql5con::Options& options) {
+int Run(const ql5con::Options& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
     try {
@@ -52,6 +54,7 @@ int Run(const ql5con::Options& options) {
     } catch (const HostEnd& end) {
         return Finish(End{EndKind::Failed, end.lines}, nullptr);
     }
+    host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
     return Finish(ql5con::RunDialogue(gfx, std::string(kConfigFileName)), headless);
 }
@@ -61,6 +64,9 @@ int Run(const ql5con::Options& options) {
 int main(int argc, char** argv) {
     // A closed pipe on the event log or the output is a failed write, not a signal that kills.
     std::signal(SIGPIPE, SIG_IGN);
+    if (AsksForVersion(argc, argv)) {
+        return AnswerVersion("ql5con", ql5con::ExitStatus(EndKind::Failed));
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ql5con::ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -72,5 +78,9 @@ int main(int argc, char** argv) {
         std::cout << ql5con::UsageText();
         return 0;
     }
-    return Run(options);
+    // SIGTERM, SIGINT and SIGHUP abort the dialogue as closing the window does, with the event
+    // log and the screenshot written, instead of killing it with its files half written.
+    StopRequest stop;
+    stop.Route();
+    return Run(options, stop);
 }

@@ -2,12 +2,6 @@
 
 namespace ql5con {
 
-namespace {
-
-constexpr char kAborted[] = "Program Aborted";
-
-}  // namespace
-
 int ExitStatus(EndKind kind) {
     switch (kind) {
         case EndKind::Written:
@@ -31,6 +25,7 @@ void EndProgram(EndKind kind, std::vector<std::string> lines) {
 End EndOfHost(const HostEnd& end) {
     switch (end.kind) {
         case HostEndKind::WindowClosed:
+        case HostEndKind::Stopped:
             return End{EndKind::Left, {kAborted}};
         case HostEndKind::ScriptEnded: {
             std::vector<std::string> lines = end.lines;

@@ -9,6 +9,9 @@
 
 namespace ql5con {
 
+constexpr char kEnded[] = "End of QL5CON";
+constexpr char kAborted[] = "Program Aborted";
+
 enum class EndKind {
     Written,      // QL785.CFG was written
     Left,         // the user left without writing: Esc, or the window closed
@@ -27,7 +30,8 @@ int ExitStatus(EndKind kind);
 
 [[noreturn]] void EndProgram(EndKind kind, std::vector<std::string> lines);
 
-// The end a host reports: a closed window or an ended key script aborts the dialogue.
+// The end a host reports: a closed window, a stop request (SIGTERM, SIGINT, SIGHUP) or an ended
+// key script aborts the dialogue.
 End EndOfHost(const HostEnd& end);
 
 }  // namespace ql5con

@@ -30,6 +30,7 @@ std::string UsageText() {
     return "usage: ql5con [--display 720x348|640x480|720x348-mono]\n"
            "       ql5con --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "              [--real-time] [--display ...]\n"
+           "       ql5con --help | --version\n"
            "Asks how QL785 reaches the counter and writes QL785.CFG into the current directory.\n";
 }
 

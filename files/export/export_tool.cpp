@@ -119,6 +119,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 std::string ExportUsage() {
     return "usage: ql530-export [--json] [--stdout] [--replace] FILE.530...\n"
+           "       ql530-export --help | --version\n"
            "Writes each data file as FILE.csv (FILE.json with --json) beside it; an existing\n"
            "one is kept unless --replace is given. --stdout writes to the standard output.\n";
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/byte_codec.h"
+#include "display/records/display_channel.h"
 
 namespace {
 
@@ -28,6 +29,27 @@ std::span<const uint8_t> Bytes(std::string_view s) {
 
 size_t PointsOf(int16_t pointsPerScan) {
     return pointsPerScan < 1 ? 0 : static_cast<size_t>(pointsPerScan);
+}
+
+bool Within(int value, int lowest, int highest) {
+    return lowest <= value && value <= highest;
+}
+
+// The numbers that count or pick points, channels and calibration slots, as acquisitions leave
+// them: their limits are those of the 2000 points memory holds, of the visible range as it is
+// found, of the channel lists and of the two slots. The number of scans asked for is taken as
+// typed, and no more points than the file holds are replotted (ApplyDataFile).
+bool CountsAndIndexesHold(const ScanState& s) {
+    const bool progress =
+        s.pointsPerScan <= kMaxPoints && s.currentPoint >= 1 && s.currentScan >= 1;
+    const bool visible = Within(s.firstVisible, 1, kMaxPoints + 1) &&
+                         Within(s.lastVisible, s.firstVisible - 1, kMaxPoints);
+    const bool channels = Within(s.axisChannel[0], kChannelNull, kChannelPort2) &&
+                          Within(s.axisChannel[1], kChannelNull, kChannelPort2) &&
+                          Within(s.axisChannel[2], kChannelNull, kChannelCal);
+    const bool calibration = Within(s.nextCalPoint, 0, 1) && Within(s.calPoint[0], 0, kMaxPoints) &&
+                             Within(s.calPoint[1], 0, kMaxPoints);
+    return progress && visible && channels && calibration;
 }
 
 }  // namespace
@@ -70,7 +92,7 @@ std::optional<DataFileContents> DecodeDataFile(std::string_view bytes) {
     DataFileContents c;
     std::copy_n(bytes.begin(), kCommentLength, c.comment.begin());
     c.scan = DecodeScanState(in.subspan(kCommentLength).first<kScanStateSize>());
-    if (c.scan.pointsPerScan > kMaxPoints || bytes.size() < DataFileSize(c.scan.pointsPerScan)) {
+    if (!CountsAndIndexesHold(c.scan) || bytes.size() < DataFileSize(c.scan.pointsPerScan)) {
         return std::nullopt;
     }
     const size_t n = PointsOf(c.scan.pointsPerScan);
@@ -88,7 +110,10 @@ void ApplyDataFile(const DataFileContents& contents, ScanState& scan, ScanData& 
                    TraceValues& traces) {
     scan = contents.scan;
     const size_t n = contents.countsA.size();
-    scan.currentPoint = std::min<int16_t>(scan.currentPoint, static_cast<int16_t>(n + 1));
+    // One past the stored points, and never past the last point memory holds, where a scan that
+    // goes on would count.
+    const auto lastPoint = static_cast<int16_t>(std::min<size_t>(n + 1, kMaxPoints));
+    scan.currentPoint = std::min(scan.currentPoint, lastPoint);
     for (size_t i = 0; i < n; ++i) {
         const size_t point = i + 1;
         data.countsA[point] = contents.countsA[i];

@@ -42,14 +42,18 @@ struct DataFileContents {
     std::vector<float> x, left, right;
 };
 
-// The contents of a data file's bytes; nothing for a file shorter than its layout or with more
-// points than memory holds (N above 2000). Bytes after the layout are ignored: copies that
-// went through old transfer programs are padded.
+// The contents of a data file's bytes; nothing for a file shorter than its layout, and nothing
+// for one whose ScanState holds a count or an index no acquisition has, as the cursor, the plot
+// and the scan would take it for a place in the arrays: more points than memory holds (N above
+// 2000), currentPoint or currentScan below 1, firstVisible outside 1..2001, lastVisible outside
+// firstVisible - 1..2000, a channel outside the lists (0..12 on the vertical axes, 0..13 on the
+// x axis), nextCalPoint other than 0 or 1, a calibration point outside 0..2000. Bytes after the
+// layout are ignored: copies that went through old transfer programs are padded.
 std::optional<DataFileContents> DecodeDataFile(std::string_view bytes);
 
 // Puts the contents into memory: the whole ScanState and points 1..N of the arrays; later
 // entries keep theirs. A stored currentPoint above N + 1 (a file stored after the number of
-// points was lowered during a scan) is limited to N + 1, so no point outside the file is
-// replotted.
+// points was lowered during a scan) is limited to N + 1, and to 2000, so no point outside the
+// file is replotted and a scan that goes on counts inside the arrays.
 void ApplyDataFile(const DataFileContents& contents, ScanState& scan, ScanData& data,
                    TraceValues& traces);

@@ -6,9 +6,11 @@
 #include <string>
 
 enum class RecoveryFile {
-    Replaceable,  // no copy of this acquisition is on the disk; the next copy replaces whatever
-                  // copy an earlier run left there
+    Replaceable,  // no copy this run wrote or loaded is on the disk; the next copy replaces
+                  // whatever copy an earlier run left there
     Current,      // the copy on the disk holds the acquisition in memory
+    Superseded,   // the copy on the disk holds an acquisition of this run that a data file
+                  // loaded since replaced; the next copy replaces it
     Foreign,      // the name holds something that is no intact copy: it is left alone
 };
 

@@ -79,7 +79,7 @@ void ConfirmQuit(Program& p) {
     if (key.scanCode == FunctionKeyScan(1)) {
         LeaveGraphics(p);
         GfxStopEvents(p.gfx);
-        EndProgram(EndReason::Quit, {"End of QL785 program"});
+        EndProgram(EndReason::Quit, {kEndOfProgramLine});
     }
     SetPen(p, Pen::Normal);
 }

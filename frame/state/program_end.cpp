@@ -3,6 +3,7 @@
 int ExitStatus(EndReason reason) {
     switch (reason) {
         case EndReason::Quit:
+        case EndReason::Stopped:
         case EndReason::WindowClosed:
             return 0;
         case EndReason::ConfigMissing:
@@ -33,8 +34,14 @@ void EndProgramOnHostEnd(const HostEnd& end) {
             EndProgram(EndReason::WindowClosed, end.lines);
         case HostEndKind::ScriptEnded:
             EndProgram(EndReason::ScriptEnded, end.lines);
+        case HostEndKind::Stopped:
+            EndProgramOnStopRequest();
         case HostEndKind::Failed:
             break;
     }
     EndProgram(EndReason::Usage, end.lines);
+}
+
+void EndProgramOnStopRequest() {
+    EndProgram(EndReason::Stopped, {kEndOfProgramLine});
 }

@@ -2,6 +2,10 @@
 // Every way the program can end. Ends are raised as a ProgramEnd exception from the few places
 // that decide them (start-up, a lost link, the quit prompt, an end reported by the host) and
 // caught by the program entry, which writes the message lines and returns the exit status.
+//
+// A stop request (SIGTERM, SIGINT, SIGHUP; base/stop_request.h) ends the run as a confirmed quit
+// does, with the quit's line and status 0: the hosts report it as HostEndKind::Stopped, and a
+// loop of the program's own that sees the request made ends it with EndProgramOnStopRequest.
 
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 
 enum class EndReason {
     Quit,             // F7 then F1
+    Stopped,          // a stop request: SIGTERM, SIGINT or SIGHUP
     WindowClosed,     // the user closed the window
     ConfigMissing,    // no configuration file
     ConfigMalformed,  // the configuration file does not have its layout
@@ -19,6 +24,9 @@ enum class EndReason {
     ScriptEnded,      // the headless key script ran out
     Usage,            // bad command-line arguments
 };
+
+// The line of a confirmed quit, and of a stop request.
+constexpr char kEndOfProgramLine[] = "End of QL785 program";
 
 // 0 for the user's own ends; a distinct status for each failure.
 int ExitStatus(EndReason reason);
@@ -33,3 +41,6 @@ struct ProgramEnd {
 // The end a host reports (the window closed, the key script ran out or failed), as the
 // program's own.
 [[noreturn]] void EndProgramOnHostEnd(const HostEnd& end);
+
+// The end of a stop request, as a confirmed quit.
+[[noreturn]] void EndProgramOnStopRequest();

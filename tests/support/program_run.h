@@ -2,6 +2,7 @@
 // Runs the ql785 program headless in a scratch directory of its own, for screen tests.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,17 @@ class ProgramTest : public testing::Test {
 // screenshot in the directory; `extra` options are appended.
 ProgramRun RunProgram(const ScratchDir& dir, const std::string& script,
                       const std::string& extra = "");
+
+// The same run as `user` (runuser -u USER), where what the permissions of files stop matters:
+// root passes them by. The directory must let the user write.
+ProgramRun RunProgramAs(const std::string& user, const ScratchDir& dir, const std::string& script,
+                        const std::string& extra = "");
+// Why the program cannot run as `user` here (not root, no runuser, the program out of the
+// user's reach); nothing when it can.
+std::optional<std::string> CannotRunProgramAs(const std::string& user);
+// Runs `binary` (ql785 or ql5con) headless as RunProgram does, with `extra` options, and sends it
+// `signal` once its key script has written "ready.png" (a `screenshot ready.png` entry says when
+// the run has got that far); the run is what the program made of the signal. A program that
+// never gets there within a minute is killed (status -1).
+ProgramRun RunProgramAndSignal(const ScratchDir& dir, const char* binary, const std::string& script,
+                               int signal, const std::vector<std::string>& extra = {});

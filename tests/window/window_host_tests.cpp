@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/pc_keys.h"
@@ -251,6 +252,25 @@ TEST(WindowWithoutSound, SaysSoOnceAndTheLibrariesSayNothing) {
     unsetenv("ALSA_CONFIG_PATH");
     unsetenv("PULSE_SERVER");
     unlink(emptyConfig);
+}
+
+// A stop request made on another thread, as a signal handler makes it, wakes the program's
+// thread from an idle wait of an hour (without the wake the test runs into its time-out) and
+// ends the run at the next look at the keyboard.
+TEST_F(WindowFixture, AStopRequestWakesTheIdleProgramAndEndsTheRun) {
+    StopRequest stop;
+    host->WatchStopRequest(stop);
+    host->Idle(0);
+    std::thread maker([&] { stop.Make(SIGINT); });
+    host->Idle(3'600'000);
+    maker.join();
+    try {
+        GfxEvent event;
+        host->TakeKey(event);
+        FAIL() << "the stop request never reached the program";
+    } catch (const HostEnd& end) {
+        EXPECT_EQ(end.kind, HostEndKind::Stopped);
+    }
 }
 
 }  // namespace

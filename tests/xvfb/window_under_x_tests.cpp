@@ -553,6 +553,20 @@ TEST_F(WindowUnderX, TheTitleTellsTheScan) {
     EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
 }
 
+// SIGTERM to the window program ends it as a confirmed quit (status 0, its line), not as a
+// closed window: the recovery copy of the scan it interrupted stays for the next start.
+TEST_F(WindowUnderX, SigtermDuringAScanEndsAsAQuitAndKeepsTheRecoveryCopy) {
+    Type("F1 3 0 0 0 0 Return");
+    window_->WaitForName([](const std::string& name) { return ScanTitleTail(name).has_value(); });
+    ASSERT_TRUE(fs::exists(dir_.Path() / "QL785.REC")) << "the scan's first point is copied";
+    ASSERT_EQ(kill(program_.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
+    // The leak checker of a sanitizer build may add its report after the program's line.
+    EXPECT_TRUE(dir_.Read("window.log").starts_with("End of QL785 program\n"))
+        << dir_.Read("window.log");
+    EXPECT_TRUE(fs::exists(dir_.Path() / "QL785.REC"));
+}
+
 // The window program on a machine without sound: SDL looks for a sound device with its own
 // drivers and finds none, for the sound server's address and ALSA's configuration lead
 // nowhere.
@@ -588,6 +602,10 @@ TEST(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
 }
 
 TEST(WindowUnderX, TheTitleTellsTheScan) {
+    GTEST_SKIP() << *WhyNotHere();
+}
+
+TEST(WindowUnderX, SigtermDuringAScanEndsAsAQuitAndKeepsTheRecoveryCopy) {
     GTEST_SKIP() << *WhyNotHere();
 }
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
+#include "base/version.h"
+#include "frame/end_of_run.h"
+#include "frame/entry/options.h"
 #include "frame/menus.h"
-#include "frame/options.h"
 #include "frame/startup.h"
 #include "frame/state/program.h"
 #include "frame/state/program_end.h"
@@ -21,14 +24,8 @@
 namespace {
 
 std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless) {
-    if (o.host == HostKind::Headless) {
-        HostOptions headlessOptions;
-        headlessOptions.host = HostMode::Headless;
-        headlessOptions.keysPath = o.keysPath;
-        headlessOptions.screenshotPath = o.screenshotPath;
-        headlessOptions.eventsPath = o.eventsPath;
-        headlessOptions.clock = o.clock == ClockKind::Real ? HostClock::Real : HostClock::Virtual;
-        auto host = MakeHeadlessHost(headlessOptions);
+    if (o.host == HostMode::Headless) {
+        auto host = MakeHeadlessHost(o);
         headless = host.get();
         return host;
     }
@@ -45,7 +42,7 @@ int Finish(const ProgramEnd& end, HeadlessHost* headless) {
     return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
 }
 
-int Run(const ProgramOptions& options) {
+int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
     try {
@@ -55,6 +52,7 @@ int Run(const ProgramOptions& options) {
     } catch (const HostEnd& end) {
         return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
     }
+    host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
@@ -62,6 +60,7 @@ int Run(const ProgramOptions& options) {
         StartUp(*program, options.link);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        SettleEndOfRun(*program, end.reason);
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.
         if (gfx.displayPage >= 0) {
@@ -78,6 +77,9 @@ int main(int argc, char** argv) {
     // A closed pipe on the output or the event log is a failed write the program reports, not a
     // signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
+    if (AsksForVersion(argc, argv)) {
+        return AnswerVersion("ql785", ExitStatus(EndReason::Usage));
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseOptions(args);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -89,5 +91,9 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
-    return Run(options);
+    // SIGTERM, SIGINT and SIGHUP end the run as a confirmed quit does, at the host's next look
+    // at the keyboard or wait, instead of killing it with its files half written.
+    StopRequest stop;
+    stop.Route();
+    return Run(options, stop);
 }

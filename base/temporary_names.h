@@ -1,0 +1,25 @@
+#pragma once
+// The names of the temporary files a SafeFile writes beside its target, and the removal of those
+// that a process which no longer exists left behind (one killed during a save, say).
+//
+// A temporary name is ".NAME.tmp-PID-N": the target's file name, the process id of the writer
+// and a number counting that process' temporary files, both in decimal without leading zeros.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+std::string TemporaryNameOf(std::string_view fileName, pid_t pid, unsigned number);
+
+// The process id in a temporary name of that form; nothing for any other name.
+std::optional<pid_t> TemporaryNameOwner(std::string_view name);
+
+// Removes from the directory (empty: the current one) every regular file whose name is a
+// temporary name of a process that does not exist. Nothing else is touched: another name, a
+// directory or a link of such a name, the temporary file of a running process (also one of
+// another user's). What cannot be looked at or removed stays; a write into the directory goes on
+// all the same.
+void RemoveStaleTemporaries(const std::filesystem::path& directory);

@@ -1,0 +1,113 @@
+#include "frame/entry/options.h"
+
+#include <charconv>
+
+#include "link/transport/gpib_controller_line.h"
+
+namespace {
+
+// A whole number of type T from all of `text`.
+template <typename T>
+bool ReadWhole(const std::string& text, T& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<std::string> TakeGpibAddress(ArgumentCursor& c, LinkOptions& link) {
+    std::string text;
+    if (auto error = TakeOptionValue(c, "--gpib-address", text)) {
+        return error;
+    }
+    int address = -1;
+    if (!ReadWhole(text, address) || address < 0 || address > kHighestGpibAddress) {
+        return "--gpib-address needs a GPIB address from 0 to 30, not \"" + text + "\"";
+    }
+    link.gpibAddress = address;
+    return std::nullopt;
+}
+
+std::optional<std::string> TakeSeed(ArgumentCursor& c, LinkOptions& link) {
+    std::string text;
+    if (auto error = TakeOptionValue(c, "--seed", text)) {
+        return error;
+    }
+    uint64_t seed = 0;
+    if (!ReadWhole(text, seed)) {
+        return "--seed needs a whole number, not \"" + text + "\"";
+    }
+    link.simulatedSeed = seed;
+    return std::nullopt;
+}
+
+std::optional<std::string> TakeDrive(ArgumentCursor& c, DriveMap& drives) {
+    std::string mapping;
+    if (auto error = TakeOptionValue(c, "--drive", mapping)) {
+        return error;
+    }
+    return AddDriveMapping(drives, mapping);
+}
+
+// The options of QL785 that the host does not read.
+std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::string& name,
+                                              ArgumentCursor& c) {
+    if (name == "--serial-port") {
+        return TakeOptionValue(c, name, o.link.serialDevice);
+    }
+    if (name == "--gpib-controller") {
+        return TakeOptionValue(c, name, o.link.gpibController);
+    }
+    if (name == "--gpib-address") {
+        return TakeGpibAddress(c, o.link);
+    }
+    if (name == "--seed") {
+        return TakeSeed(c, o.link);
+    }
+    if (name == "--drive") {
+        return TakeDrive(c, o.drives);
+    }
+    if (name == "--simulated-gpib") {
+        o.link.gpibCounter = GpibCounter::InProcess;
+        return std::nullopt;
+    }
+    if (name == "--help" || name == "-h") {
+        o.help = true;
+        return std::nullopt;
+    }
+    return "unknown option \"" + name + "\"";
+}
+
+}  // namespace
+
+std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
+    ProgramOptions options;
+    ArgumentCursor c{args};
+    while (!c.Done()) {
+        const std::string name = c.Take();
+        OptionTaken taken = OptionTaken::No;
+        if (auto error = ApplyHostOption(options, name, c, taken)) {
+            return *error;
+        }
+        if (taken == OptionTaken::No) {
+            if (auto error = ApplyProgramOption(options, name, c)) {
+                return *error;
+            }
+        }
+    }
+    if (auto error = HostOptionsError(options, options.help)) {
+        return *error;
+    }
+    if (options.link.gpibAddress && !options.link.gpibController) {
+        return std::string("--gpib-address needs --gpib-controller");
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
+           "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
+           "             [--gpib-controller DEVICE [--gpib-address N]]\n"
+           "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
+           "             [--real-time] [other options as above]\n"
+           "       ql785 --help | --version\n"
+           "Runs in the current directory, which must hold QL785.CFG.\n";
+}
