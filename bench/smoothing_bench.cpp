@@ -1,6 +1,8 @@
-// 25-point Savitzky-Golay smoothing of 2000 points beside scipy.signal.savgol_filter (window 25,
-// order 2, mode "nearest") on the same data in the same run: at most 0.4 of scipy's time, by the
-// minimum and by the median of many calls each. The two results must also agree.
+// 25-point Savitzky-Golay smoothing of 2000 points beside scipy's (window 25, order 2, mode
+// "nearest") on the same data in the same run: at most 0.4 of scipy's time, by the minimum and by
+// the median of many calls each. Our coefficients are constants, so scipy's are computed once
+// and only its filtering is timed, as scipy.signal.savgol_filter does it after computing them.
+// The two results must also agree.
 
 #include <benchmark/benchmark.h>
 
@@ -142,7 +144,8 @@ std::optional<ScipyRun> TimeScipy(const std::vector<float>& input, std::string& 
     std::istringstream in(text);
     if (status != 0 || !(in >> run.spread.min >> run.spread.median)) {
         error =
-            "scipy.signal.savgol_filter did not run (scripts/bench.sh installs python3-scipy): " +
+            "scipy's Savitzky-Golay filtering did not run (scripts/bench.sh installs "
+            "python3-scipy): " +
             text;
         return std::nullopt;
     }
@@ -171,16 +174,15 @@ void Report(benchmark::State& state, const Spread& ours, const Spread& scipy) {
     state.counters["scipy_median_us"] = scipy.median;
     std::printf(
         "  25-point smoothing of 2000 points: ours min %.2f us, median %.2f us; "
-        "scipy savgol_filter min %.2f us, median %.2f us\n",
+        "scipy's filtering alone min %.2f us, median %.2f us\n",
         ours.min, ours.median, scipy.min, scipy.median);
     ReportAgainstTarget(
-        state,
-        {"25-pt smoothing / scipy savgol_filter, min", "ratio", Bound::AtMost, kLargestRatio},
+        state, {"25-pt smoothing / scipy filtering, min", "ratio", Bound::AtMost, kLargestRatio},
         ours.min / scipy.min);
-    ReportAgainstTarget(state,
-                        {"25-pt smoothing / scipy savgol_filter, median", "ratio_median",
-                         Bound::AtMost, kLargestRatio},
-                        ours.median / scipy.median);
+    ReportAgainstTarget(
+        state,
+        {"25-pt smoothing / scipy filtering, median", "ratio_median", Bound::AtMost, kLargestRatio},
+        ours.median / scipy.median);
 }
 
 void SmoothingAgainstScipy(benchmark::State& state) {
@@ -192,10 +194,10 @@ void SmoothingAgainstScipy(benchmark::State& state) {
         const std::optional<ScipyRun> scipy = TimeScipy(input, error);
         if (!scipy) {
             // A figure that could not be measured is a missed one.
-            ReportAgainstTarget(state,
-                                {"25-pt smoothing / scipy savgol_filter, min", "ratio",
-                                 Bound::AtMost, kLargestRatio},
-                                std::numeric_limits<double>::infinity());
+            ReportAgainstTarget(
+                state,
+                {"25-pt smoothing / scipy filtering, min", "ratio", Bound::AtMost, kLargestRatio},
+                std::numeric_limits<double>::infinity());
             state.SkipWithError(error.c_str());
             return;
         }

@@ -73,16 +73,24 @@ RowConverter ChooseRowConverter() {
     return ConvertRowPlain;
 }
 
+// The pixels of `rect` into `out`, which holds the rectangle's top left pixel, rows
+// `pitchBytes` apart.
+void ConvertRect(const Surface& picture, const Palette& palette, const PixelRect& rect,
+                 uint32_t* out, size_t pitchBytes) {
+    static const RowConverter convertRow = ChooseRowConverter();
+    for (int y = rect.y; y < rect.Bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
+                                                (y - rect.y) * pitchBytes);
+        convertRow(&picture.pixels[static_cast<size_t>(y) * picture.width + rect.x], row,
+                   rect.width, palette);
+    }
+}
+
 }  // namespace
 
 void ConvertToArgb32(const Surface& picture, const Palette& palette, uint32_t* out,
                      size_t pitchBytes) {
-    static const RowConverter convertRow = ChooseRowConverter();
-    for (int y = 0; y < picture.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + y * pitchBytes);
-        convertRow(&picture.pixels[static_cast<size_t>(y) * picture.width], row, picture.width,
-                   palette);
-    }
+    ConvertRect(picture, palette, {0, 0, picture.width, picture.height}, out, pitchBytes);
 }
 
 void ConvertToArgb32(const Surface& picture, const Palette& palette, Argb32Frame& frame) {
@@ -90,4 +98,14 @@ void ConvertToArgb32(const Surface& picture, const Palette& palette, Argb32Frame
     frame.height = picture.height;
     frame.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
     ConvertToArgb32(picture, palette, frame.pixels.data(), picture.width * sizeof(uint32_t));
+}
+
+void ConvertToArgb32(const Surface& picture, const Palette& palette, const PixelRect& rect,
+                     Argb32Frame& frame) {
+    if (rect.Empty()) {
+        return;
+    }
+    ConvertRect(picture, palette, rect,
+                &frame.pixels[static_cast<size_t>(rect.y) * frame.width + rect.x],
+                frame.width * sizeof(uint32_t));
 }

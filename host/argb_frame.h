@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/surface.h"
+#include "host/pixel_rect.h"
 
 // Writes `picture` into `out` as 0xAARRGGBB pixels, rows `pitchBytes` apart.
 void ConvertToArgb32(const Surface& picture, const Palette& palette, uint32_t* out,
@@ -19,3 +20,6 @@ struct Argb32Frame {
     std::vector<uint32_t> pixels;  // row-major
 };
 void ConvertToArgb32(const Surface& picture, const Palette& palette, Argb32Frame& frame);
+// Converts only the pixels of `rect` into `frame`, which holds a picture of the same size.
+void ConvertToArgb32(const Surface& picture, const Palette& palette, const PixelRect& rect,
+                     Argb32Frame& frame);

@@ -7,6 +7,7 @@
 // belongs to the program's thread, which alone knows the clock a beep is timed by.
 
 #include <SDL.h>
+#include <alsa/error.h>
 
 #include <poll.h>
 #include <pthread.h>
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,8 @@
 #include "base/tick_clock.h"
 #include "host/argb_frame.h"
 #include "host/pc_keys.h"
+#include "host/picture_damage.h"
+#include "host/picture_scaler.h"
 #include "host/window_host.h"
 
 #include "base/keys.h"
@@ -167,11 +172,46 @@ std::vector<int16_t> BeepSamples() {
 }
 
 // The largest 4:3 rectangle centred in an area of `width` x `height`.
-SDL_Rect MonitorArea(int width, int height) {
+PixelRect MonitorArea(int width, int height) {
     int w = std::min(width, height * 4 / 3);
     int h = std::min(height, width * 3 / 4);
-    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+    return PixelRect{(width - w) / 2, (height - h) / 2, w, h};
 }
+
+// Window events after which the window must be drawn anew: focus and the pointer change nothing.
+bool Uncovers(Uint8 windowEvent) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SamePalette(const Palette& a, const Palette& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), [](const Rgb& p, const Rgb& q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b;
+    });
+}
+
+// Smooth unless SDL_RENDER_SCALE_QUALITY (the environment's, as for SDL's own renderers) asks
+// for the nearest pixel.
+ScaleFilter ChosenFilter() {
+    const char* quality = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    const bool nearest = quality != nullptr && (std::string_view(quality) == "nearest" ||
+                                                std::string_view(quality) == "0");
+    return nearest ? ScaleFilter::Nearest : ScaleFilter::Linear;
+}
+
+// ALSA writes every step of a failed search for a device to stderr, eight lines of its own
+// at the first beep on a machine without sound. SDL hands the failure back, and the speaker
+// says it once, in a line of the program's.
+void IgnoreAlsaReport(const char*, int, const char*, int, const char*, ...) {}
 
 // The speaker, on the program's thread. The audio subsystem comes up for a beep and goes down
 // once the beep has played: an open device, paused or not, keeps SDL's audio thread waking for
@@ -214,16 +254,25 @@ class Speaker {
     static bool Running() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
 
   private:
-    // A machine without a sound device is not asked again at every beep.
+    // A machine without a sound device is told so once, and not asked again at every beep.
     bool Open() {
-        if (device_ != 0) {
-            return true;
+        if (device_ != 0 || unavailable_) {
+            return device_ != 0;
         }
-        if (unavailable_) {
+        if (!OpenDevice()) {
+            unavailable_ = true;
+            std::fprintf(stderr, "%s: no sound (%s); the beep is silent\n",
+                         program_invocation_short_name, SDL_GetError());
             return false;
         }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    // Through the audio driver SDL_AUDIODRIVER names, or else the first one SDL can start.
+    bool OpenDevice() {
+        snd_lib_error_set_handler(IgnoreAlsaReport);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            unavailable_ = true;
             return false;
         }
         SDL_AudioSpec want{};
@@ -233,11 +282,9 @@ class Speaker {
         want.samples = kDeviceSamples;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            unavailable_ = true;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // which leaves SDL's reason for the failure
             return false;
         }
-        SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 
@@ -248,7 +295,8 @@ class Speaker {
     int64_t playedAt_ = 0;  // when the last queued beep has played, in clock microseconds
 };
 
-// A picture handed from the program's thread to the window's.
+// A picture handed from the program's thread to the window's. The picture is the last graphics
+// page handed over, also while the text screen is shown.
 struct Frame {
     uint64_t serial = 0;    // counts the hand-overs
     bool graphics = false;  // false: the text screen, shown black
@@ -298,8 +346,11 @@ class SdlWindowHost : public WindowHost {
     void NoteClosed();
     void ApplyTitle();
     void PresentWhenDue();
+    void TakeHanded();
     void Present();
-    void Upload();
+    void DrawWhole(SDL_Surface* surface);
+    void DrawDamage(SDL_Surface* surface);
+    bool Draw(SDL_Surface* surface, const PixelRect& target);
 
     std::unique_ptr<TickClock> clock_;
     Speaker speaker_;
@@ -309,14 +360,19 @@ class SdlWindowHost : public WindowHost {
 
     // Shared by the two threads, under mutex_.
     std::mutex mutex_;
-    std::condition_variable changed_;  // the window opened, a key came, a picture was shown...
+    std::condition_variable changed_;  // the window opened, a key came, the window was closed
+    // A picture was shown; apart from changed_, so that an idle program does not wake for it.
+    std::condition_variable shownChanged_;
     bool opened_ = false;
     std::optional<std::vector<std::string>> openError_;
     bool stopping_ = false;
     bool closed_ = false;  // the user closed the window
     std::deque<PcKey> keys_;
     Frame pending_;
+    Damage pendingDamage_;  // where pending_.picture changed since the window's thread took it
     bool hasPending_ = false;
+    // The window's thread waits for a wake: it looks for pictures by itself while they come.
+    bool windowWaits_ = false;
     uint64_t presentedSerial_ = 0;
     uint64_t presentedGeneration_ = 0;
     bool presentedGraphics_ = false;
@@ -325,17 +381,22 @@ class SdlWindowHost : public WindowHost {
 
     // The window's thread's own.
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
     bool swallowText_ = false;
     Frame shown_;
-    bool stale_ = true;  // the window does not show shown_
+    Damage damage_;               // where shown_ differs from what the window shows
+    bool stale_ = true;           // the window is to be drawn whole
+    bool drawnGraphics_ = false;  // the window shows a picture, not the text screen
+    SDL_Surface* drawnSurface_ = nullptr;
+    int drawnWidth_ = 0;
+    int drawnHeight_ = 0;
+    ScaleFilter filter_ = ScaleFilter::Linear;
+    PictureScaler scaler_;
+    std::vector<uint32_t> scaled_;  // window pixels on their way into the window's surface
+    std::vector<SDL_Rect> sentRects_;
     SteadyClock::time_point lastPresent_;
-    std::optional<uint64_t> uploadedSerial_;
-    std::mutex uploadedMutex_;  // argb_ is read by WaitUntilShown
-    Argb32Frame argb_;
+    bool lookAgain_ = false;  // a picture came in the last frame: another may follow soon
+    std::mutex argbMutex_;    // argb_ is read by WaitUntilShown
+    Argb32Frame argb_;        // shown_'s picture in 32-bit pixels
 
     // The program's thread's own: the descriptor that ends an Idle besides keys, and the event
     // counter the window's thread signals a key or the window's end on, which an Idle that
@@ -494,7 +555,8 @@ void SdlWindowHost::ShowWindowTitle(std::string_view title) {
     Wake();
 }
 
-// Copies the picture for the window's thread, replacing one it has not shown yet.
+// Copies what changed of the picture for the window's thread, adding to what it has not shown
+// yet.
 void SdlWindowHost::Hand(const Surface* shown, const Palette& palette, uint64_t generation) {
     bool wake = false;
     {
@@ -502,11 +564,12 @@ void SdlWindowHost::Hand(const Surface* shown, const Palette& palette, uint64_t 
         ++pending_.serial;
         pending_.graphics = shown != nullptr;
         if (shown != nullptr) {
-            pending_.picture = *shown;
+            TakeChanges(*shown, pending_.picture, pendingDamage_);
             pending_.palette = palette;
         }
         pending_.generation = generation;
-        wake = !hasPending_;
+        wake = windowWaits_;
+        windowWaits_ = false;
         hasPending_ = true;
     }
     if (wake) {
@@ -519,13 +582,13 @@ ShownPicture SdlWindowHost::WaitUntilShown() {
     bool graphics = false;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, kShownTimeout,
-                          [&] { return !hasPending_ && presentedSerial_ == pending_.serial; });
+        shownChanged_.wait_for(lock, kShownTimeout,
+                               [&] { return !hasPending_ && presentedSerial_ == pending_.serial; });
         shown.generation = presentedGeneration_;
         graphics = presentedGraphics_;
     }
     if (graphics) {
-        std::lock_guard lock(uploadedMutex_);
+        std::lock_guard lock(argbMutex_);
         shown.frame = argb_;
     }
     return shown;
@@ -573,25 +636,19 @@ std::optional<std::vector<std::string>> SdlWindowHost::OpenWindow(const DisplayS
         SDL_Quit();
         return lines;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // One small picture a frame needs no graphics driver: scaling it in software into a window
-    // surface kept in shared memory keeps the OpenGL driver (about 90 MB and a thread per core)
-    // out of the process. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose
-    // otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    filter_ = ChosenFilter();
+    // The host scales the picture itself into the window's surface, so that it can redraw only
+    // what changed: SDL's renderers redraw and send the whole window every frame. A surface kept
+    // in shared memory with the X server keeps the OpenGL driver (about 90 MB and a thread per
+    // core) out of the process; SDL_FRAMEBUFFER_ACCELERATION still chooses otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     wakeEvent_ = SDL_RegisterEvents(1);
     window_ = SDL_CreateWindow("QL785", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kInitialWindowWidth, kInitialWindowHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
-    textureWidth_ = display.width;
-    textureHeight_ = display.height;
-    texture_ = renderer_ != nullptr
-                   ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, textureWidth_, textureHeight_)
-                   : nullptr;
-    if (texture_ == nullptr || wakeEvent_ == static_cast<Uint32>(-1)) {
+    shown_.picture = Surface(display.width, display.height);
+    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr ||
+        wakeEvent_ == static_cast<Uint32>(-1)) {
         std::vector<std::string> lines{std::string("Cannot open a window: ") + SDL_GetError()};
         CloseWindow();
         return lines;
@@ -601,12 +658,6 @@ std::optional<std::vector<std::string>> SdlWindowHost::OpenWindow(const DisplayS
 }
 
 void SdlWindowHost::CloseWindow() {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
@@ -618,15 +669,15 @@ bool SdlWindowHost::Stopping() {
     return stopping_;
 }
 
-// How long the event wait may last: for ever with nothing to show, else until the next frame.
+// How long the event wait may last: until the next frame while there is something to show or
+// pictures keep coming, else for ever, until the program's thread wakes it.
 int SdlWindowHost::PresentTimeout() {
-    bool waiting = stale_;
     {
         std::lock_guard lock(mutex_);
-        waiting = waiting || hasPending_;
-    }
-    if (!waiting) {
-        return -1;
+        windowWaits_ = !stale_ && !hasPending_ && !lookAgain_;
+        if (windowWaits_) {
+            return -1;
+        }
     }
     const auto left = lastPresent_ + kFrameInterval - SteadyClock::now();
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -653,7 +704,7 @@ void SdlWindowHost::Handle(const SDL_Event& event) {
             HandleText(event.text.text);
             break;
         case SDL_WINDOWEVENT:
-            stale_ = true;
+            stale_ = stale_ || Uncovers(event.window.event);
             break;
         default:
             break;
@@ -721,64 +772,135 @@ void SdlWindowHost::PresentWhenDue() {
     if (SteadyClock::now() - lastPresent_ < kFrameInterval) {
         return;
     }
+    bool handed = false;
     {
         std::lock_guard lock(mutex_);
         if (hasPending_) {
-            std::swap(shown_, pending_);
-            pending_.serial = shown_.serial;
+            TakeHanded();
             hasPending_ = false;
-            stale_ = true;
+            handed = true;
         }
     }
-    if (stale_) {
+    lookAgain_ = handed;
+    if (handed || stale_) {
         Present();
     }
 }
 
-void SdlWindowHost::Present() {
-    stale_ = false;
-    lastPresent_ = SteadyClock::now();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (shown_.graphics) {
-        Upload();
-        int width = 0;
-        int height = 0;
-        SDL_GetRendererOutputSize(renderer_, &width, &height);
-        SDL_Rect area = MonitorArea(width, height);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+// Brings shown_ up to the picture handed over last; under mutex_.
+void SdlWindowHost::TakeHanded() {
+    const Surface& handed = pending_.picture;
+    if (handed.width != shown_.picture.width || handed.height != shown_.picture.height) {
+        shown_.picture = handed;
+        stale_ = true;
+    } else {
+        CopyDamaged(handed, shown_.picture, pendingDamage_);
+        damage_.Add(pendingDamage_);
     }
-    SDL_RenderPresent(renderer_);
+    pendingDamage_.Clear();
+    stale_ = stale_ || pending_.graphics != drawnGraphics_ ||
+             !SamePalette(pending_.palette, shown_.palette);
+    shown_.serial = pending_.serial;
+    shown_.graphics = pending_.graphics;
+    shown_.palette = pending_.palette;
+    shown_.generation = pending_.generation;
+}
+
+// Draws what changed since the last present, or the whole window when its surface is another
+// (the window was resized) or the window asked for it.
+void SdlWindowHost::Present() {
+    lastPresent_ = SteadyClock::now();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr) {
+        stale_ = stale_ || surface != drawnSurface_ || surface->w != drawnWidth_ ||
+                 surface->h != drawnHeight_;
+        if (stale_) {
+            DrawWhole(surface);
+        } else if (shown_.graphics) {
+            DrawDamage(surface);
+        }
+        damage_.Clear();
+    }
     {
         std::lock_guard lock(mutex_);
         presentedSerial_ = shown_.serial;
         presentedGeneration_ = shown_.generation;
         presentedGraphics_ = shown_.graphics;
     }
-    changed_.notify_all();
+    shownChanged_.notify_all();
 }
 
-// Converts the indexed picture into the texture, once per hand-over.
-void SdlWindowHost::Upload() {
-    if (uploadedSerial_ == shown_.serial) {
-        return;
+// Black, with the picture scaled into the middle unless the text screen is shown.
+void SdlWindowHost::DrawWhole(SDL_Surface* surface) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    bool drawn = true;
+    if (shown_.graphics) {
+        {
+            std::lock_guard lock(argbMutex_);
+            ConvertToArgb32(shown_.picture, shown_.palette, argb_);
+        }
+        scaler_.Configure(argb_.width, argb_.height, MonitorArea(surface->w, surface->h), filter_);
+        drawn = Draw(surface, scaler_.Area());
     }
-    {
-        std::lock_guard lock(uploadedMutex_);
-        ConvertToArgb32(shown_.picture, shown_.palette, argb_);
+    if (drawn && SDL_UpdateWindowSurface(window_) == 0) {
+        stale_ = false;
+        drawnGraphics_ = shown_.graphics;
+        drawnSurface_ = surface;
+        drawnWidth_ = surface->w;
+        drawnHeight_ = surface->h;
     }
-    if (argb_.width != textureWidth_ || argb_.height != textureHeight_) {
-        SDL_DestroyTexture(texture_);
-        textureWidth_ = argb_.width;
-        textureHeight_ = argb_.height;
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, textureWidth_, textureHeight_);
+}
+
+// Converts and scales the changed parts of the picture, and sends only those to the window.
+void SdlWindowHost::DrawDamage(SDL_Surface* surface) {
+    std::vector<SDL_Rect>& sent = sentRects_;
+    sent.clear();
+    for (const PixelRect& changed : damage_.Rects()) {
+        {
+            std::lock_guard lock(argbMutex_);
+            ConvertToArgb32(shown_.picture, shown_.palette, changed, argb_);
+        }
+        const PixelRect target = scaler_.Affected(changed);
+        if (target.Empty()) {
+            continue;
+        }
+        if (!Draw(surface, target)) {
+            stale_ = true;
+            return;
+        }
+        sent.push_back(SDL_Rect{target.x, target.y, target.width, target.height});
     }
-    if (texture_ != nullptr &&
-        SDL_UpdateTexture(texture_, nullptr, argb_.pixels.data(),
-                          argb_.width * static_cast<int>(sizeof(uint32_t))) == 0) {
-        uploadedSerial_ = shown_.serial;
+    if (!sent.empty() &&
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) != 0) {
+        stale_ = true;
     }
+}
+
+// Scales the picture's part of `target` into the window's surface: straight into it where it
+// keeps its pixels as the picture's are (0x..RRGGBB), else through SDL's conversion.
+bool SdlWindowHost::Draw(SDL_Surface* surface, const PixelRect& target) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    const Uint32 format = surface->format->format;
+    auto* into = static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch +
+                 target.x * surface->format->BytesPerPixel;
+    bool drawn = true;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        scaler_.Scale(argb_, target, reinterpret_cast<uint32_t*>(into),
+                      static_cast<size_t>(surface->pitch));
+    } else {
+        const size_t pitch = static_cast<size_t>(target.width) * sizeof(uint32_t);
+        scaled_.resize(static_cast<size_t>(target.width) * target.height);
+        scaler_.Scale(argb_, target, scaled_.data(), pitch);
+        drawn =
+            SDL_ConvertPixels(target.width, target.height, SDL_PIXELFORMAT_ARGB8888, scaled_.data(),
+                              static_cast<int>(pitch), format, into, surface->pitch) == 0;
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return drawn;
 }
 
 }  // namespace

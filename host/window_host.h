@@ -4,8 +4,9 @@
 //
 // The window lives on a thread of the host's own: it waits in the window system's event wait,
 // hands keys over to the program, and presents a copy of the last picture the program handed it,
-// at most 60 times a second. The program's thread therefore never waits for the screen, and a
-// program with nothing to do sleeps in Idle until a key comes or its time is up.
+// at most 60 times a second and only where it changed. The program's thread therefore never
+// waits for the screen, and a program with nothing to do sleeps in Idle until a key comes or its
+// time is up.
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,10 @@
 # Builds the benchmarks in Release and runs them, printing each figure beside its target and the
 # reference it is paired with. Everything that needs a screen runs on a private X server (Xvfb):
 # ql785_bench (whose serial scan runs in a window, headless and on the line alone), then the
-# real programs: key to pixels in the window (XTest keys, the window's pixels read back), and the
-# idle window beside the idle headless program over the same 60 seconds (CPU and peak memory);
-# last the Python package's benchmarks.
+# real programs: key to pixels in the window (XTest keys, the window's pixels read back), the
+# processor time of a serial scan in the window beside the headless program's, and the idle
+# window beside the idle headless program over the same 60 seconds (CPU and peak memory); last
+# the Python package's benchmarks.
 # Exits with status 1 when a target was missed.
 # Arguments are passed on to ql785_bench (for example --benchmark_filter=Redraw).
 set -euo pipefail
@@ -39,7 +40,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" \
-    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels >/dev/null
+    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels ql785_scan_cpu >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -115,6 +116,23 @@ else
     missed=1
 fi
 stop_window
+
+rounds="${QL785_SCAN_CPU_ROUNDS:-5}"
+echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, $rounds rounds"
+if "$build/ql785_scan_cpu" --bin "$build" --rounds "$rounds" >scan-cpu.txt 2>scan-cpu-err.txt; then
+    scan() { awk -v k="$1" '$1 == k {print $2}' scan-cpu.txt; }
+    figure "serial scan CPU, window / headless (median)" "$(scan ratio_median)" ratio "<=" 1.5 ||
+        missed=1
+    note "smallest $(scan ratio_min) of $(scan rounds) rounds; round by round" \
+        "$(awk '$1 ~ /^round_/ {printf " %s", $7}' scan-cpu.txt)"
+    note "median CPU over the scan: window $(scan window_cpu_median_s) s," \
+        "headless $(scan headless_cpu_median_s) s; the scan took $(scan window_elapsed_median_s) s" \
+        "in the window, $(scan headless_elapsed_median_s) s headless"
+else
+    echo "  the scan's processor time could not be measured:"
+    cat scan-cpu.txt scan-cpu-err.txt
+    missed=1
+fi
 
 # Both programs idle over the same 60 s, after 5 s for their start-up (the title screen).
 idle_seconds=60

@@ -15,7 +15,7 @@ set -euo pipefail
 # python/ and the tests. scripts/bench.sh installs what its measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libasound2-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang clang-format

@@ -7,7 +7,6 @@
 //   ql785_key_to_pixels [--window NAME] [--key KEYSYM] [--presses N] [--gap-ms MS]
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -20,16 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/x11/x_window.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFindTimeout = std::chrono::seconds(20);
 constexpr auto kChangeTimeout = std::chrono::seconds(2);
-// The picture counts as settled (the title screen gone) after this long without a change.
-constexpr auto kSettled = std::chrono::seconds(2);
-// The region polled: the top of the window, where the menu bar is.
-constexpr int kRegionHeightDivisor = 16;
 
 struct Options {
     std::string window = "QL785";
@@ -61,111 +58,16 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     return options;
 }
 
-bool HasName(Display* display, Window window, const std::string& name) {
-    char* windowName = nullptr;
-    if (XFetchName(display, window, &windowName) == 0 || windowName == nullptr) {
-        return false;
-    }
-    const bool same = name == windowName;
-    XFree(windowName);
-    return same;
-}
-
-// The first viewable window called `name` below `parent`, depth first.
-std::optional<Window> FindWindow(Display* display, Window parent, const std::string& name) {
-    Window root = 0;
-    Window parentOfParent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0) {
-        return std::nullopt;
-    }
-    std::optional<Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (HasName(display, children[i], name) &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        } else {
-            found = FindWindow(display, children[i], name);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
-// A window may go away while it is looked at (SDL makes a window anew for some renderers): the
-// failed request is noted instead of ending the program.
-bool xRequestFailed = false;
-int NoteXError(Display*, XErrorEvent*) {
-    xRequestFailed = true;
-    return 0;
-}
-
-class Region {
-  public:
-    Region(Display* display, Window window) : display_(display), window_(window) {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, window, &attributes);
-        width_ = attributes.width;
-        height_ = std::max(1, attributes.height / kRegionHeightDivisor);
-    }
-
-    // The region's pixels now; empty when they cannot be read.
-    std::vector<char> Read() {
-        xRequestFailed = false;
-        XImage* image = XGetImage(display_, window_, 0, 0, width_, height_, AllPlanes, ZPixmap);
-        if (image == nullptr || xRequestFailed) {
-            return {};
-        }
-        std::vector<char> bytes(image->data,
-                                image->data + static_cast<size_t>(image->bytes_per_line) * height_);
-        XDestroyImage(image);
-        return bytes;
-    }
-
-  private:
-    Display* display_;
-    Window window_;
-    int width_ = 0;
-    int height_ = 0;
-};
-
-// Waits until the region has not changed for kSettled.
-bool WaitSettled(Region& region) {
-    std::vector<char> last = region.Read();
-    auto since = Clock::now();
-    const auto deadline = since + 10 * kSettled;
-    while (Clock::now() - since < kSettled) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<char> now = region.Read();
-        if (now.empty()) {
-            return false;
-        }
-        if (now != last) {
-            last = std::move(now);
-            since = Clock::now();
-        }
-    }
-    return !last.empty();
-}
-
-// Reads of the region while waiting for changes, and the time they took: a change is seen at
+// Reads of the window's top while waiting for changes, and the time they took: a change is seen at
 // most one read late.
 struct Polling {
     int64_t reads = 0;
     Clock::duration time{};
 };
 
-// Milliseconds from the key to the first change of the region, if it changed in time.
-std::optional<double> TimePress(Display* display, Region& region, KeyCode key, Polling& polling) {
-    const std::vector<char> before = region.Read();
+// Milliseconds from the key to the first change of the window's top, if it changed in time.
+std::optional<double> TimePress(Display* display, WindowTop& top, KeyCode key, Polling& polling) {
+    const std::vector<char> before = top.Read();
     const auto start = Clock::now();
     XTestFakeKeyEvent(display, key, True, CurrentTime);
     XTestFakeKeyEvent(display, key, False, CurrentTime);
@@ -173,7 +75,7 @@ std::optional<double> TimePress(Display* display, Region& region, KeyCode key, P
     std::optional<double> milliseconds;
     while (!milliseconds && Clock::now() - start < kChangeTimeout) {
         const auto readStart = Clock::now();
-        const bool changed = region.Read() != before;
+        const bool changed = top.Read() != before;
         const auto now = Clock::now();
         ++polling.reads;
         polling.time += now - readStart;
@@ -182,22 +84,6 @@ std::optional<double> TimePress(Display* display, Region& region, KeyCode key, P
         }
     }
     return milliseconds;
-}
-
-// The window called `name` once its picture has settled; looked for again when the one found
-// goes away meanwhile.
-std::optional<Window> FindSettledWindow(Display* display, const std::string& name) {
-    for (auto deadline = Clock::now() + kFindTimeout; Clock::now() < deadline;) {
-        if (std::optional<Window> window = FindWindow(display, DefaultRootWindow(display), name)) {
-            XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-            Region region(display, *window);
-            if (WaitSettled(region)) {
-                return window;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
 }
 
 double Median(std::vector<double> values) {
@@ -222,18 +108,17 @@ int Run(const Options& options) {
         std::fprintf(stderr, "no key code for %s\n", options.key.c_str());
         return 1;
     }
-    XSetErrorHandler(NoteXError);
-    std::optional<Window> window = FindSettledWindow(display.get(), options.window);
+    std::optional<Window> window = FindSettledWindow(display.get(), options.window, kFindTimeout);
     if (!window) {
         std::fprintf(stderr, "no settled window called %s\n", options.window.c_str());
         return 1;
     }
-    Region region(display.get(), *window);
+    WindowTop top(display.get(), *window);
     std::vector<double> milliseconds;
     int missed = 0;
     Polling polling;
     for (int i = 0; i < options.presses; ++i) {
-        if (std::optional<double> ms = TimePress(display.get(), region, key, polling)) {
+        if (std::optional<double> ms = TimePress(display.get(), top, key, polling)) {
             milliseconds.push_back(*ms);
         } else {
             ++missed;

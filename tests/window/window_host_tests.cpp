@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +101,37 @@ TEST_F(WindowFixture, ThePictureHandedLastIsShownWhenTheProgramGoesIdle) {
     EXPECT_TRUE(host->WaitUntilShown().frame.pixels.empty());
 }
 
+// Pictures that differ from the one before in a few pixels, handed over faster than the window
+// presents or one at a time, with a change of palette and a spell of the text screen between:
+// the window redraws only what changed, yet shows each time the whole picture handed last.
+TEST_F(WindowFixture, WhatChangedIsRedrawnAndTheWholePictureShown) {
+    Palette palette = ClassicPalette();
+    Surface picture = Filled(1, 2);
+    uint64_t generation = 1;
+    host->Refresh(picture, palette, generation);
+    ASSERT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels);
+    for (int i = 1; i <= 40; ++i) {
+        picture.At((i * 37) % 720, (i * 11) % 348) = static_cast<uint8_t>(i % 16);
+        picture.At(719 - i, 347) = 14;
+        host->Refresh(picture, palette, ++generation);
+        if (i % 8 == 0) {
+            const ShownPicture shown = host->WaitUntilShown();
+            ASSERT_EQ(shown.generation, generation);
+            ASSERT_EQ(shown.frame.pixels, Converted(picture, palette).pixels) << "change " << i;
+        }
+    }
+    palette[1] = Rgb{10, 200, 30};
+    host->Refresh(picture, palette, ++generation);
+    EXPECT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels)
+        << "a new palette";
+    host->TextScreen();
+    EXPECT_TRUE(host->WaitUntilShown().frame.pixels.empty());
+    picture.At(5, 5) = 3;
+    host->Refresh(picture, palette, ++generation);
+    EXPECT_EQ(host->WaitUntilShown().frame.pixels, Converted(picture, palette).pixels)
+        << "back from the text screen";
+}
+
 void Push(const SDL_Event& event) {
     SDL_Event copy = event;
     ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
@@ -136,6 +170,88 @@ TEST_F(WindowFixture, KeysAndTheWindowsEndReachTheProgram) {
     } catch (const HostEnd& end) {
         EXPECT_EQ(end.kind, HostEndKind::WindowClosed);
     }
+}
+
+// What the process writes to its standard error while the object lives, the libraries it
+// uses included.
+class StandardErrorCapture {
+  public:
+    StandardErrorCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        captured_ = file_ != nullptr && saved_ >= 0 && dup2(fileno(file_), STDERR_FILENO) >= 0;
+    }
+    ~StandardErrorCapture() {
+        Release();
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    bool Captured() const { return captured_; }
+
+    // Gives the standard error back, and what was written to it.
+    std::string Release() {
+        if (!captured_) {
+            return {};
+        }
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        captured_ = false;
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) {
+            text += static_cast<char>(c);
+        }
+        return text;
+    }
+
+  private:
+    std::FILE* file_;
+    int saved_;
+    bool captured_ = false;
+};
+
+// Where no sound device can be opened, the beeps are silent, the audio libraries (ALSA above
+// all, which reports each step of its search) print nothing, and the host says once, in a line
+// of its own, that there is no sound: with the audio driver the user named and with the first
+// one SDL finds. No server and no card are found here on any machine: the sound server's
+// address and ALSA's configuration lead nowhere.
+TEST(WindowWithoutSound, SaysSoOnceAndTheLibrariesSayNothing) {
+    char emptyConfig[] = "/tmp/ql785-no-sound-XXXXXX";
+    const int configFd = mkstemp(emptyConfig);
+    ASSERT_GE(configFd, 0);
+    close(configFd);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("ALSA_CONFIG_PATH", emptyConfig, 1);
+    setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+    for (const char* driver : {"", "alsa", "pulseaudio"}) {
+        SCOPED_TRACE(std::string("SDL_AUDIODRIVER=") + driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        StandardErrorCapture capture;
+        ASSERT_TRUE(capture.Captured());
+        auto virtualClock = std::make_unique<VirtualTickClock>();
+        VirtualTickClock& clock = *virtualClock;
+        std::unique_ptr<WindowHost> host =
+            MakeWindowHost(SpecOf(DisplayKind::Colour720x348), std::move(virtualClock));
+        for (int i = 0; i < 3; ++i) {
+            host->Beep();
+            EXPECT_FALSE(host->AudioRunning()) << "beep " << i + 1;
+            clock.SleepFor(300 * kMillisecond);
+            host->Idle(0);
+        }
+        host.reset();
+        const std::string said = capture.Release();
+        const std::string start = std::string(program_invocation_short_name) + ": no sound (";
+        EXPECT_TRUE(said.starts_with(start) && said.ends_with("); the beep is silent\n") &&
+                    said.find('\n') == said.size() - 1)
+            << said;
+    }
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("PULSE_SERVER");
+    unlink(emptyConfig);
 }
 
 // A stop request made on another thread, as a signal handler makes it, wakes the program's

@@ -4,11 +4,9 @@
 // program's screenshots of the same keys, scaled and letterboxed as the window shows them.
 //
 // The window is told to scale with its nearest pixel (SDL_RENDER_SCALE_QUALITY=nearest, which
-// wins over the host's own choice of a smooth filter), so that every pixel of the window is a
-// pixel of the picture. Which one SDL takes, in its fixed-point steps, can differ by one from
-// the nearest by exact arithmetic at the edges of a source pixel: a window pixel is right when
-// it is the picture's pixel at its place or one of its neighbours, and 99 % of them must be the
-// one at their place. A wrong picture, palette, page, scaling or letterbox fails both by far.
+// wins over the host's own choice of a smooth filter), so that every pixel of the window is the
+// picture's pixel under its centre, exactly. The window redraws only what changed: a part left
+// stale, or drawn at another place, shows as pixels that are not the picture's.
 //
 // Nothing here sleeps: the test waits for the X server's events (the window's damage, a change
 // of its name) up to a deadline, and the tools it runs wait for what they were asked for.
@@ -167,11 +165,12 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes
 }
 
 // The leak checker's options for the window program, where it runs under one: those of the
-// test, and the system libraries' leaks left out.
+// test, and the system libraries' leaks left out without a word, so that the program's output
+// is its own.
 std::string LeakOptions() {
     const char* options = std::getenv("LSAN_OPTIONS");
     const std::string own = options != nullptr ? std::string(options) + ":" : "";
-    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS;
+    return own + "suppressions=" QL785_XVFB_LEAK_SUPPRESSIONS ":print_suppressions=0";
 }
 
 // An X server of the test's own: Xvfb picks a free display and writes its number to a pipe once
@@ -254,16 +253,12 @@ using Pixel = std::array<uint8_t, 3>;
 struct Comparison {
     long pixels = 0;
     long outsideNotBlack = 0;  // letterbox pixels that are not black
-    long notNearby = 0;        // picture pixels that are none of the picture's there
     long notAtPlace = 0;       // picture pixels that are not the one at their place
     std::string firstFault;
 
-    bool Same() const {
-        return pixels > 0 && outsideNotBlack == 0 && notNearby == 0 && notAtPlace * 100 <= pixels;
-    }
+    bool Same() const { return pixels > 0 && outsideNotBlack == 0 && notAtPlace == 0; }
     std::string Text() const {
         return std::to_string(outsideNotBlack) + " letterbox pixels not black, " +
-               std::to_string(notNearby) + " pixels unlike the picture, " +
                std::to_string(notAtPlace) + " of " + std::to_string(pixels) +
                " not the picture's pixel at their place" +
                (firstFault.empty() ? "" : "; first: " + firstFault);
@@ -292,22 +287,9 @@ Comparison Compare(const RgbImage& window, const RgbImage& picture) {
             ++c.pixels;
             const int sx = static_cast<int>((x - area.x + 0.5) * picture.width / area.w);
             const int sy = static_cast<int>((y - area.y + 0.5) * picture.height / area.h);
-            if (shown == picture.At(sx, sy)) {
-                continue;
-            }
-            ++c.notAtPlace;
-            bool nearby = false;
-            for (int dy = -1; dy <= 1 && !nearby; ++dy) {
-                for (int dx = -1; dx <= 1 && !nearby; ++dx) {
-                    const int nx = sx + dx;
-                    const int ny = sy + dy;
-                    nearby = nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height &&
-                             shown == picture.At(nx, ny);
-                }
-            }
-            if (!nearby) {
-                ++c.notNearby;
-                fault(x, y, "unlike the picture");
+            if (shown != picture.At(sx, sy)) {
+                ++c.notAtPlace;
+                fault(x, y, "not the picture's pixel");
             }
         }
     }
@@ -452,12 +434,12 @@ class WindowUnderX : public testing::Test {
         }
         ASSERT_FALSE(server_.Display().empty()) << "Xvfb did not start: " << dir_.Read("xvfb.log");
         dir_.WriteConfig(4);
-        ASSERT_TRUE(program_.Start(
-            {QL785_BINARY},
-            EnvironmentWith({"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
-                             "SDL_AUDIODRIVER=dummy", "SDL_RENDER_SCALE_QUALITY=nearest",
-                             "LSAN_OPTIONS=" + LeakOptions()}),
-            dir_.Path(), dir_.Path() / "window.log"));
+        std::vector<std::string> environment = SoundEnvironment();
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
+                            "SDL_RENDER_SCALE_QUALITY=nearest", "LSAN_OPTIONS=" + LeakOptions()});
+        ASSERT_TRUE(program_.Start({QL785_BINARY}, EnvironmentWith(environment), dir_.Path(),
+                                   dir_.Path() / "window.log"));
         const std::optional<std::string> found =
             Tool("search --sync --onlyvisible --pid " + std::to_string(program_.Pid()));
         ASSERT_TRUE(found && !found->empty())
@@ -467,6 +449,9 @@ class WindowUnderX : public testing::Test {
         ASSERT_TRUE(window_->Usable()) << "the X server has no damage extension";
         ASSERT_TRUE(Tool("windowfocus --sync " + std::to_string(id_)));
     }
+
+    // The beeps go to SDL's dummy audio driver, which plays them nowhere.
+    virtual std::vector<std::string> SoundEnvironment() { return {"SDL_AUDIODRIVER=dummy"}; }
 
     // xdotool on the test's X server, bounded in time; its output, nothing when it failed.
     std::optional<std::string> Tool(const std::string& arguments) {
@@ -582,6 +567,32 @@ TEST_F(WindowUnderX, SigtermDuringAScanEndsAsAQuitAndKeepsTheRecoveryCopy) {
     EXPECT_TRUE(fs::exists(dir_.Path() / "QL785.REC"));
 }
 
+// The window program on a machine without sound: SDL looks for a sound device with its own
+// drivers and finds none, for the sound server's address and ALSA's configuration lead
+// nowhere.
+class WindowWithoutSoundUnderX : public WindowUnderX {
+  protected:
+    std::vector<std::string> SoundEnvironment() override {
+        dir_.Write("empty-alsa.conf", "");
+        return {"SDL_AUDIODRIVER=", "ALSA_CONFIG_PATH=" + dir_.PathOf("empty-alsa.conf"),
+                "PULSE_SERVER=unix:/nonexistent/native"};
+    }
+};
+
+// Four beeps (Ctrl+F1 starts and ends the recording of a macro, twice) are silent, the audio
+// libraries print nothing, and the program says once, in a line of its own, that it has no
+// sound; then comes only its line at the end.
+TEST_F(WindowWithoutSoundUnderX, SaysOnceThatItHasNoSound) {
+    Type("ctrl+F1 ctrl+F1 ctrl+F1 ctrl+F1 F7 F1");
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
+    const std::string said = dir_.Read("window.log");
+    const size_t lineEnd = said.find('\n');
+    const std::string first = said.substr(0, lineEnd);
+    EXPECT_TRUE(first.starts_with("ql785: no sound (") && first.ends_with("); the beep is silent"))
+        << said;
+    EXPECT_EQ(said.substr(lineEnd + 1), "End of QL785 program\n") << said;
+}
+
 }  // namespace
 #else
 namespace {
@@ -595,6 +606,10 @@ TEST(WindowUnderX, TheTitleTellsTheScan) {
 }
 
 TEST(WindowUnderX, SigtermDuringAScanEndsAsAQuitAndKeepsTheRecoveryCopy) {
+    GTEST_SKIP() << *WhyNotHere();
+}
+
+TEST(WindowWithoutSoundUnderX, SaysOnceThatItHasNoSound) {
     GTEST_SKIP() << *WhyNotHere();
 }
 
