@@ -7,17 +7,23 @@ import numpy as np
 import pytest
 
 from ql785.files import DataFile, SettingsFile, parse_data_file, parse_settings_file
+from raw_data_file import NEW_ACQUISITION, data_bytes
 
-# (field, offset in the scan state, struct format, values, stride between the values)
+# The scan state the fields are written into: a new acquisition whose visible range is all 2000
+# points, so that either end of it can move.
+BASE_STATE = {**NEW_ACQUISITION, "lastVisible": 2000}
+
+# (field, offset in the scan state, struct format, values, stride between the values). Each value
+# differs from the base scan state's and lies where QL785 takes it.
 SCAN_STATE_FIELDS = [
-    ("currentPoint", 0, "<h", [-7], 0),
-    ("pointsPerScan", 2, "<h", [0], 0),  # kept 0: it sets the number of points
+    ("currentPoint", 0, "<h", [1999], 0),
+    ("pointsPerScan", 2, "<h", [-5], 0),  # below 1: no points, so the file stays 194 bytes
     ("scanRunning", 4, "<B", [1], 0),
     ("axisChannel", 6, "<h", [9, 10, 13], 2),
     ("currentScan", 12, "<h", [32767], 0),
-    ("firstVisible", 14, "<h", [-32768], 0),
+    ("firstVisible", 14, "<h", [2001], 0),
     ("lastVisible", 16, "<h", [1234], 0),
-    ("scansRequested", 18, "<h", [77], 0),
+    ("scansRequested", 18, "<h", [-32768], 0),
     ("axisMin", 20, "<f", [1.5, -2.25, 3e-7], 4),
     ("spareMin", 32, "<f", [4.5], 0),
     ("axisSpan", 36, "<f", [2000.0, 0.125, -8.0], 4),
@@ -85,14 +91,15 @@ def as_list(value):
 
 @pytest.mark.parametrize("name, offset, fmt, values, stride", SCAN_STATE_FIELDS, ids=[f[0] for f in SCAN_STATE_FIELDS])
 def test_every_scan_state_field_is_read_and_written_at_its_offset(name, offset, fmt, values, stride):
-    raw = bytearray(194)
+    base = data_bytes(0, **BASE_STATE)
+    raw = bytearray(base)
     put(raw, 60 + offset, fmt, values, stride)
     data = parse_data_file(bytes(raw))
     assert as_list(data.state[name]) == expected(fmt, values)
-    others = {k: v for k, v in data.state.to_dict().items() if k != name}
-    assert not any(np.any(np.asarray(v)) for v in others.values()), others
-    # Written through the field, the same bytes come out of an empty record.
-    blank = parse_data_file(bytes(194))
+    others = {k: as_list(v) for k, v in data.state.to_dict().items() if k != name}
+    assert others == {k: [BASE_STATE.get(k, 0)] * len(v) for k, v in others.items()}
+    # Written through the field, the same bytes come out of the base record.
+    blank = parse_data_file(bytes(base))
     blank.state[name] = expected(fmt, values) if len(values) > 1 else expected(fmt, values)[0]
     assert blank.to_bytes() == bytes(raw)
 
@@ -112,8 +119,7 @@ def test_every_instrument_setting_is_read_and_written_at_its_offset(name, offset
 
 def test_the_point_arrays_follow_the_header_in_their_order():
     n = 3
-    raw = bytearray(194 + 20 * n)
-    struct.pack_into("<h", raw, 62, n)
+    raw = data_bytes(n)
     arrays = {"counts_a": [1, -2, 2**31 - 1], "counts_b": [4, 5, -(2**31)]}
     reals = {"x": [0.5, 1.5, 2.5], "left": [10.0, 20.0, 30.0], "right": [-1.0, -2.0, 1e30]}
     struct.pack_into("<3i3i", raw, 194, *arrays["counts_a"], *arrays["counts_b"])
@@ -155,8 +161,8 @@ def test_macros_are_key_words_stamps_and_lengths_of_five_slots():
     ],
 )
 def test_comment_reads_as_the_program_shows_it_and_the_bytes_stay(raw, shown):
-    for parse, size in ((parse_data_file, 194), (parse_settings_file, 4200)):
-        whole = raw + bytes(size - 60)
+    for parse, rest in ((parse_data_file, data_bytes(0)[60:]), (parse_settings_file, bytes(4140))):
+        whole = raw + rest
         record = parse(whole)
         assert record.comment == shown
         assert record.to_bytes() == whole
@@ -236,5 +242,7 @@ def test_a_file_built_from_counts_describes_a_finished_acquisition():
     assert data.left.tolist() == [10, 30, 20] and data.right.tolist() == [1, 2, 3] and data.x.tolist() == [1, 2, 3]
     assert state.axisMin.tolist() == [10, 1, 1] and state.axisSpan.tolist() == [20, 2, 2]
     assert len(data.to_bytes()) == 194 + 60
+    empty = parse_data_file(DataFile.from_counts([]).to_bytes())  # a state QL785 takes
+    assert (empty.points, empty.state.currentPoint, empty.state.currentScan) == (0, 1, 1)
     with pytest.raises(ValueError, match="at most 2000"):
         DataFile.from_counts(np.zeros(2001))

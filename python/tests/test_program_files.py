@@ -81,13 +81,21 @@ def test_every_file_the_program_writes_goes_back_byte_for_byte(program_files, tm
         assert copy.read_bytes() == path.read_bytes(), name
 
 
+# The kept sample files QL785 refuses, with the reason.
+REFUSED_SAMPLES = {
+    "cut_short.785": "100 bytes, shorter than the 4200 bytes of a settings file",
+    "current_point_below_one.530": "currentPoint is -515, outside 1 to 32767",
+}
+
+
 @pytest.mark.parametrize("path", corpus("data_file", "*.530") + corpus("settings_file", "*.785"), ids=lambda p: p.name)
-def test_every_kept_sample_file_goes_back_byte_for_byte(path):
-    raw = path.read_bytes()
-    parse = parse_settings_file if path.suffix == ".785" else parse_data_file
-    if path.name == "cut_short.785":
-        pytest.raises(ValueError, parse, raw)
+def test_every_kept_sample_file_goes_back_byte_for_byte_or_is_refused(path):
+    read, parse = (read_settings_file, parse_settings_file) if path.suffix == ".785" else (read_data_file, parse_data_file)
+    if path.name in REFUSED_SAMPLES:
+        with pytest.raises(FileRefused, match=REFUSED_SAMPLES[path.name]):
+            read(path)
     else:
+        raw = path.read_bytes()
         assert parse(raw).to_bytes() == raw
 
 

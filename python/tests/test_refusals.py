@@ -1,7 +1,6 @@
 """Files QL785 refuses are refused here too, with the reason; writing never costs the old file."""
 
 import os
-import struct
 
 import pytest
 
@@ -16,21 +15,7 @@ from ql785.files import (
     write_config_file,
     write_data_file,
 )
-
-
-def data_bytes(points, size=None, **fields):
-    """A data file of `points` points whose scan state is that of a new acquisition (point 1 of
-    scan 1, nothing visible yet), with the 16-bit `fields` given at their offsets."""
-    raw = bytearray(194 + 20 * max(points, 0) if size is None else size)
-    offsets = {"currentPoint": 60, "pointsPerScan": 62, "currentScan": 72, "firstVisible": 74,
-               "lastVisible": 76, "axisChannelLeft": 66, "axisChannelX": 70, "nextCalPoint": 180,
-               "calPointSecond": 184}  # fmt: skip
-    values = {"currentPoint": 1, "currentScan": 1, "firstVisible": 1, "lastVisible": 0, **fields}
-    values["pointsPerScan"] = points
-    for field, value in values.items():
-        if offsets[field] + 2 <= len(raw):
-            struct.pack_into("<h", raw, offsets[field], value)
-    return bytes(raw)
+from raw_data_file import data_bytes
 
 
 @pytest.mark.parametrize(

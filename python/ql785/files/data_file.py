@@ -119,7 +119,7 @@ class DataFile:
         buffer[COMMENT_LENGTH + 2 : COMMENT_LENGTH + 4] = points.to_bytes(2, "little")
         data = cls(buffer)
         state = data.state
-        state.currentPoint = points  # as a finished scan leaves it
+        state.currentPoint = max(points, 1)  # as a finished scan leaves it; point 1 when none
         state.axisChannel = (2, 3, 1)
         state.currentScan = state.firstVisible = state.scansRequested = 1
         state.axisSpan = state.spareSpan = 2000.0
