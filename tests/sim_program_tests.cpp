@@ -120,9 +120,9 @@ TEST(SimProgram, LogsTheLinesItReceivesAndSends) {
     EXPECT_NE(text.find(" > 250\n"), std::string::npos) << text;
 }
 
-// SIGTERM (a kill) and SIGINT (Ctrl+C) end the simulator well wherever it waits: on its line
-// with or without a time-out, for a network client, or with one connected. The log then holds
-// every line exchanged before.
+// SIGTERM (a kill), SIGINT (Ctrl+C) and SIGHUP (a closed terminal) end the simulator well
+// wherever it waits: on its line with or without a time-out, for a network client, or with one
+// connected. The log then holds every line exchanged before.
 TEST(SimProgram, EndsWellOnAStopSignalWithItsLogWritten) {
     enum class Client { PseudoTerminal, Network, None };
     struct Case {
@@ -138,7 +138,7 @@ TEST(SimProgram, EndsWellOnAStopSignalWithItsLogWritten) {
         {"with a network client", {"--tcp", "0"}, Client::Network},
         {"waiting for a network client", {"--tcp", "0"}, Client::None},
     };
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         for (const auto& [where, options, client] : cases) {
             SCOPED_TRACE(SignalName(signal) + " " + where);
             const ScratchDir dir("sim-stop");
