@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "base/version.h"
 #include "sim/counter.h"
 #include "sim/line_endpoint.h"
@@ -19,7 +20,6 @@
 #include "sim/serve_loop.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_options.h"
-#include "sim/stop_signals.h"
 #include "sim/tcp_listener.h"
 
 namespace {
@@ -32,7 +32,10 @@ LineEndpoint OpenEndpoint(const SimOptions& options) {
 }
 
 int Run(const SimOptions& options) {
-    sigset_t waitMask = InstallStopSignals();
+    // SIGTERM, SIGINT and SIGHUP end the serving between two passes of its loop, with the last
+    // reply sent and logged, instead of killing it at any point.
+    StopRequest stop;
+    stop.Route();
     // A network client that leaves while a reply goes out is no reason to end.
     std::signal(SIGPIPE, SIG_IGN);
     std::optional<TcpListener> listener;
@@ -62,10 +65,10 @@ int Run(const SimOptions& options) {
                      options.hangUpAfterLines, options.gpibControllerAddress};
     if (listener) {
         std::cout << listener->Address() << std::endl;
-        return ServeClients(listener->Descriptor(), counter, clock, log, setup, waitMask);
+        return ServeClients(listener->Descriptor(), counter, clock, log, setup, stop);
     }
     std::cout << endpoint->Path() << std::endl;
-    return Serve(endpoint->Descriptor(), counter, clock, log, setup, waitMask);
+    return Serve(endpoint->Descriptor(), counter, clock, log, setup, stop);
 }
 
 }  // namespace

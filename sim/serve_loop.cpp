@@ -13,13 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "sim/stop_signals.h"
-
 namespace {
 
 // How serving one line ends.
 enum class LineEnd {
-    Stopped,  // a stop signal
+    Stopped,  // the stop request was made
     HungUp,   // the simulator left the line on purpose (--hang-up-after)
     Closed,   // the other end closed the line (a network client left)
     Failed,   // an error of the line
@@ -28,13 +26,13 @@ enum class LineEnd {
 class Server {
   public:
     Server(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
-           const ServeSetup& setup)
-        : fd_(fd), clock_(clock), session_(counter, log, setup, clock.NowMicros()) {}
+           const ServeSetup& setup, const StopRequest& stop)
+        : fd_(fd), clock_(clock), stop_(stop), session_(counter, log, setup, clock.NowMicros()) {}
 
-    LineEnd Run(const sigset_t& waitMask);
+    LineEnd Run();
 
   private:
-    bool Wait(int64_t now, const sigset_t& waitMask);
+    bool Wait(int64_t now);
     bool ReadInput();
     bool WritePending();
     bool Fail(const char* what);
@@ -42,6 +40,7 @@ class Server {
 
     int fd_;
     const SimClock& clock_;
+    const StopRequest& stop_;
     LineSession session_;
     // Bytes read from the line that the session has not taken yet; the line is read again only
     // once they are all taken, so the line's own buffer holds what the session refuses.
@@ -49,8 +48,8 @@ class Server {
     bool closed_ = false;  // the other end closed the line
 };
 
-LineEnd Server::Run(const sigset_t& waitMask) {
-    while (!StopRequested()) {
+LineEnd Server::Run() {
+    while (!stop_.Made()) {
         int64_t now = clock_.NowMicros();
         session_.Tick(now);
         if (!WritePending()) {
@@ -60,7 +59,7 @@ LineEnd Server::Run(const sigset_t& waitMask) {
         if (session_.HungUp()) {
             return LineEnd::HungUp;
         }
-        if (!Wait(now, waitMask)) {
+        if (!Wait(now)) {
             return closed_ ? LineEnd::Closed : LineEnd::Failed;
         }
     }
@@ -68,9 +67,11 @@ LineEnd Server::Run(const sigset_t& waitMask) {
 }
 
 // Bytes the session refused are left unread only while replies wait to leave, so the line or
-// the pacer always has something to wake the loop for.
-bool Server::Wait(int64_t now, const sigset_t& waitMask) {
-    pollfd line{fd_, 0, 0};
+// the pacer always has something to wake the loop for. A stop request wakes it as well, for Run
+// to see. The time-out is ppoll's, as the pacer's bytes are due to the microsecond.
+bool Server::Wait(int64_t now) {
+    pollfd fds[2] = {{fd_, 0, 0}, {stop_.Fd(), POLLIN, 0}};
+    pollfd& line = fds[0];
     if (unread_.empty()) {
         line.events |= POLLIN;
     }
@@ -84,7 +85,7 @@ bool Server::Wait(int64_t now, const sigset_t& waitMask) {
         timeout = {static_cast<time_t>(micros / 1000000),
                    static_cast<long>(micros % 1000000) * 1000};
     }
-    int ready = ppoll(&line, 1, wake ? &timeout : nullptr, &waitMask);
+    int ready = ppoll(fds, 2, wake ? &timeout : nullptr, nullptr);
     if (ready < 0) {
         return errno == EINTR || Fail("poll");
     }
@@ -143,8 +144,8 @@ bool Server::Fail(const char* what) {
 }  // namespace
 
 int Serve(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
-          const ServeSetup& setup, const sigset_t& waitMask) {
-    const LineEnd end = Server(fd, counter, clock, log, setup).Run(waitMask);
+          const ServeSetup& setup, const StopRequest& stop) {
+    const LineEnd end = Server(fd, counter, clock, log, setup, stop).Run();
     if (end == LineEnd::Closed) {
         std::cerr << "ql530-sim: the line was closed\n";
     }
@@ -153,12 +154,12 @@ int Serve(int fd, SimulatedCounter& counter, const SimClock& clock, LineLog& log
 
 namespace {
 
-// The next client, or -1 on a stop signal (`failed` false) or an error (`failed` true).
-int AcceptClient(int listener, const sigset_t& waitMask, bool& failed) {
+// The next client, or -1 once `stop` is made (`failed` false) or on an error (`failed` true).
+int AcceptClient(int listener, const StopRequest& stop, bool& failed) {
     failed = false;
-    while (!StopRequested()) {
-        pollfd waiting{listener, POLLIN, 0};
-        if (ppoll(&waiting, 1, nullptr, &waitMask) < 0 && errno != EINTR) {
+    while (!stop.Made()) {
+        pollfd waiting[2] = {{listener, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+        if (poll(waiting, 2, -1) < 0 && errno != EINTR) {
             failed = true;
             return -1;
         }
@@ -180,17 +181,17 @@ int AcceptClient(int listener, const sigset_t& waitMask, bool& failed) {
 }  // namespace
 
 int ServeClients(int listener, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
-                 const ServeSetup& setup, const sigset_t& waitMask) {
+                 const ServeSetup& setup, const StopRequest& stop) {
     for (;;) {
         bool failed = false;
-        const int client = AcceptClient(listener, waitMask, failed);
+        const int client = AcceptClient(listener, stop, failed);
         if (client < 0) {
             if (failed) {
                 std::cerr << "ql530-sim: accept: " << std::strerror(errno) << '\n';
             }
             return failed ? 1 : 0;
         }
-        const LineEnd end = Server(client, counter, clock, log, setup).Run(waitMask);
+        const LineEnd end = Server(client, counter, clock, log, setup, stop).Run();
         close(client);
         if (end != LineEnd::Closed) {
             return end == LineEnd::Failed ? 1 : 0;

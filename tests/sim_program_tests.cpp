@@ -4,9 +4,12 @@
 
 #ifdef QL530_SIM_BINARY
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +17,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "base/stop_request.h"
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_process.h"
@@ -47,6 +53,31 @@ int OpenRaw(const std::string& path) {
         tcsetattr(fd, TCSANOW, &attributes);
     }
     return fd;
+}
+
+// A client of the simulator's "tcp:127.0.0.1:PORT"; -1 when it cannot connect.
+int ConnectLoopback(const std::string& address) {
+    const std::string prefix = "tcp:127.0.0.1:";
+    if (address.rfind(prefix, 0) != 0) {
+        return -1;
+    }
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(std::stoi(address.substr(prefix.size()))));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::string Exchange(int fd, const std::string& command) {
@@ -84,11 +115,57 @@ TEST(SimProgram, LogsTheLinesItReceivesAndSends) {
     close(line);
     EXPECT_EQ(sim.Stop(SIGTERM), 0);
 
-    std::ifstream file(log);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find(" < NP 250;NP\n"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find(" > 250\n"), std::string::npos) << text.str();
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find(" < NP 250;NP\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" > 250\n"), std::string::npos) << text;
+}
+
+// SIGTERM (a kill), SIGINT (Ctrl+C) and SIGHUP (a closed terminal) end the simulator well
+// wherever it waits: on its line with or without a time-out, for a network client, or with one
+// connected. The log then holds every line exchanged before.
+TEST(SimProgram, EndsWellOnAStopSignalWithItsLogWritten) {
+    enum class Client { PseudoTerminal, Network, None };
+    struct Case {
+        const char* where;
+        std::vector<std::string> options;
+        Client client;
+    };
+    const Case cases[] = {
+        {"on its pseudo-terminal", {}, Client::PseudoTerminal},
+        {"paced, with front-panel changes due",
+         {"--wire-timing", "--front-panel-every", "0.1"},
+         Client::PseudoTerminal},
+        {"with a network client", {"--tcp", "0"}, Client::Network},
+        {"waiting for a network client", {"--tcp", "0"}, Client::None},
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const auto& [where, options, client] : cases) {
+            SCOPED_TRACE(SignalName(signal) + " " + where);
+            const ScratchDir dir("sim-stop");
+            const std::string log = dir.PathOf("sim.log");
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"--seed", "1", "--log", log});
+            SimProcess sim(args);
+            const int line = client == Client::PseudoTerminal ? OpenRaw(sim.Path())
+                             : client == Client::Network      ? ConnectLoopback(sim.Path())
+                                                              : -1;
+            if (client != Client::None) {
+                ASSERT_GE(line, 0) << sim.Path();
+                EXPECT_EQ(Exchange(line, "NP 250;NP\r"), "250\r");
+            }
+            EXPECT_EQ(sim.Stop(signal), 0);
+            if (line >= 0) {
+                close(line);
+            }
+            const std::string text = ReadFile(log);
+            if (client == Client::None) {
+                EXPECT_EQ(text, "");
+            } else {
+                EXPECT_NE(text.find(" < NP 250;NP\n"), std::string::npos) << text;
+                EXPECT_NE(text.find(" > 250\n"), std::string::npos) << text;
+            }
+        }
+    }
 }
 
 // A client that writes queries faster than it reads the replies: the simulator stops reading
