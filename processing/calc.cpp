@@ -116,8 +116,7 @@ std::optional<CountMix> CombinedMix(const Program& p, int axis, CalcOperation op
 
 // Each operand value is read before the target point is written, so the target may be its own
 // operand: "+" doubles it, "-" clears it.
-void CombineWithOperand(Program& p, int axis, CalcOperation operation,
-                        const CalcOperand& operand) {
+void CombineWithOperand(Program& p, int axis, CalcOperation operation, const CalcOperand& operand) {
     const std::optional<CountMix> mix = CombinedMix(p, axis, operation, operand);
     const std::span<float> target = CompleteTrace(p, axis);
     const std::span<const float> source = operand.axis == kConstantOperand

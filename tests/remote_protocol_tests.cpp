@@ -101,14 +101,10 @@ TEST(ScpiHeader, ANumericSuffixIsHandedBackAndMayBeLeftOut) {
         std::optional<std::string> suffix;
     };
     const std::vector<Case> cases{
-        {"DISP:AXIS2:RANG", "2"},
-        {"display:axis3:range", "3"},
-        {"DISP:AXIS:RANG", ""},
-        {"DISP:AXIS12:RANG", "12"},
-        {"DISP:AXI2:RANG", std::nullopt},
-        {"DISP:AXISX:RANG", std::nullopt},
-        {"DISP:2:RANG", std::nullopt},
-        {"DISP:AXIS2:RANG?", std::nullopt},
+        {"DISP:AXIS2:RANG", "2"},         {"display:axis3:range", "3"},
+        {"DISP:AXIS:RANG", ""},           {"DISP:AXIS12:RANG", "12"},
+        {"DISP:AXI2:RANG", std::nullopt}, {"DISP:AXISX:RANG", std::nullopt},
+        {"DISP:2:RANG", std::nullopt},    {"DISP:AXIS2:RANG?", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchHeader("DISPlay:AXIS#:RANGe", c.header), c.suffix) << c.header;

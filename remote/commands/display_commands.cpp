@@ -99,8 +99,9 @@ Handled SetAxisRange(Request& r) {
         return Handled::Done;
     }
     if (!RangeFits(*min, *max)) {
-        r.Fail(ScpiCode::DataOutOfRange, "the upper end must lie above the lower, at most "
-                                         "the largest real apart");
+        r.Fail(ScpiCode::DataOutOfRange,
+               "the upper end must lie above the lower, at most "
+               "the largest real apart");
         return Handled::Done;
     }
     SetRange(r.p, *axis, *min, *max);
@@ -135,8 +136,8 @@ Handled ZoomAxisRange(Request& r) {
         const size_t i = AxisIndex(*axis);
         fraction = (*centre - r.p.scan.axisMin[i]) / r.p.scan.axisSpan[i];
         if (!(fraction >= 0.0f && fraction <= 1.0f)) {
-            r.Fail(ScpiCode::DataOutOfRange, r.command.parameters[1].text +
-                                                 " is not within the axis' range");
+            r.Fail(ScpiCode::DataOutOfRange,
+                   r.command.parameters[1].text + " is not within the axis' range");
             return Handled::Done;
         }
     }
