@@ -123,7 +123,8 @@ class RemoteProgram : public FuzzProgram {
     // Sends what the socket takes now; the rest goes on the next pass.
     void Send(std::string_view& bytes) const {
         while (!bytes.empty()) {
-            const ssize_t n = ::send(client_, bytes.data(), bytes.size(), MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(client_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n <= 0) {
                 return;
             }
