@@ -5,8 +5,9 @@
 // read away as they come. SYST:EXIT ends the input as it ends the program.
 //
 // Each input starts from a fresh program, greeted as start-up greets the counter. Files it stores
-// lie in a directory of the run's own, which is the current directory and every drive letter,
-// emptied before each input and removed at the end of the run.
+// lie in a directory of the run's own, which is every drive letter and, while the input runs,
+// the current directory (a data path without a drive is taken from there); it is emptied before
+// each input and removed at the end of the run.
 
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -33,8 +34,10 @@ namespace fs = std::filesystem;
 
 // A demonstration scan of 100 points, and a few of them, takes a few hundred passes.
 constexpr int kMostPasses = 5000;
+constexpr int kConnectAttempts = 100;
 
-// The run's directory, made the current one while the run lasts.
+// The run's directory, the current one while an input runs. Between inputs the current
+// directory is the one the run started in, where the fuzzer reads its inputs from.
 class RunDirectory {
   public:
     RunDirectory() : previous_(fs::current_path()) {
@@ -43,22 +46,22 @@ class RunDirectory {
             std::abort();
         }
         path_ = pattern;
-        fs::current_path(path_);
     }
     ~RunDirectory() {
         std::error_code ignored;
-        fs::current_path(previous_, ignored);
         fs::remove_all(path_, ignored);
     }
     RunDirectory(const RunDirectory&) = delete;
     RunDirectory& operator=(const RunDirectory&) = delete;
 
-    // Everything in it was made by an earlier input of the run.
-    void Empty() const {
+    // Enters the directory emptied of what an earlier input made in it.
+    void Enter() const {
         for (const auto& entry : fs::directory_iterator(path_)) {
             fs::remove_all(entry.path());
         }
+        fs::current_path(path_);
     }
+    void Leave() const { fs::current_path(previous_); }
     const fs::path& Path() const { return path_; }
 
   private:
@@ -105,19 +108,25 @@ class RemoteProgram : public FuzzProgram {
 
   private:
     // A client that resets its connection when it closes, so that a run leaves no port
-    // waiting.
+    // waiting. A connection the system refuses for want of ports (other programs on the machine
+    // take them too) is tried again.
     static int Connect(uint16_t port) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in where{};
         where.sin_family = AF_INET;
         where.sin_port = htons(port);
         where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const linger reset{1, 0};
-        if (s < 0 || ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0 ||
-            ::connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
-            std::abort();
+        for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (s < 0 || ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0) {
+                std::abort();
+            }
+            if (::connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) {
+                return s;
+            }
+            ::close(s);
         }
-        return s;
+        std::abort();
     }
 
     // Sends what the socket takes now; the rest goes on the next pass.
@@ -157,7 +166,10 @@ class RemoteProgram : public FuzzProgram {
 
 void FuzzRemoteCommands(FuzzInput input) {
     static RunDirectory directory;
-    directory.Empty();
-    RemoteProgram program(directory.Path());
-    program.Run(FuzzText(input));
+    directory.Enter();
+    {
+        RemoteProgram program(directory.Path());
+        program.Run(FuzzText(input));
+    }
+    directory.Leave();
 }
