@@ -51,8 +51,7 @@ bool OnTheOtherCalibrationPoint(const ScanState& s, int slot, int point) {
     return otherFilled && s.calPoint[static_cast<size_t>(1 - slot)] == point;
 }
 
-// F1: the x value of the point becomes the next calibration point. A new calibration of an x
-// axis that shows "Cal" is recomputed and rescaled at once, so the plot shows what was entered.
+// F1: the x value of the point becomes the next calibration point.
 void EnterCalibrationPoint(Program& p, int point) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, kCalibrationPrompt);
@@ -60,22 +59,15 @@ void EnterCalibrationPoint(Program& p, int point) {
     if (NumberField(p, value) != NumberStatus::NumberRead) {
         return;
     }
-    ScanState& s = p.scan;
-    const int slot = NextSlot(s);
-    if (OnTheOtherCalibrationPoint(s, slot, point)) {
-        ShowInvalid(p);
-        return;
-    }
-    const bool wasSet = s.calibrationSet;
-    s.calValue[static_cast<size_t>(slot)] = value;
-    s.calPoint[static_cast<size_t>(slot)] = static_cast<int16_t>(point);
-    s.nextCalPoint = static_cast<int16_t>((slot + 1) % 2);
-    if (wasSet && AxisChannel(s, 3) == kChannelCal) {
-        RecomputeTrace(s, p.data, p.traces, 3);
-        RescaleAxis(p, 3);
-        DrawCursor(p, point);  // the redraw erased it with the plot
-    } else if (s.nextCalPoint == 0) {
-        s.calibrationSet = true;
+    switch (EnterCalibration(p, point, value)) {
+        case CalibrationEntry::SamePoint:
+            ShowInvalid(p);
+            break;
+        case CalibrationEntry::Rescaled:
+            DrawCursor(p, point);  // the redraw erased it with the plot
+            break;
+        case CalibrationEntry::Taken:
+            break;
     }
 }
 
@@ -91,8 +83,7 @@ void ChangeData(Program& p, int point, AxisChooser chooseAxis) {
     if (NumberField(p, value) != NumberStatus::NumberRead) {
         return;
     }
-    p.traces.values[axis][point] = value;
-    RedrawTraces(p);
+    ChangePointValue(p, axis, point, value);
     DrawCursor(p, point);
 }
 
@@ -117,6 +108,32 @@ bool EndsMoving(uint8_t scan) {
 }
 
 }  // namespace
+
+CalibrationEntry EnterCalibration(Program& p, int point, float value) {
+    ScanState& s = p.scan;
+    const int slot = NextSlot(s);
+    if (OnTheOtherCalibrationPoint(s, slot, point)) {
+        return CalibrationEntry::SamePoint;
+    }
+    const bool wasSet = s.calibrationSet;
+    s.calValue[static_cast<size_t>(slot)] = value;
+    s.calPoint[static_cast<size_t>(slot)] = static_cast<int16_t>(point);
+    s.nextCalPoint = static_cast<int16_t>((slot + 1) % 2);
+    if (wasSet && AxisChannel(s, 3) == kChannelCal) {
+        RecomputeTrace(s, p.data, p.traces, 3);
+        RescaleAxis(p, 3);
+        return CalibrationEntry::Rescaled;
+    }
+    if (s.nextCalPoint == 0) {
+        s.calibrationSet = true;
+    }
+    return CalibrationEntry::Taken;
+}
+
+void ChangePointValue(Program& p, int axis, int point, float value) {
+    p.traces.values[axis][point] = value;
+    RedrawTraces(p);
+}
 
 int NextPointStep(int previousStep, int tickGap, int largestStep) {
     if (tickGap < kQuickKeyTicks) {

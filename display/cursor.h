@@ -15,6 +15,15 @@ using AxisChooser = int (*)(Program&);
 // beeps and leaves.
 void CursorMode(Program& p, AxisChooser chooseAxis);
 
+// What F1 does with the number typed: the point and its x value become the next calibration
+// point. Refused where the other calibration point lies on the same point, as both would define
+// no line. A new calibration of an x axis that shows "Cal" recomputes and rescales it at once.
+enum class CalibrationEntry { Taken, Rescaled, SamePoint };
+CalibrationEntry EnterCalibration(Program& p, int point, float value);
+
+// What F2 does with the number typed: the point's value on the axis' trace, the traces redrawn.
+void ChangePointValue(Program& p, int axis, int point, float value);
+
 // Draws the dotted line at the x of the point's dot, or removes it when drawn there again.
 void DrawCursor(Program& p, int point);
 

@@ -17,11 +17,6 @@ constexpr int kBoxX = 100;
 constexpr int kBoxY = 56;
 constexpr int kBoxWidthChars = 8;
 
-// The vertical axes cannot show "Cal", which is an x calibration.
-int LastChannelOf(int axis) {
-    return axis == 3 ? kLastXChannel : kLastVerticalChannel;
-}
-
 // The box grows out of the label of F1, F3 or F5 for axis 1, 2 or 3.
 int OriginKeyOf(int axis) {
     return 2 * axis - 1;
@@ -63,14 +58,22 @@ void SetUpAxis(Program& p, int axis) {
         CloseBoxToKey(p, key, box);
         return;
     }
-    p.scan.axisChannel[static_cast<size_t>(axis - 1)] = static_cast<int16_t>(channel);
-    RecomputeTrace(p.scan, p.data, p.traces, axis);
     CloseBoxToKey(p, key, box);
-    DropStaleFit(p, axis);
-    RescaleAxis(p, axis);
+    ShowChannel(p, axis, channel);
 }
 
 }  // namespace
+
+int LastChannelOf(int axis) {
+    return axis == 3 ? kLastXChannel : kLastVerticalChannel;
+}
+
+void ShowChannel(Program& p, int axis, int channel) {
+    p.scan.axisChannel[static_cast<size_t>(axis - 1)] = static_cast<int16_t>(channel);
+    RecomputeTrace(p.scan, p.data, p.traces, axis);
+    DropStaleFit(p, axis);
+    RescaleAxis(p, axis);
+}
 
 int ReadAxisKey(Program& p) {
     for (;;) {

@@ -23,6 +23,10 @@ struct Cell {
     int height;
 };
 
+Cell CellOf(Program& p) {
+    return Cell{GfxCharMetric(p.gfx, kMetricCellWidth), GfxCharMetric(p.gfx, kMetricLineHeight)};
+}
+
 bool IsKeypadKey(uint8_t scan) {
     return scan >= kScanHome && scan <= kScanPgDn;
 }
@@ -99,9 +103,26 @@ void LabelMode(Program& p) {
     GfxRect strip = p.screen.menuInterior;  // the interior grown back to the frame
     GfxInsetRect(strip, -1, -1);
     GfxEraseRect(p.gfx, strip);
-    const Cell cell{GfxCharMetric(p.gfx, kMetricCellWidth),
-                    GfxCharMetric(p.gfx, kMetricLineHeight)};
+    const Cell cell = CellOf(p);
     GfxMoveTo(p.gfx, kStartCells * cell.width, kStartCells * cell.height);
     TypeLabels(p, cell);
     LeaveLabelMode(p);
+}
+
+LabelCells ScreenCells(Program& p) {
+    GfxRect screen;
+    GfxScreenRect(p.gfx, screen);
+    const Cell cell = CellOf(p);
+    return LabelCells{(screen.x1 - screen.x0 + 1) / cell.width,
+                      (screen.y1 - screen.y0 + 1) / cell.height};
+}
+
+void TypeLabel(Program& p, int column, int row, std::string_view text) {
+    BeginDevicePixels(p);
+    const Cell cell = CellOf(p);
+    GfxMoveTo(p.gfx, column * cell.width, row * cell.height);
+    for (const char c : text) {
+        GfxDrawChar(p.gfx, c);
+    }
+    EndDevicePixels(p);
 }

@@ -142,13 +142,8 @@ bool Resolved(AxisRange range) {
 }
 
 void ZoomAbout(Program& p, const ZoomCursor& cursor, ZoomDirection direction) {
-    const size_t i = AxisIndex(cursor.axis);
-    const float fraction = CursorFraction(cursor.axis, cursor.position, cursor.extent);
-    const AxisRange zoomed =
-        ZoomedRange(AxisRange{p.scan.axisMin[i], p.scan.axisSpan[i]}, fraction, direction);
-    p.scan.axisMin[i] = zoomed.min;
-    p.scan.axisSpan[i] = zoomed.span;
-    ApplyRange(p, cursor.axis);
+    ZoomAxis(p, cursor.axis, CursorFraction(cursor.axis, cursor.position, cursor.extent),
+             direction);
 }
 
 }  // namespace
@@ -176,6 +171,15 @@ AxisRange ZoomedRange(AxisRange range, float fraction, ZoomDirection direction) 
     // reals at the range's ends can differ by, keeps the range it had.
     const bool holds = span > 0 && std::isfinite(zoomed.min) && std::isfinite(zoomed.min + span);
     return holds && Resolved(zoomed) ? zoomed : range;
+}
+
+void ZoomAxis(Program& p, int axis, float fraction, ZoomDirection direction) {
+    const size_t i = AxisIndex(axis);
+    const AxisRange zoomed =
+        ZoomedRange(AxisRange{p.scan.axisMin[i], p.scan.axisSpan[i]}, fraction, direction);
+    p.scan.axisMin[i] = zoomed.min;
+    p.scan.axisSpan[i] = zoomed.span;
+    ApplyRange(p, axis);
 }
 
 int ZoomExtent(const Program& p, int axis) {
@@ -225,15 +229,24 @@ void EnterRange(Program& p, int axis) {
         if (!EnterRangeEnd(p, kMinPrompt, min) || !EnterRangeEnd(p, kMaxPrompt, max)) {
             return;
         }
-        // A range wider than a real can hold (say -3E38 to 3E38) is refused like a reversed one.
-        if (max > min && std::isfinite(max - min)) {
-            p.scan.axisMin[i] = min;
-            p.scan.axisSpan[i] = max - min;
-            ApplyRange(p, axis);
+        if (RangeFits(min, max)) {
+            SetRange(p, axis, min, max);
             return;
         }
         ShowInvalid(p);
     }
+}
+
+// A range wider than a real can hold (say -3E38 to 3E38) is refused like a reversed one.
+bool RangeFits(float min, float max) {
+    return max > min && std::isfinite(max - min);
+}
+
+void SetRange(Program& p, int axis, float min, float max) {
+    const size_t i = AxisIndex(axis);
+    p.scan.axisMin[i] = min;
+    p.scan.axisSpan[i] = max - min;
+    ApplyRange(p, axis);
 }
 
 void Zoom(Program& p, int axis) {

@@ -12,6 +12,12 @@ void ScaleMenu(Program& p);
 // Asks for the lower and the upper end of the axis' range; Esc in either leaves it unchanged.
 void EnterRange(Program& p, int axis);
 
+// Whether min and max make a range: max above min, the span a finite real.
+bool RangeFits(float min, float max);
+// What a range typed in EnterRange does: the axis shows min .. max, redrawn. The caller has
+// made sure the range fits.
+void SetRange(Program& p, int axis, float min, float max);
+
 // Moves the zoom cursor along the axis and halves (F1) or doubles (F2) the range around it.
 void Zoom(Program& p, int axis);
 
@@ -44,6 +50,10 @@ struct AxisRange {
 // the range unchanged where the new one would not fit in reals or would need ticks finer than
 // the reals at its ends can differ by.
 AxisRange ZoomedRange(AxisRange range, float fraction, ZoomDirection direction);
+
+// What a zoom key does: the axis' range halved or doubled about the point at `fraction` of it
+// (see ZoomedRange), redrawn.
+void ZoomAxis(Program& p, int axis, float fraction, ZoomDirection direction);
 
 // The number of device pixels the zoom cursor can travel along the axis: the plot interior's
 // width for the x axis, its height for the vertical axes.

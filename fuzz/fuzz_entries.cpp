@@ -9,7 +9,7 @@ constexpr std::array kEntries{
     FuzzEntry{"config_file", FuzzConfigFile},   FuzzEntry{"key_script", FuzzKeyScript},
     FuzzEntry{"reply_fields", FuzzReplyFields}, FuzzEntry{"number_fields", FuzzNumberFields},
     FuzzEntry{"data_file", FuzzDataFile},       FuzzEntry{"settings_file", FuzzSettingsFile},
-    FuzzEntry{"sim_commands", FuzzSimCommands},
+    FuzzEntry{"sim_commands", FuzzSimCommands}, FuzzEntry{"remote_commands", FuzzRemoteCommands},
 };
 
 }  // namespace

@@ -31,3 +31,4 @@ void FuzzNumberFields(FuzzInput input);
 void FuzzDataFile(FuzzInput input);
 void FuzzSettingsFile(FuzzInput input);
 void FuzzSimCommands(FuzzInput input);
+void FuzzRemoteCommands(FuzzInput input);

@@ -28,7 +28,7 @@ constexpr int kOperandCount = 3;
 constexpr int kOperandStride = 12;
 constexpr char kOperandTexts[kOperandCount][kOperandStride] = {"Constant", "Left Axis",
                                                                "Right Axis"};
-constexpr int kConstantOperand = 0;  // the others are the axis numbers
+constexpr int kConstantOperand = CalcOperand{}.axis;  // the others are the axis numbers
 
 constexpr char kSelectPrompt[] = "Select Operation:";
 constexpr char kConstantPrompt[] = "Enter Constant: ";
@@ -58,14 +58,8 @@ constexpr std::array<float, 9> kDerivative = [] {
     return window;
 }();
 
-// What the four arithmetic operations take: a constant, or an axis' trace at the same point.
-struct Operand {
-    int axis = kConstantOperand;
-    float constant = 0.0f;
-};
-
 // Any status but a number read abandons the operation.
-bool EnterConstant(Program& p, Operand& operand) {
+bool EnterConstant(Program& p, CalcOperand& operand) {
     ClearPromptLine(p);
     GfxDrawString(p.gfx, kConstantPrompt);
     if (NumberField(p, operand.constant) != NumberStatus::NumberRead) {
@@ -79,7 +73,7 @@ bool EnterConstant(Program& p, Operand& operand) {
 // The operand from a box beside the highlighted operation, starting at "Constant". An axis
 // without a channel is refused and the box opens again. False when the choice was abandoned.
 // The operation's rectangle is a copy: the operand list moves the current highlight.
-bool ChooseOperand(Program& p, const GfxRect operation, Operand& operand) {
+bool ChooseOperand(Program& p, const GfxRect operation, CalcOperand& operand) {
     const GfxRect box = BoxRect(operation.x0 + kOperandBoxDx, operation.y0 + kOperandBoxDy,
                                 kOperandBoxChars, kOperandCount);
     int choice = kConstantOperand;
@@ -106,7 +100,7 @@ bool ChooseOperand(Program& p, const GfxRect operation, Operand& operand) {
 // The counts a sum or a difference of two traces of counts holds; nothing for any other
 // result.
 std::optional<CountMix> CombinedMix(const Program& p, int axis, CalcOperation operation,
-                                    const Operand& operand) {
+                                    const CalcOperand& operand) {
     const bool sum = operation == CalcOperation::Add || operation == CalcOperation::Subtract;
     if (!sum || operand.axis == kConstantOperand) {
         return std::nullopt;
@@ -122,11 +116,7 @@ std::optional<CountMix> CombinedMix(const Program& p, int axis, CalcOperation op
 
 // Each operand value is read before the target point is written, so the target may be its own
 // operand: "+" doubles it, "-" clears it.
-bool CombineWithOperand(Program& p, int axis, CalcOperation operation) {
-    Operand operand;
-    if (!ChooseOperand(p, p.boxes.highlight, operand)) {
-        return false;
-    }
+void CombineWithOperand(Program& p, int axis, CalcOperation operation, const CalcOperand& operand) {
     const std::optional<CountMix> mix = CombinedMix(p, axis, operation, operand);
     const std::span<float> target = CompleteTrace(p, axis);
     const std::span<const float> source = operand.axis == kConstantOperand
@@ -137,32 +127,16 @@ bool CombineWithOperand(Program& p, int axis, CalcOperation operation) {
         target[i] = OperateOnPoint(operation, target[i], v);
     }
     NoteTraceChange(p, axis, mix);
-    return true;
 }
 
 // Carries out an operation on the axis' trace; false when it was abandoned on the way.
 bool CarryOut(Program& p, int axis, CalcOperation operation) {
-    switch (operation) {
-        case CalcOperation::Add:
-        case CalcOperation::Subtract:
-        case CalcOperation::Multiply:
-        case CalcOperation::Divide:
-            return CombineWithOperand(p, axis, operation);
-        case CalcOperation::Derivative:
-            SmoothTrace(kDerivative, CompleteTrace(p, axis));
-            NoteTraceChange(p, axis, std::nullopt);
-            return true;
-        case CalcOperation::AutoScale:
-            AutoScale(p, axis);
-            DrawAxis(p, axis);
-            return true;
-        default:
-            for (float& t : CompleteTrace(p, axis)) {
-                t = OperateOnPoint(operation, t, 0.0f);
-            }
-            NoteTraceChange(p, axis, std::nullopt);
-            return true;
+    CalcOperand operand;
+    if (TakesOperand(operation) && !ChooseOperand(p, p.boxes.highlight, operand)) {
+        return false;
     }
+    OperateOnAxis(p, axis, operation, operand);
+    return true;
 }
 
 // Operations from the list until one is carried out (true) or the list is left with Esc
@@ -221,6 +195,34 @@ float OperateOnPoint(CalcOperation operation, float t, float v) {
             break;
     }
     return std::isfinite(result) ? result : t;
+}
+
+bool TakesOperand(CalcOperation operation) {
+    return operation <= CalcOperation::Divide;
+}
+
+void OperateOnAxis(Program& p, int axis, CalcOperation operation, const CalcOperand& operand) {
+    switch (operation) {
+        case CalcOperation::Add:
+        case CalcOperation::Subtract:
+        case CalcOperation::Multiply:
+        case CalcOperation::Divide:
+            CombineWithOperand(p, axis, operation, operand);
+            break;
+        case CalcOperation::Derivative:
+            SmoothTrace(kDerivative, CompleteTrace(p, axis));
+            NoteTraceChange(p, axis, std::nullopt);
+            break;
+        case CalcOperation::AutoScale:
+            AutoScale(p, axis);
+            DrawAxis(p, axis);
+            break;
+        default:
+            for (float& t : CompleteTrace(p, axis)) {
+                t = OperateOnPoint(operation, t, 0.0f);
+            }
+            NoteTraceChange(p, axis, std::nullopt);
+    }
 }
 
 void CalcCommand(Program& p) {

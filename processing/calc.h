@@ -23,6 +23,21 @@ enum class CalcOperation : int {
 // that is not finite.
 float OperateOnPoint(CalcOperation operation, float t, float v);
 
+// Whether the operation takes an operand: the four arithmetic ones.
+bool TakesOperand(CalcOperation operation);
+
+// What the four arithmetic operations take: a constant, or the trace of axis 1 or 2 read at the
+// same point.
+struct CalcOperand {
+    int axis = 0;  // 0: the constant
+    float constant = 0.0f;
+};
+
+// What the Calc command does once the axis (1 or 2), the operation and (for the first four) the
+// operand are chosen: the operation on the axis' complete points. The caller redraws the
+// traces; an operand axis that shows no channel the caller has refused.
+void OperateOnAxis(Program& p, int axis, CalcOperation operation, const CalcOperand& operand);
+
 // The Calc command: an axis, then operations from a list until Esc, each applied to the complete
 // points of the axis' trace and followed by a redraw of the traces.
 void CalcCommand(Program& p);

@@ -20,6 +20,8 @@ std::string_view ScpiCodeText(ScpiCode code) {
             return "Missing parameter";
         case ScpiCode::UndefinedHeader:
             return "Undefined header";
+        case ScpiCode::HeaderSuffixOutOfRange:
+            return "Header suffix out of range";
         case ScpiCode::ExecutionError:
             return "Execution error";
         case ScpiCode::SettingsConflict:

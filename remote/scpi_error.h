@@ -14,6 +14,7 @@ enum class ScpiCode : int {
     ParameterNotAllowed = -108,
     MissingParameter = -109,
     UndefinedHeader = -113,
+    HeaderSuffixOutOfRange = -114,
     ExecutionError = -200,
     SettingsConflict = -221,
     DataOutOfRange = -222,

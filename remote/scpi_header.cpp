@@ -10,6 +10,7 @@ struct PatternNode {
     std::string_view text;  // short form: its leading capitals, digits and '*'
     bool optional = false;
     bool any = false;
+    bool suffix = false;  // the node takes a numeric suffix
 };
 
 struct Pattern {
@@ -39,8 +40,12 @@ Pattern ParsePattern(std::string_view pattern) {
                pattern[end] != ']') {
             ++end;
         }
-        const std::string_view text = pattern.substr(at, end - at);
-        parsed.nodes.push_back({text, optional, text == "<>"});
+        std::string_view text = pattern.substr(at, end - at);
+        const bool suffix = text.ends_with('#');
+        if (suffix) {
+            text.remove_suffix(1);
+        }
+        parsed.nodes.push_back({text, optional, text == "<>", suffix});
         at = end;
         if (at < pattern.size() && pattern[at] == ']') {
             ++at;
@@ -57,9 +62,21 @@ std::string_view ShortForm(std::string_view longForm) {
     return longForm.substr(0, n);
 }
 
+// The digits that end a node ("2" of "AXIS2").
+std::string_view TrailingDigits(std::string_view node) {
+    size_t n = node.size();
+    while (n > 0 && node[n - 1] >= '0' && node[n - 1] <= '9') {
+        --n;
+    }
+    return node.substr(n);
+}
+
 bool NodeMatches(const PatternNode& node, std::string_view given) {
     if (node.any) {
         return !given.empty();
+    }
+    if (node.suffix) {
+        given.remove_suffix(TrailingDigits(given).size());
     }
     return EqualIgnoringCase(given, node.text) || EqualIgnoringCase(given, ShortForm(node.text));
 }
@@ -91,6 +108,8 @@ bool Match(const std::vector<PatternNode>& pattern, size_t p,
         Match(pattern, p + 1, header, h + 1, captured)) {
         if (node.any) {
             captured = std::string(header[h]);
+        } else if (node.suffix) {
+            captured = std::string(TrailingDigits(header[h]));
         }
         return true;
     }

@@ -49,10 +49,11 @@ max_len_of() {
 
 failed=0
 summary=()
-for corpus in fuzz/corpus/*/; do
+# Absolute paths: a target may change its current directory while an input runs.
+for corpus in "$PWD"/fuzz/corpus/*/; do
   name=$(basename "$corpus")
-  work="$build/corpus/$name"
-  crashes="$build/crashes/$name"
+  work="$PWD/$build/corpus/$name"
+  crashes="$PWD/$build/crashes/$name"
   mkdir -p "$work" "$crashes"
   log="$build/fuzz-$name.log"
   echo "== fuzz_$name for $seconds s"

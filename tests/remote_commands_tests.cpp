@@ -61,6 +61,17 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
         {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},
         {"HCOP:DATA?", "HCOPy:DATA?", Anytime},
+        {"DISP:AXIS3:CHAN", "DISPlay:AXIS#:CHANnel", BetweenKeys},
+        {"DISP:AXIS:CHAN?", "DISPlay:AXIS#:CHANnel?", Anytime},
+        {"DISP:AXIS1:RANG", "DISPlay:AXIS#:RANGe", BetweenKeys},
+        {"DISP:AXIS2:RANG?", "DISPlay:AXIS#:RANGe?", Anytime},
+        {"DISP:AXIS2:ZOOM", "DISPlay:AXIS#:ZOOM", BetweenKeys},
+        {"DISP:AXIS3:AUTO", "DISPlay:AXIS#:AUTO", BetweenKeys},
+        {"LAB:TEXT", "LABel:TEXT", BetweenKeys},
+        {"TRAC:POIN:VAL", "TRACe:POINt:VALue", BetweenKeys},
+        {"CALC:XCAL", "CALCulate:XCALibration", BetweenKeys},
+        {"CALC:XCAL?", "CALCulate:XCALibration?", Anytime},
+        {"CALC:ARIT", "CALCulate:ARIThmetic", BetweenKeys},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EntryFor(c.header), c.entry) << c.header;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -92,6 +93,22 @@ TEST(ScpiHeader, AnyNodeHandsBackWhatWasGiven) {
     EXPECT_FALSE(MatchHeader("SETTings:<>", "SETT"));
     EXPECT_FALSE(MatchHeader("SETTings:<>", "SETT:NP:X"));
     EXPECT_EQ(MatchHeader("SCAN:COUNt", "SCAN:COUN"), "");
+}
+
+TEST(ScpiHeader, ANumericSuffixIsHandedBackAndMayBeLeftOut) {
+    struct Case {
+        const char* header;
+        std::optional<std::string> suffix;
+    };
+    const std::vector<Case> cases{
+        {"DISP:AXIS2:RANG", "2"},         {"display:axis3:range", "3"},
+        {"DISP:AXIS:RANG", ""},           {"DISP:AXIS12:RANG", "12"},
+        {"DISP:AXI2:RANG", std::nullopt}, {"DISP:AXISX:RANG", std::nullopt},
+        {"DISP:2:RANG", std::nullopt},    {"DISP:AXIS2:RANG?", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchHeader("DISPlay:AXIS#:RANGe", c.header), c.suffix) << c.header;
+    }
 }
 
 std::vector<CommandText> Split(const std::string& line) {

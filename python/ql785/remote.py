@@ -34,12 +34,19 @@ REAL_SETTINGS = (
 TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
 FIT_MODELS = {"LIN": ("a", "b", "x0"), "GAUS": ("c", "a", "x0", "w"), "EXP": ("c", "a", "b", "x0")}
 SMOOTHING_WINDOWS = (5, 11, 17, 25)
+AXES = {"LEFT": 1, "RIGHT": 2, "X": 3}
+# Calc's operations, each with whether it takes an operand.
+ARITHMETIC = {
+    "ADD": True, "SUB": True, "MULT": True, "DIV": True,
+    "LOG": False, "EXP10": False, "SQRT": False, "DER": False, "AUTO": False,
+}  # fmt: skip
 
 Identity = namedtuple("Identity", "maker link serial version")
 ScanStatus = namedtuple("ScanStatus", "state scan point points scans")
 Statistics = namedtuple("Statistics", "mean variance total_area baseline_area net_area")
 Point = namedtuple("Point", "scan point a b x left right")
 Event = namedtuple("Event", "name fields")
+Calibration = namedtuple("Calibration", "point0 x0 point1 x1")
 
 _ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
 _NO_ERROR = b'0,"No error"'
@@ -303,9 +310,79 @@ class Remote:
         chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
         return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
 
+    def arithmetic(self, trace, operation, operand=None):
+        """An operation of Calc on the LEFT or RIGHT trace: ADD, SUB, MULT or DIV with an operand
+        (a number, or "LEFT" or "RIGHT" for that trace at the same point), or LOG, EXP10, SQRT,
+        DER or AUTO without one."""
+        operation = operation.upper()
+        if operation not in ARITHMETIC:
+            raise ValueError(f"operation {operation!r}: one of {', '.join(ARITHMETIC)}")
+        if ARITHMETIC[operation] != (operand is not None):
+            raise ValueError(f"{operation} takes {'an' if ARITHMETIC[operation] else 'no'} operand")
+        operand = "" if operand is None else "," + (operand.upper() if isinstance(operand, str) else repr(float(operand)))
+        self.write(f"CALC:ARIT {trace.upper()},{operation}{operand}")
+
+    def set_point(self, trace, point, value):
+        """Overwrites the value of a completed point on the LEFT or RIGHT trace, as F2 in cursor
+        mode does."""
+        self.write(f"TRAC:POIN:VAL {trace.upper()},{int(point)},{float(value)!r}")
+
+    def calibrate(self, point0, x0, point1, x1):
+        """Gives the x axis its "Cal" channel: the line through x0 at point0 and x1 at point1."""
+        self.write(f"CALC:XCAL {int(point0)},{float(x0)!r},{int(point1)},{float(x1)!r}")
+
+    def calibration(self):
+        """The two calibration points; RemoteError (-221) when none is set."""
+        p0, x0, p1, x1 = self.query("CALC:XCAL?").split(",")
+        return Calibration(int(p0), real(x0), int(p1), real(x1))
+
+    # --- the plot -----------------------------------------------------------------------------
+
+    def channel(self, axis):
+        """The name of the channel an axis (1, 2, 3 or "LEFT", "RIGHT", "X") shows."""
+        return self.query(f"DISP:AXIS{_axis(axis)}:CHAN?").strip('"')
+
+    def set_channel(self, axis, channel):
+        """Shows a channel (its name, such as "A-B" or "Disc A", or its number) on an axis, as
+        the Display setup does: the axis is recomputed and autoscaled."""
+        channel = str(channel) if isinstance(channel, int) else quoted(channel)
+        self.write(f"DISP:AXIS{_axis(axis)}:CHAN {channel}")
+
+    def axis_range(self, axis):
+        """The range of an axis as (min, max)."""
+        low, high = self.query(f"DISP:AXIS{_axis(axis)}:RANG?").split(",")
+        return real(low), real(high)
+
+    def set_range(self, axis, low, high):
+        self.write(f"DISP:AXIS{_axis(axis)}:RANG {float(low)!r},{float(high)!r}")
+
+    def zoom(self, axis, direction="IN", centre=None):
+        """Halves (IN) or doubles (OUT) an axis' range about `centre` (default: its middle)."""
+        direction = direction.upper()
+        if direction not in ("IN", "OUT"):
+            raise ValueError(f"direction {direction!r}: IN or OUT")
+        centre = "" if centre is None else f",{float(centre)!r}"
+        self.write(f"DISP:AXIS{_axis(axis)}:ZOOM {direction}{centre}")
+
+    def autoscale(self, axis):
+        self.write(f"DISP:AXIS{_axis(axis)}:AUTO")
+
+    def label(self, column, row, text):
+        """Types a label on the screen with its first character in the cell (column, row)."""
+        self.write(f"LAB:TEXT {int(column)},{int(row)},{quoted(text)}")
+
     def screenshot(self):
         """The picture on the screen as PNG bytes."""
         return self.query_block("HCOP:DATA?")
+
+
+def _axis(axis):
+    """An axis given as 1, 2, 3 or by name, as its number."""
+    if isinstance(axis, str):
+        if axis.upper() not in AXES:
+            raise ValueError(f"axis {axis!r}: one of {', '.join(AXES)}")
+        return AXES[axis.upper()]
+    return int(axis)
 
 
 class Settings(Mapping):

@@ -117,6 +117,46 @@ def test_analysis_commands_give_their_results(remote):
     remote.settings["PM1"] = 0
 
 
+def test_the_plot_commands_change_the_axes_and_the_traces(remote):
+    remote.scan(points=30)
+    counts_a, counts_b = remote.data("A"), remote.data("B")
+    assert (remote.channel("LEFT"), remote.channel(2), remote.channel("X")) == ("A", "B", "Index")
+    remote.set_channel("RIGHT", "A-B")
+    assert remote.channel("RIGHT") == "A-B"
+    assert np.array_equal(remote.data("RIGHT"), (counts_a - counts_b).astype(np.float32))
+    remote.set_channel(2, 3)  # B by its number
+    assert np.array_equal(remote.data("RIGHT"), counts_b.astype(np.float32))
+
+    remote.set_range("LEFT", -10, 30)
+    assert remote.axis_range(1) == (-10.0, 30.0)
+    remote.zoom("LEFT", "IN", centre=-10)
+    assert remote.axis_range(1) == (-20.0, 0.0)
+    remote.autoscale("X")
+    assert remote.axis_range("X") == (1.0, 30.0)
+
+    remote.set_point("LEFT", 2, 0.25)
+    assert remote.data("LEFT")[1] == np.float32(0.25)
+    remote.arithmetic("RIGHT", "MULT", 0.5)
+    remote.arithmetic("LEFT", "SUB", "RIGHT")
+    expected = np.float32(counts_a[2]) - np.float32(counts_b[2]) * np.float32(0.5)
+    assert remote.data("LEFT")[2] == expected
+    with pytest.raises(ValueError):
+        remote.arithmetic("LEFT", "LOG", 2)
+
+    remote.calibrate(1, 0.0, 11, 5.0)
+    assert remote.calibration() == ql785.Calibration(1, 0.0, 11, 5.0)
+    remote.set_channel("X", "Cal")
+    assert remote.data("X")[:3].tolist() == [0.0, 0.5, 1.0]
+
+    before = remote.screenshot()
+    remote.label(30, 2, "peak")
+    assert remote.screenshot() != before
+    with pytest.raises(ql785.RemoteError) as refused:
+        remote.set_channel("LEFT", "Cal")
+    assert refused.value.code == -224
+    remote.set_channel("X", "Index")
+
+
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.idn()
     assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")

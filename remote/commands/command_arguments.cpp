@@ -1,5 +1,7 @@
 #include "remote/commands/command_arguments.h"
 
+#include <cmath>
+
 #include "display/channels.h"
 #include "remote/scpi_header.h"
 
@@ -27,6 +29,20 @@ std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi)
     if (*value < lo || *value > hi) {
         r.Fail(ScpiCode::DataOutOfRange, parameter.text + " is not within " + std::to_string(lo) +
                                              " to " + std::to_string(hi));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> RealNumber(Request& r, size_t i) {
+    const Parameter& parameter = r.command.parameters[i];
+    const std::optional<float> value = RealOf(parameter);
+    if (!value) {
+        r.Fail(ScpiCode::DataTypeError, "\"" + parameter.text + "\" is no number");
+        return std::nullopt;
+    }
+    if (!std::isfinite(*value)) {
+        r.Fail(ScpiCode::DataOutOfRange, parameter.text + " is no finite number");
         return std::nullopt;
     }
     return value;

@@ -16,6 +16,10 @@ bool ParameterCount(Request& r, size_t least, size_t most);
 // -222 outside the bounds) otherwise.
 std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi);
 
+// Parameter `i` as a finite real; fails the command (-104 for no number, -222 for an infinity
+// or a NaN) otherwise.
+std::optional<float> RealNumber(Request& r, size_t i);
+
 // Parameter `i` as one of `words` (short or long forms, e.g. "LEFT", "GAUSsian"): its index.
 // Fails the command (-224) otherwise.
 std::optional<size_t> WordChoice(Request& r, size_t i, std::initializer_list<const char*> words);

@@ -8,7 +8,9 @@
 #include "files/file_names.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
+#include "remote/commands/analysis_commands.h"
 #include "remote/commands/command_arguments.h"
+#include "remote/commands/display_commands.h"
 #include "remote/commands/file_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
@@ -186,6 +188,17 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
     {"CALCulate:FIT:CHIsquare?", Anytime, FitChiSquare},
     {"HCOPy:DATA?", Anytime, Picture},
+    {"DISPlay:AXIS#:CHANnel", BetweenKeys, SetAxisChannel},
+    {"DISPlay:AXIS#:CHANnel?", Anytime, AxisChannelName},
+    {"DISPlay:AXIS#:RANGe", BetweenKeys, SetAxisRange},
+    {"DISPlay:AXIS#:RANGe?", Anytime, AxisRangeOf},
+    {"DISPlay:AXIS#:ZOOM", BetweenKeys, ZoomAxisRange},
+    {"DISPlay:AXIS#:AUTO", BetweenKeys, AutoScaleAxis},
+    {"LABel:TEXT", BetweenKeys, Label},
+    {"TRACe:POINt:VALue", BetweenKeys, SetPointValue},
+    {"CALCulate:XCALibration", BetweenKeys, SetCalibration},
+    {"CALCulate:XCALibration?", Anytime, Calibration},
+    {"CALCulate:ARIThmetic", BetweenKeys, Arithmetic},
 });
 
 }  // namespace

@@ -33,6 +33,7 @@
 
 #include "tests/support/png_pixels.h"
 #include "tests/support/program_run.h"
+#include "tests/support/remote_run.h"
 #include "tests/support/scratch_dir.h"
 
 #ifdef QL785_X_GRAB
@@ -434,11 +435,14 @@ class WindowUnderX : public testing::Test {
         }
         ASSERT_FALSE(server_.Display().empty()) << "Xvfb did not start: " << dir_.Read("xvfb.log");
         dir_.WriteConfig(4);
+        std::vector<std::string> words{QL785_BINARY};
+        const std::vector<std::string> extra = Arguments();
+        words.insert(words.end(), extra.begin(), extra.end());
         std::vector<std::string> environment = SoundEnvironment();
         environment.insert(environment.end(),
                            {"DISPLAY=" + server_.Display(), "SDL_VIDEODRIVER=x11",
                             "SDL_RENDER_SCALE_QUALITY=nearest", "LSAN_OPTIONS=" + LeakOptions()});
-        ASSERT_TRUE(program_.Start({QL785_BINARY}, EnvironmentWith(environment), dir_.Path(),
+        ASSERT_TRUE(program_.Start(words, EnvironmentWith(environment), dir_.Path(),
                                    dir_.Path() / "window.log"));
         const std::optional<std::string> found =
             Tool("search --sync --onlyvisible --pid " + std::to_string(program_.Pid()));
@@ -452,6 +456,8 @@ class WindowUnderX : public testing::Test {
 
     // The beeps go to SDL's dummy audio driver, which plays them nowhere.
     virtual std::vector<std::string> SoundEnvironment() { return {"SDL_AUDIODRIVER=dummy"}; }
+    // What the window program is started with beside its name.
+    virtual std::vector<std::string> Arguments() const { return {}; }
 
     // xdotool on the test's X server, bounded in time; its output, nothing when it failed.
     std::optional<std::string> Tool(const std::string& arguments) {
@@ -593,9 +599,49 @@ TEST_F(WindowWithoutSoundUnderX, SaysOnceThatItHasNoSound) {
     EXPECT_EQ(said.substr(lineEnd + 1), "End of QL785 program\n") << said;
 }
 
+// The window program with its command server: what a client does shows in the window.
+class RemoteWindowUnderX : public WindowUnderX {
+  protected:
+    std::vector<std::string> Arguments() const override { return {"--listen", "0"}; }
+
+    // The port the program printed once it listened, before its window appeared.
+    uint16_t Port() {
+        const std::string log = dir_.Read("window.log");
+        const std::string line = "ql785: listening on 127.0.0.1:";
+        const size_t at = log.find(line);
+        return at == std::string::npos
+                   ? 0
+                   : static_cast<uint16_t>(std::stoi(log.substr(at + line.size())));
+    }
+};
+
+// A client sets the number of scans and starts a demonstration scan: the window's title follows
+// it as it follows one started with F1, and the window's program ends on SYST:EXIT as a quit.
+TEST_F(RemoteWindowUnderX, AClientsScanShowsInTheWindowsTitle) {
+    ASSERT_NE(Port(), 0) << dir_.Read("window.log");
+    RemoteClient client(Port());
+    ASSERT_EQ(client.Ask("SCAN:COUN?"), "1");
+    client.Send("SCAN:COUN 20000;INIT\n");
+    const std::string running = window_->WaitForName([](const std::string& name) {
+        return name.starts_with("QL785 - scan ") && name.find(" of 20000, point ") != name.npos;
+    });
+    EXPECT_NE(running.find(" of 20000, point "), std::string::npos) << running;
+    client.Send("SCAN:PAUS\n");
+    const std::string paused =
+        window_->WaitForName([](const std::string& name) { return name.ends_with(", paused"); });
+    EXPECT_TRUE(paused.ends_with(" of 100, paused")) << paused;
+    EXPECT_EQ(client.Ask("SYST:ERR?"), "0,\"No error\"");
+    client.Send("SYST:EXIT\n");
+    EXPECT_EQ(program_.Wait(), 0) << dir_.Read("window.log");
+}
+
 }  // namespace
 #else
 namespace {
+
+TEST(RemoteWindowUnderX, AClientsScanShowsInTheWindowsTitle) {
+    GTEST_SKIP() << *WhyNotHere();
+}
 
 TEST(WindowUnderX, ShowsThePicturesOfTheHeadlessProgram) {
     GTEST_SKIP() << *WhyNotHere();
