@@ -10,6 +10,7 @@
 #include "frame/screen/screen.h"
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/file_commands.h"
+#include "remote/commands/fit_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
 #include "remote/commands/trace_commands.h"

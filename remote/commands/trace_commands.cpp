@@ -6,41 +6,16 @@
 
 #include "display/channels.h"
 #include "files/file_names.h"
-#include "fitting/curve_fit.h"
 #include "fitting/region_statistics.h"
 #include "gfx/png_image.h"
 #include "processing/smoothing.h"
 #include "remote/commands/command_arguments.h"
+#include "remote/commands/value_lists.h"
 
 namespace {
 
 // The window sizes in the order the smoothing command offers them.
 constexpr std::array<int64_t, kSmoothingChoices> kWindows{5, 11, 17, 25};
-
-template <typename T>
-std::string Joined(std::span<const T> values) {
-    std::string line;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            line += ',';
-        }
-        if constexpr (std::is_same_v<T, float>) {
-            line += RealText(values[i]);
-        } else {
-            line += std::to_string(values[i]);
-        }
-    }
-    return line;
-}
-
-template <typename T>
-void AnswerValues(Request& r, std::span<const T> values) {
-    if (r.connection.form == DataForm::Real32) {
-        r.Answer(DefiniteBlock(LittleEndianBytes(values)));
-    } else {
-        r.Answer(Joined(values));
-    }
-}
 
 }  // namespace
 
@@ -131,44 +106,6 @@ Handled Statistics(Request& r) {
         ComputeRegionStatistics(r.p.traces, *axis, region->first, region->last);
     const std::vector<float> values{s.mean, s.variance, s.totalArea, s.baselineArea, s.netArea};
     r.Answer(Joined<float>(values));
-    return Handled::Done;
-}
-
-Handled Fit(Request& r) {
-    if (!ParameterCount(r, 4, 4)) {
-        return Handled::Done;
-    }
-    const auto model = WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential"});
-    const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
-    const auto region = axis ? Region(r, 2) : std::nullopt;
-    if (!region) {
-        return Handled::Done;
-    }
-    const FitOutcome outcome =
-        FitStretchOf(r.p, *axis, static_cast<FitModel>(*model), region->first, region->last);
-    if (!outcome.made) {
-        r.Fail(ScpiCode::ExecutionError, std::string(Trimmed(outcome.message)));
-    }
-    return Handled::Done;
-}
-
-Handled FitParameters(Request& r) {
-    const FitState& fit = r.p.fit;
-    if (!fit.fitActive) {
-        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
-    }
-    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit.fitFirst)];
-    r.Answer(Joined<float>(FitLineValues(fit, x0)));
-    return Handled::Done;
-}
-
-Handled FitChiSquare(Request& r) {
-    if (!r.p.fit.fitActive) {
-        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
-    }
-    r.Answer(RealText(r.p.fit.fitChiSquare));
     return Handled::Done;
 }
 

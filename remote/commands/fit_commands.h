@@ -1,0 +1,9 @@
+#pragma once
+// The fits: CALC:FIT as F3 on the second menu page makes one, the parameters and the
+// chi-square of the fit shown.
+
+#include "remote/commands/remote_commands.h"
+
+Handled Fit(Request& r);
+Handled FitParameters(Request& r);
+Handled FitChiSquare(Request& r);
