@@ -60,6 +60,8 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:FIT", "CALCulate:FIT", BetweenKeys},
         {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
         {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},
+        {"CALC:FIT:WEIG", "CALCulate:FIT:WEIGhting", BetweenKeys},
+        {"CALC:FIT:WEIG?", "CALCulate:FIT:WEIGhting?", Anytime},
         {"HCOP:DATA?", "HCOPy:DATA?", Anytime},
     };
     for (const Case& c : cases) {

@@ -33,6 +33,7 @@ REAL_SETTINGS = (
 
 TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
 FIT_MODELS = {"LIN": ("a", "b", "x0"), "GAUS": ("c", "a", "x0", "w"), "EXP": ("c", "a", "b", "x0")}
+FIT_WEIGHTINGS = ("NONE", "POIS", "MLE")
 SMOOTHING_WINDOWS = (5, 11, 17, 25)
 
 Identity = namedtuple("Identity", "maker link serial version")
@@ -302,6 +303,19 @@ class Remote:
         values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
         chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
         return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
+
+    def set_fit_weighting(self, weighting, trace="LEFT"):
+        """The weighting of the next fits, as W on the model list sets it: NONE (least squares),
+        POIS (each point by its Poisson variance) or MLE (the Poisson likelihood). POIS and MLE
+        need `trace` to hold counts; RemoteError (-221) says why where it does not."""
+        weighting = weighting.upper()
+        if weighting not in FIT_WEIGHTINGS:
+            raise ValueError(f"weighting {weighting!r}: one of {', '.join(FIT_WEIGHTINGS)}")
+        self.write(f"CALC:FIT:WEIG {weighting},{trace.upper()}")
+
+    def fit_weighting(self):
+        """The weighting of the next fits: NONE, POIS or MLE."""
+        return self.query("CALC:FIT:WEIG?")
 
     def screenshot(self):
         """The picture on the screen as PNG bytes."""

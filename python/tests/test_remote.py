@@ -117,6 +117,21 @@ def test_analysis_commands_give_their_results(remote):
     remote.settings["PM1"] = 0
 
 
+def test_the_fit_weighting_is_kept_where_the_trace_holds_counts_and_refused_where_not(remote):
+    remote.scan(points=20)
+    remote.set_fit_weighting("pois")
+    assert remote.fit_weighting() == "POIS"
+    remote.set_fit_weighting("MLE", "RIGHT")  # B holds counts too
+    remote.smooth(5, "LEFT")
+    remote.set_fit_weighting("NONE", "LEFT")  # whatever the trace holds
+    with pytest.raises(ql785.RemoteError) as raised:
+        remote.set_fit_weighting("MLE", "LEFT")
+    assert raised.value.code == -221 and "The Trace Holds No Counts" in raised.value.text
+    assert remote.fit_weighting() == "NONE"
+    with pytest.raises(ValueError, match="one of NONE, POIS, MLE"):
+        remote.set_fit_weighting("LSQ")
+
+
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.idn()
     assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")

@@ -44,3 +44,31 @@ Handled FitChiSquare(Request& r) {
     r.Answer(RealText(r.p.fit.fitChiSquare));
     return Handled::Done;
 }
+
+Handled SetWeighting(Request& r) {
+    if (!ParameterCount(r, 1, 2)) {
+        return Handled::Done;
+    }
+    // In the order of FitWeighting.
+    const auto weighting = WordChoice(r, 0, {"NONE", "POISson", "MLE"});
+    if (!weighting) {
+        return Handled::Done;
+    }
+    // The axis names the trace the weighting must suit; the weighting itself is the next fit's,
+    // whichever trace it fits, as the model list's W key sets it.
+    const auto axis = r.command.parameters.size() < 2 ? std::optional<size_t>(0)
+                                                      : WordChoice(r, 1, {"LEFT", "RIGHT"});
+    if (!axis) {
+        return Handled::Done;
+    }
+    const int fitted = static_cast<int>(*axis) + 1;
+    if (const char* refusal = SetFitWeighting(r.p, static_cast<FitWeighting>(*weighting), fitted)) {
+        r.Fail(ScpiCode::SettingsConflict, std::string(Trimmed(refusal)));
+    }
+    return Handled::Done;
+}
+
+Handled Weighting(Request& r) {
+    r.Answer(WeightingName(r.p.fit.weighting));
+    return Handled::Done;
+}

@@ -186,6 +186,8 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:FIT", BetweenKeys, Fit},
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
     {"CALCulate:FIT:CHIsquare?", Anytime, FitChiSquare},
+    {"CALCulate:FIT:WEIGhting", BetweenKeys, SetWeighting},
+    {"CALCulate:FIT:WEIGhting?", Anytime, Weighting},
     {"HCOPy:DATA?", Anytime, Picture},
 });
 
