@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,47 @@ std::string KnownAcquisition() {
         RecomputeTrace(s, data, traces, axis);
     }
     return EncodeDataFile(CommentOf("known counts"), s, data, traces);
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A fit as the event log keeps it: its model, weighting, each quantity's value and error (not a
+// number where it has none) by name, and its reduced chi-square.
+struct LoggedFit {
+    std::string model;
+    std::string weighting;
+    std::map<std::string, std::pair<double, double>> quantities;
+    double reducedChiSquare = 0;
+};
+
+std::vector<LoggedFit> LoggedFits(const std::string& log) {
+    static const std::regex kFit(
+        R"(\d+ fit (.+) weights (\w+):(.*); reduced chi-square (\S+) with .*)");
+    static const std::regex kQuantity(R"( (\w+)=([-0-9.E+]+?)(?:\+-([-0-9.E+]+))?(?= |$))");
+    std::vector<LoggedFit> fits;
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch fit;
+        if (!std::regex_match(line, fit, kFit)) {
+            continue;
+        }
+        LoggedFit logged{fit[1], fit[2], {}, std::stod(fit[4])};
+        const std::string quantities = fit[3];
+        for (std::sregex_iterator q(quantities.begin(), quantities.end(), kQuantity), end; q != end;
+             ++q) {
+            const double error = (*q)[3].matched ? std::stod((*q)[3]) : std::nan("");
+            logged.quantities[(*q)[1]] = {std::stod((*q)[2]), error};
+        }
+        fits.push_back(std::move(logged));
+    }
+    return fits;
 }
 
 class RemoteAnalysisTest : public ::testing::Test {
@@ -119,6 +162,72 @@ TEST_F(RemoteAnalysisTest, TheWeightingIsKeptWhereTheTraceSuitsItAndRefusedWhere
     }
     const std::string log = Exit();
     EXPECT_NE(log.find("remote \"CALC:FIT:WEIG POIS\""), std::string::npos);
+}
+
+// Each model's parameters and their standard errors come in the order of its parameter line, as
+// the screen and the event log name them, with the weighting the client chose.
+TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterLine) {
+    EXPECT_EQ(ErrorOf("CALC:FIT:ERR?"), "-221,\"Settings conflict; no fit is shown\"");
+    EXPECT_EQ(ErrorOf("CALC:FIT:RCHI?"), "-221,\"Settings conflict; no fit is shown\"");
+    struct Case {
+        std::string fit;        // the CALC:FIT line
+        std::string weighting;  // CALC:FIT:WEIG
+        std::string model;      // as the event log names it
+        std::vector<std::string> names;
+        // One quantity the known counts set, within bounds.
+        std::string known;
+        double low, high;
+    };
+    const std::vector<Case> cases{
+        {"CALC:FIT LIN,LEFT,91,100", "NONE", "Linear", {"a", "b", "x0"}, "a", -1, -0.1},
+        {"CALC:FIT GAUSSIAN,LEFT,10,40",
+         "POIS",
+         "Gaussian",
+         {"c", "a", "x0", "w"},
+         "x0",
+         24.5,
+         25.5},
+        {"CALC:FIT EXP,LEFT,71,100", "MLE", "Exponential", {"c", "a", "b", "x0"}, "b", 12, 18},
+    };
+    struct Answers {
+        std::vector<std::string> parameters, errors;
+        std::string reducedChiSquare;
+    };
+    std::vector<Answers> answers;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + c.weighting), "0,\"No error\"");
+        EXPECT_EQ(ErrorOf(c.fit), "0,\"No error\"") << c.fit;
+        answers.push_back({Fields(client_->Ask("CALC:FIT:PAR?").value_or("")),
+                           Fields(client_->Ask("CALC:FIT:ERR?").value_or("")),
+                           client_->Ask("CALC:FIT:RCHI?").value_or("")});
+    }
+    const std::vector<LoggedFit> logged = LoggedFits(Exit());
+    ASSERT_EQ(logged.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.fit);
+        const Answers& a = answers[k];
+        EXPECT_EQ(logged[k].model, c.model);
+        EXPECT_EQ(logged[k].weighting, c.weighting);
+        ASSERT_EQ(a.parameters.size(), c.names.size());
+        ASSERT_EQ(a.errors.size(), c.names.size());
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const auto [value, error] = logged[k].quantities.at(c.names[i]);
+            // The log writes five significant digits of a value, three of an error.
+            EXPECT_NEAR(std::stod(a.parameters[i]), value, 1e-4 * std::fabs(value)) << c.names[i];
+            if (std::isnan(error)) {
+                EXPECT_EQ(a.errors[i], "nan") << c.names[i];  // the origin of a model in x
+            } else {
+                EXPECT_GT(error, 0) << c.names[i];
+                EXPECT_NEAR(std::stod(a.errors[i]), error, 1e-2 * error) << c.names[i];
+            }
+        }
+        const double known = logged[k].quantities.at(c.known).first;
+        EXPECT_GE(known, c.low) << c.known;
+        EXPECT_LE(known, c.high) << c.known;
+        const double reduced = std::stod(a.reducedChiSquare);
+        EXPECT_NEAR(reduced, logged[k].reducedChiSquare, 1e-4 * reduced);
+    }
 }
 
 }  // namespace

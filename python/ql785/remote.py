@@ -57,9 +57,11 @@ class RemoteError(Exception):
         self.command = command
 
 
-class Fit(namedtuple("Fit", "model trace first last parameters chi_square")):
+class Fit(namedtuple("Fit", "model trace first last parameters chi_square errors reduced_chi_square weighting")):
     """A fit as the program shows it: `parameters` by the names of its parameter line (for a
-    Gaussian c, a, x0 and w, its centre x0 and width w in point numbers)."""
+    Gaussian c, a, x0 and w, its centre x0 and width w in point numbers), `errors` their standard
+    errors by the same names (nan for an origin x0 that is not fitted), the chi-square shown,
+    the chi-square over the degrees of freedom, and the weighting it was made with."""
 
 
 def real(text):
@@ -292,17 +294,24 @@ class Remote:
         values = (real(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
         return Statistics(*values)
 
-    def fit(self, model="GAUS", trace="LEFT", first=1, last=None):
+    def fit(self, model="GAUS", trace="LEFT", first=1, last=None, weighting=None):
         """Fits LIN, GAUS or EXP to the region as F3 does (the curve is drawn) and gives the
-        parameters of the line shown and the chi-square."""
+        parameters of the line shown with their errors and the chi-square. With `weighting`
+        (see set_fit_weighting) the fits are weighted so from then on."""
         model = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)
         if model not in FIT_MODELS:
             raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
+        if weighting is not None:
+            self.set_fit_weighting(weighting, trace)
         last = self.points() if last is None else last
         self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
+        names = FIT_MODELS[model]
         values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
+        errors = [real(v) for v in self.query("CALC:FIT:ERR?").split(",")]
         chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
-        return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
+        reduced = real(self.query("CALC:FIT:RCHI?"))
+        return Fit(model, trace.upper(), first, last, dict(zip(names, values)), chi_square,
+                   dict(zip(names, errors)), reduced, self.fit_weighting())
 
     def set_fit_weighting(self, weighting, trace="LEFT"):
         """The weighting of the next fits, as W on the model list sets it: NONE (least squares),

@@ -106,8 +106,11 @@ def test_analysis_commands_give_their_results(remote):
     fit = remote.fit("GAUSSIAN", "LEFT", 1, 100)
     assert list(fit.parameters) == ["c", "a", "x0", "w"] and fit.chi_square > 0
     assert 45 <= fit.parameters["x0"] <= 57  # the peak's centre, in points
-    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100)  # the resonance's far side
+    assert fit.weighting == "NONE"
+    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100, weighting="POIS")  # the far side
     assert list(falling.parameters) == ["c", "a", "b", "x0"] and falling.parameters["x0"] == 51.0
+    assert falling.weighting == "POIS" and np.isnan(falling.errors["x0"])  # the origin is not fitted
+    remote.set_fit_weighting("NONE")
     line = remote.fit("LIN", "LEFT", 1, 30)
     assert list(line.parameters) == ["a", "b", "x0"] and line.parameters["a"] > 0  # rising to the peak
     remote.smooth(11, "LEFT")
@@ -130,6 +133,35 @@ def test_the_fit_weighting_is_kept_where_the_trace_holds_counts_and_refused_wher
     assert remote.fit_weighting() == "NONE"
     with pytest.raises(ValueError, match="one of NONE, POIS, MLE"):
         remote.set_fit_weighting("LSQ")
+
+
+def gaussian(i, c, a, x0, w):
+    return c + a * np.exp(-((i - x0) ** 2) / w)
+
+
+def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_parameters(remote):
+    remote.settings["PM1"] = 1  # the resonance at point 51
+    remote.settings["PL1"] = 0.0
+    remote.settings["PY1"] = 0.01
+    remote.settings["CP2"] = 1e5  # points of 10 ms: some 25 counts at the peak
+    remote.scan(points=100)
+    remote.settings["PM1"] = 0
+    remote.settings["CP2"] = 1e4
+    fit = remote.fit("GAUS", "LEFT", 11, 90, weighting="POIS")
+    assert list(fit.errors) == list(fit.parameters) == ["c", "a", "x0", "w"]
+    # Computed here from the parameters given: sigma^2 = max(y, 1), the covariance the inverse of
+    # J^T W J, the reduced chi-square over 80 - 4 degrees of freedom.
+    i = np.arange(11, 91, dtype=np.float64)
+    y = remote.data("LEFT")[10:90].astype(np.float64)
+    weights = 1 / np.maximum(y, 1)
+    p = np.array(list(fit.parameters.values()), dtype=np.float64)
+    residuals = y - gaussian(i, *p)
+    assert fit.reduced_chi_square == pytest.approx((weights * residuals**2).sum() / 76, rel=1e-3)
+    steps = 1e-6 * np.maximum(np.abs(p), 1)
+    jacobian = np.stack([(gaussian(i, *(p + d)) - gaussian(i, *(p - d))) / (2 * d[k]) for k, d in enumerate(np.diag(steps))], axis=1)
+    expected = np.sqrt(np.diag(np.linalg.inv(jacobian.T @ (weights[:, None] * jacobian))))
+    assert list(fit.errors.values()) == pytest.approx(expected, rel=1e-2)
+    remote.set_fit_weighting("NONE")
 
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):

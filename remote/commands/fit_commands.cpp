@@ -1,6 +1,7 @@
 #include "remote/commands/fit_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "files/file_names.h"
 #include "fitting/curve_fit.h"
@@ -25,23 +26,54 @@ Handled Fit(Request& r) {
     return Handled::Done;
 }
 
-Handled FitParameters(Request& r) {
-    const FitState& fit = r.p.fit;
-    if (!fit.fitActive) {
+namespace {
+
+// The fit shown, or nothing with the command failed.
+const FitState* ShownFit(Request& r) {
+    if (!r.p.fit.fitActive) {
         r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
+        return nullptr;
     }
-    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit.fitFirst)];
-    r.Answer(Joined<float>(FitLineValues(fit, x0)));
+    return &r.p.fit;
+}
+
+// The values or the standard errors of the fit's parameter line, in its order.
+void AnswerParameterLine(Request& r, float ShownQuantity::*part) {
+    const FitState* fit = ShownFit(r);
+    if (fit == nullptr) {
+        return;
+    }
+    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit->fitFirst)];
+    std::vector<float> values;
+    for (const ShownQuantity& q : ParameterLine(*fit, x0)) {
+        values.push_back(q.*part);
+    }
+    r.Answer(Joined<float>(values));
+}
+
+}  // namespace
+
+Handled FitParameters(Request& r) {
+    AnswerParameterLine(r, &ShownQuantity::value);
+    return Handled::Done;
+}
+
+Handled FitErrors(Request& r) {
+    AnswerParameterLine(r, &ShownQuantity::error);
     return Handled::Done;
 }
 
 Handled FitChiSquare(Request& r) {
-    if (!r.p.fit.fitActive) {
-        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitChiSquare));
     }
-    r.Answer(RealText(r.p.fit.fitChiSquare));
+    return Handled::Done;
+}
+
+Handled FitReducedChiSquare(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitReducedChiSquare));
+    }
     return Handled::Done;
 }
 
