@@ -169,6 +169,9 @@ TEST_F(RemoteAnalysisTest, TheWeightingIsKeptWhereTheTraceSuitsItAndRefusedWhere
 TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterLine) {
     EXPECT_EQ(ErrorOf("CALC:FIT:ERR?"), "-221,\"Settings conflict; no fit is shown\"");
     EXPECT_EQ(ErrorOf("CALC:FIT:RCHI?"), "-221,\"Settings conflict; no fit is shown\"");
+    EXPECT_EQ(ErrorOf("CALC:FIT QUAD,LEFT,1,50"),
+              "-224,\"Illegal parameter value; \"\"QUAD\"\" is none of LINear, GAUSsian, "
+              "EXPonential, LORentzian, DEXPonential\"");
     struct Case {
         std::string fit;        // the CALC:FIT line
         std::string weighting;  // CALC:FIT:WEIG
@@ -188,6 +191,21 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
          24.5,
          25.5},
         {"CALC:FIT EXP,LEFT,71,100", "MLE", "Exponential", {"c", "a", "b", "x0"}, "b", 12, 18},
+        {"CALC:FIT lorentzian,LEFT,1,50",
+         "POIS",
+         "Lorentzian",
+         {"c", "a", "x0", "w"},
+         "w",
+         3.5,
+         4.5},
+        // The two decays' origin is left off the parameter line.
+        {"CALC:FIT DEXP,LEFT,51,100",
+         "MLE",
+         "2 Exp + Const",
+         {"c", "a", "t", "A", "T"},
+         "t",
+         2.5,
+         3.5},
     };
     struct Answers {
         std::vector<std::string> parameters, errors;

@@ -32,7 +32,15 @@ REAL_SETTINGS = (
 )  # fmt: skip
 
 TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
-FIT_MODELS = {"LIN": ("a", "b", "x0"), "GAUS": ("c", "a", "x0", "w"), "EXP": ("c", "a", "b", "x0")}
+# The models by the names CALC:FIT takes, each with the names of its parameter line; DEXP is two
+# decays on a constant, its lives t and T.
+FIT_MODELS = {
+    "LIN": ("a", "b", "x0"),
+    "GAUS": ("c", "a", "x0", "w"),
+    "EXP": ("c", "a", "b", "x0"),
+    "LOR": ("c", "a", "x0", "w"),
+    "DEXP": ("c", "a", "t", "A", "T"),
+}
 FIT_WEIGHTINGS = ("NONE", "POIS", "MLE")
 SMOOTHING_WINDOWS = (5, 11, 17, 25)
 
@@ -295,7 +303,7 @@ class Remote:
         return Statistics(*values)
 
     def fit(self, model="GAUS", trace="LEFT", first=1, last=None, weighting=None):
-        """Fits LIN, GAUS or EXP to the region as F3 does (the curve is drawn) and gives the
+        """Fits LIN, GAUS, EXP, LOR or DEXP to the region as F3 does (the curve drawn); gives the
         parameters of the line shown with their errors and the chi-square. With `weighting`
         (see set_fit_weighting) the fits are weighted so from then on."""
         model = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import ql785
-from ql785.files import read_data_file
+from ql785.files import DataFile, read_data_file, write_data_file
 
 # Counter T's preset of 10^4 ticks of its 10 MHz source: a point takes a millisecond.
 FAST = ["--seed", "7", "--setup", "CP2,1E4"]
@@ -161,6 +161,25 @@ def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_paramete
     jacobian = np.stack([(gaussian(i, *(p + d)) - gaussian(i, *(p - d))) / (2 * d[k]) for k, d in enumerate(np.diag(steps))], axis=1)
     expected = np.sqrt(np.diag(np.linalg.inv(jacobian.T @ (weights[:, None] * jacobian))))
     assert list(fit.errors.values()) == pytest.approx(expected, rel=1e-2)
+    # The resonance is a Lorentzian at point 51, 20 points wide.
+    peak = remote.fit("LORENTZIAN", "LEFT", 1, 100, weighting="MLE")
+    assert peak.model == "LOR" and list(peak.parameters) == ["c", "a", "x0", "w"]
+    for name, truth in [("x0", 51), ("w", 20)]:
+        assert abs(peak.parameters[name] - truth) < 4 * peak.errors[name], name
+    remote.set_fit_weighting("NONE")
+
+
+def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
+    rng = np.random.default_rng(23)
+    d = np.arange(200.0)
+    counts = rng.poisson(5 + 800 * np.exp(-d / 4) + 150 * np.exp(-d / 40))
+    write_data_file(remote.directory / "decays.530", DataFile.from_counts(counts))
+    remote.load_data("decays")
+    fit = remote.fit("DEXP", "LEFT", weighting="MLE")
+    assert list(fit.parameters) == list(fit.errors) == ["c", "a", "t", "A", "T"]
+    lives = sorted([(fit.parameters["t"], fit.errors["t"]), (fit.parameters["T"], fit.errors["T"])])
+    for (life, error), truth in zip(lives, (4, 40)):
+        assert 0 < error < life / 5 and abs(life - truth) < 4 * error
     remote.set_fit_weighting("NONE")
 
 

@@ -12,7 +12,9 @@ Handled Fit(Request& r) {
     if (!ParameterCount(r, 4, 4)) {
         return Handled::Done;
     }
-    const auto model = WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential"});
+    // In the order of FitModel and of the model list; DEXP is the two decays on a constant.
+    const auto model =
+        WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential", "LORentzian", "DEXPonential"});
     const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
     const auto region = axis ? Region(r, 2) : std::nullopt;
     if (!region) {
