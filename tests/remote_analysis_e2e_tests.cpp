@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -215,6 +216,10 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + c.weighting), "0,\"No error\"");
         EXPECT_EQ(ErrorOf(c.fit), "0,\"No error\"") << c.fit;
+        // The chi-square by the short form of its header and by the long one.
+        const std::optional<std::string> chi = client_->Ask("CALC:FIT:CHI?");
+        EXPECT_GT(std::stod(chi.value_or("0")), 0);
+        EXPECT_EQ(chi, client_->Ask("calculate:fit:chisquare?"));
         answers.push_back({Fields(client_->Ask("CALC:FIT:PAR?").value_or("")),
                            Fields(client_->Ask("CALC:FIT:ERR?").value_or("")),
                            client_->Ask("CALC:FIT:RCHI?").value_or("")});

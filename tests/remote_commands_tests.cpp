@@ -76,4 +76,25 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
     }
 }
 
+TEST(RemoteCommands, LongFormsReachTheSameEntriesAndHalfFormsNone) {
+    struct Case {
+        const char* header;
+        const char* entry;
+    };
+    const std::vector<Case> cases{
+        {"CALCULATE:FIT:CHISQUARE?", "CALCulate:FIT:CHIsquare?"},
+        {"calculate:fit:chisquare?", "CALCulate:FIT:CHIsquare?"},
+        {"CALCULATE:FIT:RCHISQUARE?", "CALCulate:FIT:RCHIsquare?"},
+        {"CALCULATE:FIT:ERRORS?", "CALCulate:FIT:ERRors?"},
+        {"CALCULATE:FIT:WEIGHTING", "CALCulate:FIT:WEIGhting"},
+        {"CALCULATE:FIT:PARAMETERS?", "CALCulate:FIT:PARameters?"},
+        {"CALC:FIT:CHIS?", "(none)"},  // neither the short form nor the long one
+        {"CALC:FIT:CH?", "(none)"},
+        {"CALC:FIT:RCH?", "(none)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryFor(c.header), c.entry) << c.header;
+    }
+}
+
 }  // namespace
