@@ -24,15 +24,9 @@ constexpr int kPoints = 100;
 constexpr int kDemonstration = 4;
 
 // Counts of a Lorentzian peak at point 25 (width 4 points) over points 1 to 50 and of two decays
-// (lives 3 and 15 points) from point 51 on, with a little of B; the left axis shows A, the right
-// A-B, the x axis the point number. The counts are whole numbers near the curves, deterministic.
-std::string KnownAcquisition() {
-    ScanState s;
-    s.currentPoint = kPoints;
-    s.pointsPerScan = kPoints;
-    s.lastVisible = kPoints;
-    s.axisChannel = {kChannelA, kChannelAMinusB, kChannelIndex};
-    s.axisSpan = {700, 700, kPoints};
+// (lives 3 and 15 points) from point 51 on, with a little of B. The counts are whole numbers near
+// the curves, deterministic.
+ScanData KnownCounts() {
     ScanData data;
     for (int i = 1; i <= kPoints; ++i) {
         const double d = i - 51;
@@ -44,20 +38,24 @@ std::string KnownAcquisition() {
         data.countsA[i] = static_cast<int32_t>(std::lround(curve + ripple));
         data.countsB[i] = 3 + i % 4;
     }
+    return data;
+}
+
+// The known counts as a data file: the left axis shows A, the right A-B, the x axis the point
+// number.
+std::string KnownAcquisition() {
+    ScanState s;
+    s.currentPoint = kPoints;
+    s.pointsPerScan = kPoints;
+    s.lastVisible = kPoints;
+    s.axisChannel = {kChannelA, kChannelAMinusB, kChannelIndex};
+    s.axisSpan = {700, 700, kPoints};
+    const ScanData data = KnownCounts();
     TraceValues traces;
     for (int axis = 1; axis <= 3; ++axis) {
         RecomputeTrace(s, data, traces, axis);
     }
     return EncodeDataFile(CommentOf("known counts"), s, data, traces);
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
-    }
-    return fields;
 }
 
 // A fit as the event log keeps it: its model, weighting, each quantity's value and error (not a
@@ -251,6 +249,44 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
         const double reduced = std::stod(a.reducedChiSquare);
         EXPECT_NEAR(reduced, logged[k].reducedChiSquare, 1e-4 * reduced);
     }
+}
+
+// Each point's standard deviation where the trace holds counts, A-B's from both counts, in text
+// and as a block; a trace that holds none is refused.
+TEST_F(RemoteAnalysisTest, EachPointsDeviationIsThatOfItsCounts) {
+    const ScanData known = KnownCounts();
+    struct Case {
+        const char* trace;
+        int a, b;  // the mix of the counts
+    };
+    const std::vector<Case> cases{{"A", 1, 0}, {"B", 0, 1}, {"LEFT", 1, 0}, {"RIGHT", 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const std::vector<std::string> text =
+            Fields(client_->Ask(std::string("TRAC:ERR? ") + c.trace).value_or(""));
+        client_->Send("FORM REAL,32\n");
+        client_->Send(std::string("TRAC:ERR? ") + c.trace + "\n");
+        const std::vector<float> block = LittleEndianValues<float>(client_->Block().value_or(""));
+        client_->Send("FORM ASC\n");
+        ASSERT_EQ(text.size(), static_cast<size_t>(kPoints));
+        ASSERT_EQ(block.size(), static_cast<size_t>(kPoints));
+        for (int i = 1; i <= kPoints; ++i) {
+            const double variance = c.a * c.a * static_cast<double>(known.countsA[i]) +
+                                    c.b * c.b * static_cast<double>(known.countsB[i]);
+            const float expected = static_cast<float>(std::sqrt(variance));
+            const size_t at = static_cast<size_t>(i - 1);
+            EXPECT_EQ(std::stof(text[at]), expected) << i;
+            EXPECT_EQ(block[at], expected) << i;
+        }
+    }
+    EXPECT_EQ(ErrorOf("TRAC:ERR? X").rfind("-224,", 0), 0u);
+    EXPECT_EQ(ErrorOf("TRAC:ERR?").rfind("-109,", 0), 0u);
+    client_->Send("CALC:SMO 5,LEFT\n");
+    EXPECT_EQ(ErrorOf("TRAC:ERR? LEFT"),
+              "-221,\"Settings conflict; the left trace holds no counts (a ratio, a scanned "
+              "quantity, no channel, or changed by Calc or smoothing)\"");
+    EXPECT_EQ(Fields(client_->Ask("TRAC:ERR? A").value_or("")).size(),
+              static_cast<size_t>(kPoints));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"SCAN:STAT?", "SCAN:STATe?", Anytime},
         {"TRAC:POIN?", "TRACe:POINts?", Anytime},
         {"TRAC:DATA?", "TRACe:DATA?", Anytime},
+        {"TRAC:ERR?", "TRACe:ERRors?", Anytime},
         {"FORM", "FORMat[:DATA]", Anytime},
         {"MMEM:STOR:DATA", "MMEMory:STORe:DATA", BetweenKeys},
         {"MMEM:LOAD:DATA", "MMEMory:LOAD:DATA", BetweenKeys},

@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,28 +19,6 @@
 #include "tests/support/sim_process.h"
 
 namespace {
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
-    }
-    return fields;
-}
-
-template <typename T>
-std::vector<T> LittleEndianValues(const std::string& bytes) {
-    std::vector<T> values(bytes.size() / 4);
-    for (size_t i = 0; i < values.size(); ++i) {
-        uint32_t word = 0;
-        for (int b = 3; b >= 0; --b) {
-            word = word << 8 | static_cast<uint8_t>(bytes[4 * i + static_cast<size_t>(b)]);
-        }
-        values[i] = std::bit_cast<T>(word);
-    }
-    return values;
-}
 
 class RemoteE2eTest : public ::testing::Test {
   protected:

@@ -253,6 +253,18 @@ class Remote:
             self._binary = True
         return np.frombuffer(self.query_block(f"TRAC:DATA? {trace}"), TRACES[trace])
 
+    def deviations(self, trace="A"):
+        """The standard deviation of each completed point of "A", "B", "LEFT" or "RIGHT" where
+        the trace holds counts (A-B's from both counts), as float32 through a binary block; a
+        trace that holds none (a ratio, smoothed, ...) raises RemoteError (-221)."""
+        trace = trace.upper()
+        if trace not in ("A", "B", "LEFT", "RIGHT"):
+            raise ValueError(f"trace {trace!r}: one of A, B, LEFT, RIGHT")
+        if not self._binary:
+            self.write("FORM REAL,32")
+            self._binary = True
+        return np.frombuffer(self.query_block(f"TRAC:ERR? {trace}"), "<f4")
+
     def stream(self, timeout=None):
         """A second connection that receives every completed point and every event of the
         program from now on (see Stream); `timeout` bounds each wait for a line (default: the

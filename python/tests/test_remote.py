@@ -183,6 +183,22 @@ def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
     remote.set_fit_weighting("NONE")
 
 
+def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(remote):
+    counts_a, counts_b = np.arange(30, 60) ** 2, np.full(30, 7)
+    data = DataFile.from_counts(counts_a, counts_b)
+    data.state.axisChannel = (2, 4, 1)  # the right axis shows A-B
+    data.right[:] = data.channel_values(4)
+    write_data_file(remote.directory / "mixes.530", data)
+    remote.load_data("mixes")
+    assert np.array_equal(remote.deviations("A"), np.arange(30, 60, dtype=np.float32))
+    assert np.array_equal(remote.deviations("B"), np.full(30, np.sqrt(7), dtype=np.float32))
+    assert np.array_equal(remote.deviations("RIGHT"), np.sqrt(counts_a + 7.0).astype(np.float32))
+    remote.smooth(5, "LEFT")
+    with pytest.raises(ql785.RemoteError) as raised:
+        remote.deviations("LEFT")
+    assert raised.value.code == -221 and "the left trace holds no counts" in raised.value.text
+
+
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.idn()
     assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")

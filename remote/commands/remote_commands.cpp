@@ -172,6 +172,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SCAN:STATe?", Anytime, ScanStatus},
     {"TRACe:POINts?", Anytime, TracePoints},
     {"TRACe:DATA?", Anytime, TraceData},
+    {"TRACe:ERRors?", Anytime, TraceDeviations},
     {"FORMat[:DATA]", Anytime, SetDataForm},
     {"FORMat[:DATA]?", Anytime, DataForm},
     {"MMEMory:STORe:DATA", BetweenKeys, StoreData},

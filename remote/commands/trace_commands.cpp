@@ -1,5 +1,6 @@
 #include "remote/commands/trace_commands.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fitting/region_statistics.h"
 #include "gfx/png_image.h"
 #include "processing/smoothing.h"
+#include "processing/trace_counts.h"
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/value_lists.h"
 
@@ -46,6 +48,36 @@ Handled TraceData(Request& r) {
             AnswerValues<float>(r, std::span(r.p.traces.values[axis]).subspan(1, n));
         }
     }
+    return Handled::Done;
+}
+
+Handled TraceDeviations(Request& r) {
+    if (!ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    const auto which = WordChoice(r, 0, {"A", "B", "LEFT", "RIGHT"});
+    if (!which) {
+        return Handled::Done;
+    }
+    std::optional<CountMix> mix;
+    if (*which < 2) {
+        mix = *which == 0 ? CountMix{1, 0} : CountMix{0, 1};
+    } else {
+        const int axis = static_cast<int>(*which) - 1;
+        mix = TraceCountMix(r.p, axis);
+        if (!mix) {
+            r.Fail(ScpiCode::SettingsConflict,
+                   std::string(axis == 1 ? "the left" : "the right") +
+                       " trace holds no counts (a ratio, a scanned quantity, no channel, or "
+                       "changed by Calc or smoothing)");
+            return Handled::Done;
+        }
+    }
+    std::vector<float> deviations;
+    for (int i = 1; i <= CompletePoints(r.p.scan); ++i) {
+        deviations.push_back(CountStandardDeviation(r.p.data, *mix, i));
+    }
+    AnswerValues<float>(r, deviations);
     return Handled::Done;
 }
 
