@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/channels.h"
@@ -67,23 +67,47 @@ struct LoggedFit {
     double reducedChiSquare = 0;
 };
 
+// The text of `line` between `open` and `close` after `from`; `from` moved past it. Nothing when
+// either is missing.
+std::optional<std::string> Between(const std::string& line, size_t& from, std::string_view open,
+                                   std::string_view close) {
+    const size_t start = line.find(open, from);
+    const size_t end = start == std::string::npos ? start : line.find(close, start + open.size());
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    from = end + close.size();
+    return line.substr(start + open.size(), end - start - open.size());
+}
+
+// The lines "<tick> fit <model> weights <weighting>: name=value[+-error] ...; reduced chi-square
+// <value> with <n> degrees of freedom".
 std::vector<LoggedFit> LoggedFits(const std::string& log) {
-    static const std::regex kFit(
-        R"(\d+ fit (.+) weights (\w+):(.*); reduced chi-square (\S+) with .*)");
-    static const std::regex kQuantity(R"( (\w+)=([-0-9.E+]+?)(?:\+-([-0-9.E+]+))?(?= |$))");
     std::vector<LoggedFit> fits;
     std::stringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch fit;
-        if (!std::regex_match(line, fit, kFit)) {
+        size_t at = line.find(' ');
+        if (at == std::string::npos || line.compare(at, 5, " fit ") != 0) {
             continue;
         }
-        LoggedFit logged{fit[1], fit[2], {}, std::stod(fit[4])};
-        const std::string quantities = fit[3];
-        for (std::sregex_iterator q(quantities.begin(), quantities.end(), kQuantity), end; q != end;
-             ++q) {
-            const double error = (*q)[3].matched ? std::stod((*q)[3]) : std::nan("");
-            logged.quantities[(*q)[1]] = {std::stod((*q)[2]), error};
+        const auto model = Between(line, at, " fit ", " weights ");
+        const auto weighting = model ? Between(line, at, "", ": ") : std::nullopt;
+        const auto quantities = weighting ? Between(line, at, "", "; ") : std::nullopt;
+        const auto reduced =
+            quantities ? Between(line, at, "reduced chi-square ", " with ") : std::nullopt;
+        if (!reduced) {
+            continue;
+        }
+        LoggedFit logged{*model, *weighting, {}, std::stod(*reduced)};
+        std::stringstream words(*quantities);
+        for (std::string word; words >> word;) {
+            const size_t equals = word.find('=');
+            const size_t plusMinus = word.find("+-");
+            const std::string value = word.substr(equals + 1, plusMinus - equals - 1);
+            const double error = plusMinus == std::string::npos
+                                     ? std::nan("")
+                                     : std::stod(word.substr(plusMinus + 2));
+            logged.quantities[word.substr(0, equals)] = {std::stod(value), error};
         }
         fits.push_back(std::move(logged));
     }
