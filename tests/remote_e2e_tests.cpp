@@ -121,6 +121,26 @@ TEST_F(RemoteE2eTest, PauseHoldsTheAcquisitionAndResumeFinishesIt) {
     EXPECT_EQ(Exit(*client), 0);
 }
 
+// A paused acquisition ends only when someone resumes it: *OPC? and *WAI wait for it no longer,
+// so the connection that would resume it is not held.
+TEST_F(RemoteE2eTest, OperationCompleteAnswersOnceTheAcquisitionPauses) {
+    Start();
+    auto client = Client();
+    auto waiter = Client();
+    client->Send("SETT:NP 400;INIT\n");
+    ASSERT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "RUNNING");
+    waiter->Send("*OPC?\n");  // held while the acquisition runs
+    client->Send("SCAN:PAUS\n");
+    ASSERT_EQ(waiter->Line(), "1");
+    EXPECT_EQ(Fields(waiter->Ask("SCAN:STAT?").value_or(""))[0], "PAUSED");
+    EXPECT_EQ(client->Ask("*OPC?"), "1");
+    EXPECT_EQ(Fields(client->Ask("*WAI;SCAN:STAT?").value_or(""))[0], "PAUSED");
+    client->Send("SCAN:RES;*WAI\n");
+    EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
+    EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(Exit(*client), 0);
+}
+
 TEST_F(RemoteE2eTest, WrongCommandsLeaveTheirErrorsAndTheConnectionGoesOn) {
     Start();
     auto client = Client();

@@ -60,6 +60,8 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
+    assert remote.query("*OPC?") == "1"  # nor does *OPC? wait for it
+    assert remote.status().state == "PAUSED"
     remote.resume()
     assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
 

@@ -36,13 +36,15 @@ Handled ClearStatus(Request& r) {
     return Handled::Done;
 }
 
-// Whether an acquisition is under way (running or paused): *OPC? and *WAI wait for its end.
-bool AcquisitionUnderWay(const Program& p) {
-    return p.scan.scanRunning;
+// Whether an acquisition is collecting points: *OPC? and *WAI wait until it is not. A paused
+// one counts as stopped, as the Python client's wait() has it: it ends only when a client or the
+// keyboard resumes it, and waiting for that would hold the very connection that could.
+bool AcquisitionCollecting(const Program& p) {
+    return p.scan.scanRunning && !p.scan.scanPaused;
 }
 
 Handled OperationComplete(Request& r) {
-    if (AcquisitionUnderWay(r.p)) {
+    if (AcquisitionCollecting(r.p)) {
         return Handled::Hold;
     }
     r.Answer("1");
@@ -50,7 +52,7 @@ Handled OperationComplete(Request& r) {
 }
 
 Handled WaitToContinue(Request& r) {
-    if (AcquisitionUnderWay(r.p)) {
+    if (AcquisitionCollecting(r.p)) {
         return Handled::Hold;
     }
     return Handled::Done;
