@@ -298,16 +298,6 @@ const char* SetFitWeighting(Program& p, FitWeighting weighting, int axis) {
     return nullptr;
 }
 
-std::vector<float> FitLineValues(const FitState& fit, float x0) {
-    std::vector<float> values;
-    for (const ShownQuantity& q : ShownQuantities(fit, x0)) {
-        if (q.onPromptLine) {
-            values.push_back(q.value);
-        }
-    }
-    return values;
-}
-
 FitOutcome FitStretchOf(Program& p, int axis, FitModel model, int lo, int hi) {
     const NewFit fit{axis, model, p.fit.weighting, Region{lo, hi}};
     return MakeFit(p, fit, [] { return false; });

@@ -5,7 +5,6 @@
 // their errors, and kept on the plot until it is switched off or replaced.
 
 #include <string>
-#include <vector>
 
 #include "fitting/fit_report.h"
 #include "fitting/records/fit_state.h"
@@ -20,9 +19,6 @@ struct FitOutcome {
     const char* message = "";
 };
 FitOutcome FitStretchOf(Program& p, int axis, FitModel model, int lo, int hi);
-
-// The values of the fit's parameter line in its order (FitResultText).
-std::vector<float> FitLineValues(const FitState& fit, float x0);
 
 // F3 on the second menu page. A new fit is made on its own choices of axis, model and region and
 // replaces the fit on the screen only once a step of it has been accepted: given up before (Esc,

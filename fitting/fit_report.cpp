@@ -67,6 +67,12 @@ std::vector<ShownQuantity> ShownQuantities(const FitState& fit, float x0) {
     }
 }
 
+std::vector<ShownQuantity> ParameterLine(const FitState& fit, float x0) {
+    std::vector<ShownQuantity> line = ShownQuantities(fit, x0);
+    std::erase_if(line, [](const ShownQuantity& q) { return !q.onPromptLine; });
+    return line;
+}
+
 const char* FormulaText(FitModel model) {
     switch (model) {
         case FitModel::Gaussian:
@@ -87,10 +93,7 @@ const char* FormulaText(FitModel model) {
 std::string FitResultText(const FitState& fit, float x0) {
     std::string text = FormulaText(fit.fitModel);
     bool first = true;
-    for (const ShownQuantity& q : ShownQuantities(fit, x0)) {
-        if (!q.onPromptLine) {
-            continue;
-        }
+    for (const ShownQuantity& q : ParameterLine(fit, x0)) {
         text += first ? "" : " ";
         text += q.name;
         text += "=";

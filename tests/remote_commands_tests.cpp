@@ -49,6 +49,7 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"SCAN:STAT?", "SCAN:STATe?", Anytime},
         {"TRAC:POIN?", "TRACe:POINts?", Anytime},
         {"TRAC:DATA?", "TRACe:DATA?", Anytime},
+        {"TRAC:ERR?", "TRACe:ERRors?", Anytime},
         {"FORM", "FORMat[:DATA]", Anytime},
         {"MMEM:STOR:DATA", "MMEMory:STORe:DATA", BetweenKeys},
         {"MMEM:LOAD:DATA", "MMEMory:LOAD:DATA", BetweenKeys},
@@ -59,7 +60,11 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:STAT?", "CALCulate:STATistics?", Anytime},
         {"CALC:FIT", "CALCulate:FIT", BetweenKeys},
         {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
+        {"CALC:FIT:ERR?", "CALCulate:FIT:ERRors?", Anytime},
         {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},
+        {"CALC:FIT:RCHI?", "CALCulate:FIT:RCHIsquare?", Anytime},
+        {"CALC:FIT:WEIG", "CALCulate:FIT:WEIGhting", BetweenKeys},
+        {"CALC:FIT:WEIG?", "CALCulate:FIT:WEIGhting?", Anytime},
         {"HCOP:DATA?", "HCOPy:DATA?", Anytime},
         {"DISP:AXIS3:CHAN", "DISPlay:AXIS#:CHANnel", BetweenKeys},
         {"DISP:AXIS:CHAN?", "DISPlay:AXIS#:CHANnel?", Anytime},
@@ -80,6 +85,27 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
                 EXPECT_EQ(entry.access, c.access) << c.header;
             }
         }
+    }
+}
+
+TEST(RemoteCommands, LongFormsReachTheSameEntriesAndHalfFormsNone) {
+    struct Case {
+        const char* header;
+        const char* entry;
+    };
+    const std::vector<Case> cases{
+        {"CALCULATE:FIT:CHISQUARE?", "CALCulate:FIT:CHIsquare?"},
+        {"calculate:fit:chisquare?", "CALCulate:FIT:CHIsquare?"},
+        {"CALCULATE:FIT:RCHISQUARE?", "CALCulate:FIT:RCHIsquare?"},
+        {"CALCULATE:FIT:ERRORS?", "CALCulate:FIT:ERRors?"},
+        {"CALCULATE:FIT:WEIGHTING", "CALCulate:FIT:WEIGhting"},
+        {"CALCULATE:FIT:PARAMETERS?", "CALCulate:FIT:PARameters?"},
+        {"CALC:FIT:CHIS?", "(none)"},  // neither the short form nor the long one
+        {"CALC:FIT:CH?", "(none)"},
+        {"CALC:FIT:RCH?", "(none)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryFor(c.header), c.entry) << c.header;
     }
 }
 

@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,28 +19,6 @@
 #include "tests/support/sim_process.h"
 
 namespace {
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
-    }
-    return fields;
-}
-
-template <typename T>
-std::vector<T> LittleEndianValues(const std::string& bytes) {
-    std::vector<T> values(bytes.size() / 4);
-    for (size_t i = 0; i < values.size(); ++i) {
-        uint32_t word = 0;
-        for (int b = 3; b >= 0; --b) {
-            word = word << 8 | static_cast<uint8_t>(bytes[4 * i + static_cast<size_t>(b)]);
-        }
-        values[i] = std::bit_cast<T>(word);
-    }
-    return values;
-}
 
 class RemoteE2eTest : public ::testing::Test {
   protected:
@@ -139,6 +116,26 @@ TEST_F(RemoteE2eTest, PauseHoldsTheAcquisitionAndResumeFinishesIt) {
     EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
     client->Send("SCAN:RES\n");
     EXPECT_EQ(client->Ask("*OPC?"), "1");
+    EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
+    EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(Exit(*client), 0);
+}
+
+// A paused acquisition ends only when someone resumes it: *OPC? and *WAI wait for it no longer,
+// so the connection that would resume it is not held.
+TEST_F(RemoteE2eTest, OperationCompleteAnswersOnceTheAcquisitionPauses) {
+    Start();
+    auto client = Client();
+    auto waiter = Client();
+    client->Send("SETT:NP 400;INIT\n");
+    ASSERT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "RUNNING");
+    waiter->Send("*OPC?\n");  // held while the acquisition runs
+    client->Send("SCAN:PAUS\n");
+    ASSERT_EQ(waiter->Line(), "1");
+    EXPECT_EQ(Fields(waiter->Ask("SCAN:STAT?").value_or(""))[0], "PAUSED");
+    EXPECT_EQ(client->Ask("*OPC?"), "1");
+    EXPECT_EQ(Fields(client->Ask("*WAI;SCAN:STAT?").value_or(""))[0], "PAUSED");
+    client->Send("SCAN:RES;*WAI\n");
     EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
     EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
     EXPECT_EQ(Exit(*client), 0);

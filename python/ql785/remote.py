@@ -32,7 +32,16 @@ REAL_SETTINGS = (
 )  # fmt: skip
 
 TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
-FIT_MODELS = {"LIN": ("a", "b", "x0"), "GAUS": ("c", "a", "x0", "w"), "EXP": ("c", "a", "b", "x0")}
+# The models by the names CALC:FIT takes, each with the names of its parameter line; DEXP is two
+# decays on a constant, its lives t and T.
+FIT_MODELS = {
+    "LIN": ("a", "b", "x0"),
+    "GAUS": ("c", "a", "x0", "w"),
+    "EXP": ("c", "a", "b", "x0"),
+    "LOR": ("c", "a", "x0", "w"),
+    "DEXP": ("c", "a", "t", "A", "T"),
+}
+FIT_WEIGHTINGS = ("NONE", "POIS", "MLE")
 SMOOTHING_WINDOWS = (5, 11, 17, 25)
 AXES = {"LEFT": 1, "RIGHT": 2, "X": 3}
 # Calc's operations, each with whether it takes an operand.
@@ -63,9 +72,11 @@ class RemoteError(Exception):
         self.command = command
 
 
-class Fit(namedtuple("Fit", "model trace first last parameters chi_square")):
+class Fit(namedtuple("Fit", "model trace first last parameters chi_square errors reduced_chi_square weighting")):
     """A fit as the program shows it: `parameters` by the names of its parameter line (for a
-    Gaussian c, a, x0 and w, its centre x0 and width w in point numbers)."""
+    Gaussian c, a, x0 and w, its centre x0 and width w in point numbers), `errors` their standard
+    errors by the same names (nan for an origin x0 that is not fitted), the chi-square shown,
+    the chi-square over the degrees of freedom, and the weighting it was made with."""
 
 
 def real(text):
@@ -249,6 +260,18 @@ class Remote:
             self._binary = True
         return np.frombuffer(self.query_block(f"TRAC:DATA? {trace}"), TRACES[trace])
 
+    def deviations(self, trace="A"):
+        """The standard deviation of each completed point of "A", "B", "LEFT" or "RIGHT" where
+        the trace holds counts (A-B's from both counts), as float32 through a binary block; a
+        trace that holds none (a ratio, smoothed, ...) raises RemoteError (-221)."""
+        trace = trace.upper()
+        if trace not in ("A", "B", "LEFT", "RIGHT"):
+            raise ValueError(f"trace {trace!r}: one of A, B, LEFT, RIGHT")
+        if not self._binary:
+            self.write("FORM REAL,32")
+            self._binary = True
+        return np.frombuffer(self.query_block(f"TRAC:ERR? {trace}"), "<f4")
+
     def stream(self, timeout=None):
         """A second connection that receives every completed point and every event of the
         program from now on (see Stream); `timeout` bounds each wait for a line (default: the
@@ -298,17 +321,37 @@ class Remote:
         values = (real(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
         return Statistics(*values)
 
-    def fit(self, model="GAUS", trace="LEFT", first=1, last=None):
-        """Fits LIN, GAUS or EXP to the region as F3 does (the curve is drawn) and gives the
-        parameters of the line shown and the chi-square."""
+    def fit(self, model="GAUS", trace="LEFT", first=1, last=None, weighting=None):
+        """Fits LIN, GAUS, EXP, LOR or DEXP to the region as F3 does (the curve drawn); gives the
+        parameters of the line shown with their errors and the chi-square. With `weighting`
+        (see set_fit_weighting) the fits are weighted so from then on."""
         model = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)
         if model not in FIT_MODELS:
             raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
+        if weighting is not None:
+            self.set_fit_weighting(weighting, trace)
         last = self.points() if last is None else last
         self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
+        names = FIT_MODELS[model]
         values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
+        errors = [real(v) for v in self.query("CALC:FIT:ERR?").split(",")]
         chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
-        return Fit(model, trace.upper(), first, last, dict(zip(FIT_MODELS[model], values)), chi_square)
+        reduced = real(self.query("CALC:FIT:RCHI?"))
+        return Fit(model, trace.upper(), first, last, dict(zip(names, values)), chi_square,
+                   dict(zip(names, errors)), reduced, self.fit_weighting())
+
+    def set_fit_weighting(self, weighting, trace="LEFT"):
+        """The weighting of the next fits, as W on the model list sets it: NONE (least squares),
+        POIS (each point by its Poisson variance) or MLE (the Poisson likelihood). POIS and MLE
+        need `trace` to hold counts; RemoteError (-221) says why where it does not."""
+        weighting = weighting.upper()
+        if weighting not in FIT_WEIGHTINGS:
+            raise ValueError(f"weighting {weighting!r}: one of {', '.join(FIT_WEIGHTINGS)}")
+        self.write(f"CALC:FIT:WEIG {weighting},{trace.upper()}")
+
+    def fit_weighting(self):
+        """The weighting of the next fits: NONE, POIS or MLE."""
+        return self.query("CALC:FIT:WEIG?")
 
     def arithmetic(self, trace, operation, operand=None):
         """An operation of Calc on the LEFT or RIGHT trace: ADD, SUB, MULT or DIV with an operand

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import ql785
-from ql785.files import read_data_file
+from ql785.files import DataFile, read_data_file, write_data_file
 
 # Counter T's preset of 10^4 ticks of its 10 MHz source: a point takes a millisecond.
 FAST = ["--seed", "7", "--setup", "CP2,1E4"]
@@ -60,6 +60,8 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
+    assert remote.query("*OPC?") == "1"  # nor does *OPC? wait for it
+    assert remote.status().state == "PAUSED"
     remote.resume()
     assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
 
@@ -106,8 +108,11 @@ def test_analysis_commands_give_their_results(remote):
     fit = remote.fit("GAUSSIAN", "LEFT", 1, 100)
     assert list(fit.parameters) == ["c", "a", "x0", "w"] and fit.chi_square > 0
     assert 45 <= fit.parameters["x0"] <= 57  # the peak's centre, in points
-    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100)  # the resonance's far side
+    assert fit.weighting == "NONE"
+    falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100, weighting="POIS")  # the far side
     assert list(falling.parameters) == ["c", "a", "b", "x0"] and falling.parameters["x0"] == 51.0
+    assert falling.weighting == "POIS" and np.isnan(falling.errors["x0"])  # the origin is not fitted
+    remote.set_fit_weighting("NONE")
     line = remote.fit("LIN", "LEFT", 1, 30)
     assert list(line.parameters) == ["a", "b", "x0"] and line.parameters["a"] > 0  # rising to the peak
     remote.smooth(11, "LEFT")
@@ -155,6 +160,85 @@ def test_the_plot_commands_change_the_axes_and_the_traces(remote):
         remote.set_channel("LEFT", "Cal")
     assert refused.value.code == -224
     remote.set_channel("X", "Index")
+
+
+def test_the_fit_weighting_is_kept_where_the_trace_holds_counts_and_refused_where_not(remote):
+    remote.scan(points=20)
+    remote.set_fit_weighting("pois")
+    assert remote.fit_weighting() == "POIS"
+    remote.set_fit_weighting("MLE", "RIGHT")  # B holds counts too
+    remote.smooth(5, "LEFT")
+    remote.set_fit_weighting("NONE", "LEFT")  # whatever the trace holds
+    with pytest.raises(ql785.RemoteError) as raised:
+        remote.set_fit_weighting("MLE", "LEFT")
+    assert raised.value.code == -221 and "The Trace Holds No Counts" in raised.value.text
+    assert remote.fit_weighting() == "NONE"
+    with pytest.raises(ValueError, match="one of NONE, POIS, MLE"):
+        remote.set_fit_weighting("LSQ")
+
+
+def gaussian(i, c, a, x0, w):
+    return c + a * np.exp(-((i - x0) ** 2) / w)
+
+
+def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_parameters(remote):
+    remote.settings["PM1"] = 1  # the resonance at point 51
+    remote.settings["PL1"] = 0.0
+    remote.settings["PY1"] = 0.01
+    remote.settings["CP2"] = 1e5  # points of 10 ms: some 25 counts at the peak
+    remote.scan(points=100)
+    remote.settings["PM1"] = 0
+    remote.settings["CP2"] = 1e4
+    fit = remote.fit("GAUS", "LEFT", 11, 90, weighting="POIS")
+    assert list(fit.errors) == list(fit.parameters) == ["c", "a", "x0", "w"]
+    # Computed here from the parameters given: sigma^2 = max(y, 1), the covariance the inverse of
+    # J^T W J, the reduced chi-square over 80 - 4 degrees of freedom.
+    i = np.arange(11, 91, dtype=np.float64)
+    y = remote.data("LEFT")[10:90].astype(np.float64)
+    weights = 1 / np.maximum(y, 1)
+    p = np.array(list(fit.parameters.values()), dtype=np.float64)
+    residuals = y - gaussian(i, *p)
+    assert fit.reduced_chi_square == pytest.approx((weights * residuals**2).sum() / 76, rel=1e-3)
+    steps = 1e-6 * np.maximum(np.abs(p), 1)
+    jacobian = np.stack([(gaussian(i, *(p + d)) - gaussian(i, *(p - d))) / (2 * d[k]) for k, d in enumerate(np.diag(steps))], axis=1)
+    expected = np.sqrt(np.diag(np.linalg.inv(jacobian.T @ (weights[:, None] * jacobian))))
+    assert list(fit.errors.values()) == pytest.approx(expected, rel=1e-2)
+    # The resonance is a Lorentzian at point 51, 20 points wide.
+    peak = remote.fit("LORENTZIAN", "LEFT", 1, 100, weighting="MLE")
+    assert peak.model == "LOR" and list(peak.parameters) == ["c", "a", "x0", "w"]
+    for name, truth in [("x0", 51), ("w", 20)]:
+        assert abs(peak.parameters[name] - truth) < 4 * peak.errors[name], name
+    remote.set_fit_weighting("NONE")
+
+
+def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
+    rng = np.random.default_rng(23)
+    d = np.arange(200.0)
+    counts = rng.poisson(5 + 800 * np.exp(-d / 4) + 150 * np.exp(-d / 40))
+    write_data_file(remote.directory / "decays.530", DataFile.from_counts(counts))
+    remote.load_data("decays")
+    fit = remote.fit("DEXP", "LEFT", weighting="MLE")
+    assert list(fit.parameters) == list(fit.errors) == ["c", "a", "t", "A", "T"]
+    lives = sorted([(fit.parameters["t"], fit.errors["t"]), (fit.parameters["T"], fit.errors["T"])])
+    for (life, error), truth in zip(lives, (4, 40)):
+        assert 0 < error < life / 5 and abs(life - truth) < 4 * error
+    remote.set_fit_weighting("NONE")
+
+
+def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(remote):
+    counts_a, counts_b = np.arange(30, 60) ** 2, np.full(30, 7)
+    data = DataFile.from_counts(counts_a, counts_b)
+    data.state.axisChannel = (2, 4, 1)  # the right axis shows A-B
+    data.right[:] = data.channel_values(4)
+    write_data_file(remote.directory / "mixes.530", data)
+    remote.load_data("mixes")
+    assert np.array_equal(remote.deviations("A"), np.arange(30, 60, dtype=np.float32))
+    assert np.array_equal(remote.deviations("B"), np.full(30, np.sqrt(7), dtype=np.float32))
+    assert np.array_equal(remote.deviations("RIGHT"), np.sqrt(counts_a + 7.0).astype(np.float32))
+    remote.smooth(5, "LEFT")
+    with pytest.raises(ql785.RemoteError) as raised:
+        remote.deviations("LEFT")
+    assert raised.value.code == -221 and "the left trace holds no counts" in raised.value.text
 
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):

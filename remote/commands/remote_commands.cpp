@@ -12,6 +12,7 @@
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/display_commands.h"
 #include "remote/commands/file_commands.h"
+#include "remote/commands/fit_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
 #include "remote/commands/trace_commands.h"
@@ -37,13 +38,15 @@ Handled ClearStatus(Request& r) {
     return Handled::Done;
 }
 
-// Whether an acquisition is under way (running or paused): *OPC? and *WAI wait for its end.
-bool AcquisitionUnderWay(const Program& p) {
-    return p.scan.scanRunning;
+// Whether an acquisition is collecting points: *OPC? and *WAI wait until it is not. A paused
+// one counts as stopped, as the Python client's wait() has it: it ends only when a client or the
+// keyboard resumes it, and waiting for that would hold the very connection that could.
+bool AcquisitionCollecting(const Program& p) {
+    return p.scan.scanRunning && !p.scan.scanPaused;
 }
 
 Handled OperationComplete(Request& r) {
-    if (AcquisitionUnderWay(r.p)) {
+    if (AcquisitionCollecting(r.p)) {
         return Handled::Hold;
     }
     r.Answer("1");
@@ -51,7 +54,7 @@ Handled OperationComplete(Request& r) {
 }
 
 Handled WaitToContinue(Request& r) {
-    if (AcquisitionUnderWay(r.p)) {
+    if (AcquisitionCollecting(r.p)) {
         return Handled::Hold;
     }
     return Handled::Done;
@@ -173,6 +176,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SCAN:STATe?", Anytime, ScanStatus},
     {"TRACe:POINts?", Anytime, TracePoints},
     {"TRACe:DATA?", Anytime, TraceData},
+    {"TRACe:ERRors?", Anytime, TraceDeviations},
     {"FORMat[:DATA]", Anytime, SetDataForm},
     {"FORMat[:DATA]?", Anytime, DataForm},
     {"MMEMory:STORe:DATA", BetweenKeys, StoreData},
@@ -186,7 +190,11 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:STATistics?", Anytime, Statistics},
     {"CALCulate:FIT", BetweenKeys, Fit},
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
+    {"CALCulate:FIT:ERRors?", Anytime, FitErrors},
     {"CALCulate:FIT:CHIsquare?", Anytime, FitChiSquare},
+    {"CALCulate:FIT:RCHIsquare?", Anytime, FitReducedChiSquare},
+    {"CALCulate:FIT:WEIGhting", BetweenKeys, SetWeighting},
+    {"CALCulate:FIT:WEIGhting?", Anytime, Weighting},
     {"HCOPy:DATA?", Anytime, Picture},
     {"DISPlay:AXIS#:CHANnel", BetweenKeys, SetAxisChannel},
     {"DISPlay:AXIS#:CHANnel?", Anytime, AxisChannelName},

@@ -1,46 +1,23 @@
 #include "remote/commands/trace_commands.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "display/channels.h"
 #include "files/file_names.h"
-#include "fitting/curve_fit.h"
 #include "fitting/region_statistics.h"
 #include "gfx/png_image.h"
 #include "processing/smoothing.h"
+#include "processing/trace_counts.h"
 #include "remote/commands/command_arguments.h"
+#include "remote/commands/value_lists.h"
 
 namespace {
 
 // The window sizes in the order the smoothing command offers them.
 constexpr std::array<int64_t, kSmoothingChoices> kWindows{5, 11, 17, 25};
-
-template <typename T>
-std::string Joined(std::span<const T> values) {
-    std::string line;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            line += ',';
-        }
-        if constexpr (std::is_same_v<T, float>) {
-            line += RealText(values[i]);
-        } else {
-            line += std::to_string(values[i]);
-        }
-    }
-    return line;
-}
-
-template <typename T>
-void AnswerValues(Request& r, std::span<const T> values) {
-    if (r.connection.form == DataForm::Real32) {
-        r.Answer(DefiniteBlock(LittleEndianBytes(values)));
-    } else {
-        r.Answer(Joined(values));
-    }
-}
 
 }  // namespace
 
@@ -71,6 +48,36 @@ Handled TraceData(Request& r) {
             AnswerValues<float>(r, std::span(r.p.traces.values[axis]).subspan(1, n));
         }
     }
+    return Handled::Done;
+}
+
+Handled TraceDeviations(Request& r) {
+    if (!ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    const auto which = WordChoice(r, 0, {"A", "B", "LEFT", "RIGHT"});
+    if (!which) {
+        return Handled::Done;
+    }
+    std::optional<CountMix> mix;
+    if (*which < 2) {
+        mix = *which == 0 ? CountMix{1, 0} : CountMix{0, 1};
+    } else {
+        const int axis = static_cast<int>(*which) - 1;
+        mix = TraceCountMix(r.p, axis);
+        if (!mix) {
+            r.Fail(ScpiCode::SettingsConflict,
+                   std::string(axis == 1 ? "the left" : "the right") +
+                       " trace holds no counts (a ratio, a scanned quantity, no channel, or "
+                       "changed by Calc or smoothing)");
+            return Handled::Done;
+        }
+    }
+    std::vector<float> deviations;
+    for (int i = 1; i <= CompletePoints(r.p.scan); ++i) {
+        deviations.push_back(CountStandardDeviation(r.p.data, *mix, i));
+    }
+    AnswerValues<float>(r, deviations);
     return Handled::Done;
 }
 
@@ -131,44 +138,6 @@ Handled Statistics(Request& r) {
         ComputeRegionStatistics(r.p.traces, *axis, region->first, region->last);
     const std::vector<float> values{s.mean, s.variance, s.totalArea, s.baselineArea, s.netArea};
     r.Answer(Joined<float>(values));
-    return Handled::Done;
-}
-
-Handled Fit(Request& r) {
-    if (!ParameterCount(r, 4, 4)) {
-        return Handled::Done;
-    }
-    const auto model = WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential"});
-    const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
-    const auto region = axis ? Region(r, 2) : std::nullopt;
-    if (!region) {
-        return Handled::Done;
-    }
-    const FitOutcome outcome =
-        FitStretchOf(r.p, *axis, static_cast<FitModel>(*model), region->first, region->last);
-    if (!outcome.made) {
-        r.Fail(ScpiCode::ExecutionError, std::string(Trimmed(outcome.message)));
-    }
-    return Handled::Done;
-}
-
-Handled FitParameters(Request& r) {
-    const FitState& fit = r.p.fit;
-    if (!fit.fitActive) {
-        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
-    }
-    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit.fitFirst)];
-    r.Answer(Joined<float>(FitLineValues(fit, x0)));
-    return Handled::Done;
-}
-
-Handled FitChiSquare(Request& r) {
-    if (!r.p.fit.fitActive) {
-        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
-        return Handled::Done;
-    }
-    r.Answer(RealText(r.p.fit.fitChiSquare));
     return Handled::Done;
 }
 

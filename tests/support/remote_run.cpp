@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <sstream>
 
 extern char** environ;
 
@@ -215,4 +216,13 @@ std::optional<size_t> RemoteClient::ReadToEnd(int millis) {
         }
         total += static_cast<size_t>(n);
     }
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
 }

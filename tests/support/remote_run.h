@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -62,3 +63,20 @@ class RemoteClient {
     int socket_ = -1;
     std::string buffer_;
 };
+
+// The fields of an answer separated by commas.
+std::vector<std::string> Fields(const std::string& line);
+
+// The values of a block of little-endian int32 or float32.
+template <typename T>
+std::vector<T> LittleEndianValues(const std::string& bytes) {
+    std::vector<T> values(bytes.size() / 4);
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint32_t word = 0;
+        for (int b = 3; b >= 0; --b) {
+            word = word << 8 | static_cast<uint8_t>(bytes[4 * i + static_cast<size_t>(b)]);
+        }
+        values[i] = std::bit_cast<T>(word);
+    }
+    return values;
+}

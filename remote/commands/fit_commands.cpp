@@ -1,0 +1,108 @@
+#include "remote/commands/fit_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "files/file_names.h"
+#include "fitting/curve_fit.h"
+#include "remote/commands/command_arguments.h"
+#include "remote/commands/value_lists.h"
+
+Handled Fit(Request& r) {
+    if (!ParameterCount(r, 4, 4)) {
+        return Handled::Done;
+    }
+    // In the order of FitModel and of the model list; DEXP is the two decays on a constant.
+    const auto model =
+        WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential", "LORentzian", "DEXPonential"});
+    const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
+    const auto region = axis ? Region(r, 2) : std::nullopt;
+    if (!region) {
+        return Handled::Done;
+    }
+    const FitOutcome outcome =
+        FitStretchOf(r.p, *axis, static_cast<FitModel>(*model), region->first, region->last);
+    if (!outcome.made) {
+        r.Fail(ScpiCode::ExecutionError, std::string(Trimmed(outcome.message)));
+    }
+    return Handled::Done;
+}
+
+namespace {
+
+// The fit shown, or nothing with the command failed.
+const FitState* ShownFit(Request& r) {
+    if (!r.p.fit.fitActive) {
+        r.Fail(ScpiCode::SettingsConflict, "no fit is shown");
+        return nullptr;
+    }
+    return &r.p.fit;
+}
+
+// The values or the standard errors of the fit's parameter line, in its order.
+void AnswerParameterLine(Request& r, float ShownQuantity::*part) {
+    const FitState* fit = ShownFit(r);
+    if (fit == nullptr) {
+        return;
+    }
+    const float x0 = r.p.traces.values[3][static_cast<size_t>(fit->fitFirst)];
+    std::vector<float> values;
+    for (const ShownQuantity& q : ParameterLine(*fit, x0)) {
+        values.push_back(q.*part);
+    }
+    r.Answer(Joined<float>(values));
+}
+
+}  // namespace
+
+Handled FitParameters(Request& r) {
+    AnswerParameterLine(r, &ShownQuantity::value);
+    return Handled::Done;
+}
+
+Handled FitErrors(Request& r) {
+    AnswerParameterLine(r, &ShownQuantity::error);
+    return Handled::Done;
+}
+
+Handled FitChiSquare(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitChiSquare));
+    }
+    return Handled::Done;
+}
+
+Handled FitReducedChiSquare(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitReducedChiSquare));
+    }
+    return Handled::Done;
+}
+
+Handled SetWeighting(Request& r) {
+    if (!ParameterCount(r, 1, 2)) {
+        return Handled::Done;
+    }
+    // In the order of FitWeighting.
+    const auto weighting = WordChoice(r, 0, {"NONE", "POISson", "MLE"});
+    if (!weighting) {
+        return Handled::Done;
+    }
+    // The axis names the trace the weighting must suit; the weighting itself is the next fit's,
+    // whichever trace it fits, as the model list's W key sets it.
+    const auto axis = r.command.parameters.size() < 2 ? std::optional<size_t>(0)
+                                                      : WordChoice(r, 1, {"LEFT", "RIGHT"});
+    if (!axis) {
+        return Handled::Done;
+    }
+    const int fitted = static_cast<int>(*axis) + 1;
+    if (const char* refusal = SetFitWeighting(r.p, static_cast<FitWeighting>(*weighting), fitted)) {
+        r.Fail(ScpiCode::SettingsConflict, std::string(Trimmed(refusal)));
+    }
+    return Handled::Done;
+}
+
+Handled Weighting(Request& r) {
+    r.Answer(WeightingName(r.p.fit.weighting));
+    return Handled::Done;
+}

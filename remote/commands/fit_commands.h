@@ -1,0 +1,14 @@
+#pragma once
+// The fits: CALC:FIT as F3 on the second menu page makes one; the parameters of the fit shown
+// with their standard errors, its chi-square and reduced chi-square; and the weighting of the
+// next fits (CALC:FIT:WEIG) as the model list's W key sets it.
+
+#include "remote/commands/remote_commands.h"
+
+Handled Fit(Request& r);
+Handled FitParameters(Request& r);
+Handled FitErrors(Request& r);
+Handled FitChiSquare(Request& r);
+Handled FitReducedChiSquare(Request& r);
+Handled SetWeighting(Request& r);
+Handled Weighting(Request& r);
