@@ -50,6 +50,32 @@ std::optional<std::string> TakeOptionValue(ArgumentCursor& c, const std::string&
     return std::nullopt;
 }
 
+std::vector<std::string> ArgumentCursor::TakeWords() {
+    std::vector<std::string> words;
+    while (!Done() && !args[next].starts_with("-")) {
+        words.push_back(Take());
+    }
+    return words;
+}
+
+std::optional<std::string> ReadCommandLine(HostOptions& o, const std::vector<std::string>& args,
+                                           const OwnOption& own) {
+    ArgumentCursor c{args};
+    while (!c.Done()) {
+        const std::string name = c.Take();
+        OptionTaken taken = OptionTaken::No;
+        if (auto error = ApplyHostOption(o, name, c, taken)) {
+            return error;
+        }
+        if (taken == OptionTaken::No) {
+            if (auto error = own(name, c)) {
+                return error;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyHostOption(HostOptions& o, const std::string& name,
                                            ArgumentCursor& c, OptionTaken& taken) {
     taken = OptionTaken::Yes;

@@ -3,6 +3,7 @@
 // display, and the headless host with its key script, screenshot, event log and clock.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct ArgumentCursor {
     size_t next = 0;
     bool Done() const { return next >= args.size(); }
     const std::string& Take() { return args[next++]; }
+    // The words up to the next option (a word beginning with "-"), taken.
+    std::vector<std::string> TakeWords();
 };
 
 // Takes the value of option `name` into `target`; a message when there is none.
@@ -45,6 +48,13 @@ enum class OptionTaken { Yes, No };
 // a message when its value is wrong.
 std::optional<std::string> ApplyHostOption(HostOptions& o, const std::string& name,
                                            ArgumentCursor& c, OptionTaken& taken);
+
+// Reads every word of `args`: the host's options into `o`, every other option through `own`
+// (which takes its values from the cursor); the first message of either, or nothing.
+using OwnOption =
+    std::function<std::optional<std::string>(const std::string& name, ArgumentCursor& c)>;
+std::optional<std::string> ReadCommandLine(HostOptions& o, const std::vector<std::string>& args,
+                                           const OwnOption& own);
 
 // What is wrong with the host options once all are read: a headless run needs its key script,
 // and the headless options need --headless. Nothing when they are right or help is asked for.

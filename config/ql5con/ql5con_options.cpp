@@ -4,26 +4,19 @@ namespace ql5con {
 
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& args) {
     Options options;
-    ArgumentCursor c{args};
-    while (!c.Done()) {
-        const std::string name = c.Take();
-        OptionTaken taken = OptionTaken::No;
-        if (auto error = ApplyHostOption(options, name, c, taken)) {
-            return *error;
-        }
-        if (taken == OptionTaken::Yes) {
-            continue;
-        }
+    const auto own = [&options](const std::string& name,
+                                ArgumentCursor& c) -> std::optional<std::string> {
         if (name == "--help" || name == "-h") {
             options.help = true;
         } else if (name == "--probe") {
-            options.probe.emplace();
-            while (!c.Done() && !c.args[c.next].starts_with("-")) {
-                options.probe->push_back(c.Take());
-            }
+            options.probe = c.TakeWords();  // the devices
         } else {
             return "unknown option \"" + name + "\"";
         }
+        return std::nullopt;
+    };
+    if (auto error = ReadCommandLine(options, args, own)) {
+        return *error;
     }
     if (auto error = HostOptionsError(options, options.help)) {
         return *error;

@@ -90,11 +90,7 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
         return std::nullopt;
     }
     if (name == "--probe") {
-        // The devices are the words up to the next option.
-        o.probe.emplace();
-        while (!c.Done() && !c.args[c.next].starts_with("-")) {
-            o.probe->push_back(c.Take());
-        }
+        o.probe = c.TakeWords();  // the devices
         return std::nullopt;
     }
     return "unknown option \"" + name + "\"";
@@ -104,18 +100,11 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
 
 std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::string>& args) {
     ProgramOptions options;
-    ArgumentCursor c{args};
-    while (!c.Done()) {
-        const std::string name = c.Take();
-        OptionTaken taken = OptionTaken::No;
-        if (auto error = ApplyHostOption(options, name, c, taken)) {
-            return *error;
-        }
-        if (taken == OptionTaken::No) {
-            if (auto error = ApplyProgramOption(options, name, c)) {
-                return *error;
-            }
-        }
+    const auto own = [&options](const std::string& name, ArgumentCursor& c) {
+        return ApplyProgramOption(options, name, c);
+    };
+    if (auto error = ReadCommandLine(options, args, own)) {
+        return *error;
     }
     // A command server keeps the clock its clients live by; headless without a key script it
     // is a service, which runs until it is told to end.
