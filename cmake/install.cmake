@@ -38,7 +38,7 @@ install(FILES ${QL785_MAN_PAGES} DESTINATION share/man/man1)
 
 # The icon, drawn from a screen of the built program.
 add_executable(icongen tools/icongen.cpp)
-target_link_libraries(icongen PRIVATE ql785_base PkgConfig::PNG)
+target_link_libraries(icongen PRIVATE ql785_gfx PkgConfig::PNG)
 set(QL785_ICON_SIZES 32 64 128 256)
 set(QL785_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/icon/hicolor)
 set(QL785_ICONS)

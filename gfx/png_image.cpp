@@ -21,11 +21,14 @@ std::vector<uint8_t> RgbOf(const Surface& picture, const Palette& palette) {
 }  // namespace
 
 std::string PngImageOf(const Surface& picture, const Palette& palette) {
-    const std::vector<uint8_t> rgb = RgbOf(picture, palette);
+    return PngImageOfRgb(picture.width, picture.height, RgbOf(picture, palette));
+}
+
+std::string PngImageOfRgb(int width, int height, const std::vector<uint8_t>& rgb) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
     png_alloc_size_t size = 0;
     std::string bytes;

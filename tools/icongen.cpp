@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/safe_file.h"
+#include "gfx/png_image.h"
 
 namespace {
 
@@ -84,27 +85,6 @@ Picture Reduce(const Picture& screen, const Square& square, int size) {
     return icon;
 }
 
-std::optional<std::string> PngBytes(const Picture& picture, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.rgb.data(), 0, nullptr)) {
-        error = std::string("cannot encode the icon: ") + image.message;
-        return std::nullopt;
-    }
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), 0,
-                                   nullptr)) {
-        error = std::string("cannot encode the icon: ") + image.message;
-        return std::nullopt;
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
 std::optional<int> Number(const std::string& text) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -142,11 +122,12 @@ int main(int argc, char** argv) {
         return Fail("the square does not fit in the " + std::to_string(screen->width) + " x " +
                     std::to_string(screen->height) + " screen");
     }
-    const auto bytes = PngBytes(Reduce(*screen, Square{*x, *y, *side}, *size), error);
-    if (!bytes) {
-        return Fail(error);
+    const Picture icon = Reduce(*screen, Square{*x, *y, *side}, *size);
+    const std::string bytes = PngImageOfRgb(icon.width, icon.height, icon.rgb);
+    if (bytes.empty()) {
+        return Fail("cannot encode the icon");
     }
-    const FileOutcome written = WriteFileSafely(argv[6], *bytes);
+    const FileOutcome written = WriteFileSafely(argv[6], bytes);
     if (!written.ok) {
         return Fail(written.message);
     }
