@@ -13,7 +13,7 @@
 #include <array>
 #include <sstream>
 
-extern char** environ;
+#include "tests/support/spawn_program.h"
 
 namespace {
 
@@ -53,18 +53,11 @@ ListeningProgram::ListeningProgram(const std::filesystem::path& dir,
     std::vector<std::string> words{QL785_BINARY,  "--headless", "--listen",
                                    "127.0.0.1:0", "--events",   "events.log"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&pid_, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+    pid_ = SpawnProgram(words, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(errors[1]);
     errors_ = errors[0];
-    if (spawned != 0) {
-        pid_ = -1;
+    if (pid_ < 0) {
         return;
     }
     const std::optional<std::string> line = ReadLine(errors_, kStartMillis);

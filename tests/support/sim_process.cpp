@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "tests/support/spawn_program.h"
 
 namespace {
 constexpr int kStartMillis = 5000;
@@ -24,18 +24,11 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> words{QL530_SIM_BINARY};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&pid_, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+    pid_ = SpawnProgram(words, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = out[0];
-    if (spawned != 0) {
-        pid_ = -1;
+    if (pid_ < 0) {
         return;
     }
     path_ = FirstLine();
