@@ -165,6 +165,16 @@ const std::vector<LinkForm>& Forms() {
     return forms;
 }
 
+// The configuration of the form's link: the serial link, or a GPIB link to the counter at 8.
+void WriteConfigOf(const ScratchDir& dir, const LinkForm& form) {
+    if (form.gpib) {
+        dir.WriteGpibConfig(2, 8);
+    } else {
+        dir.WriteConfig(1);
+    }
+    std::filesystem::remove(dir.Path() / "QL785.REC");
+}
+
 using NetworkProgram = ProgramTest;
 
 // Start-up and a five-point scan, once over the pseudo-terminal and once over TCP: the simulator
@@ -185,12 +195,7 @@ TEST_F(NetworkProgram, AScanOverTcpPutsTheBytesOfTheLocalLinkOnTheWire) {
             ASSERT_FALSE(sim.Path().empty());
             EXPECT_EQ(sim.Path().rfind(network ? "tcp:127.0.0.1:" : "/dev/pts/", 0), 0u)
                 << sim.Path();
-            if (form.gpib) {
-                dir.WriteGpibConfig(2, 8);
-            } else {
-                dir.WriteConfig(1);
-            }
-            std::filesystem::remove(dir.Path() / "QL785.REC");
+            WriteConfigOf(dir, form);
             const ProgramRun run =
                 RunProgram(dir, "F1\nEnter\nwait 40\nF7\nF1\n",
                            std::string("--real-time ") + form.programOption + " " + sim.Path());
@@ -220,12 +225,7 @@ TEST_F(NetworkProgram, AServerThatGoesAwayMidScanIsALostLink) {
         options.insert(options.end(), form.simOptions.begin(), form.simOptions.end());
         SimProcess sim(options);
         ASSERT_FALSE(sim.Path().empty());
-        if (form.gpib) {
-            dir.WriteGpibConfig(2, 8);
-        } else {
-            dir.WriteConfig(1);
-        }
-        std::filesystem::remove(dir.Path() / "QL785.REC");
+        WriteConfigOf(dir, form);
         const ProgramRun run =
             RunProgram(dir, "F1\nEnter\nwait 1000\n",
                        std::string("--real-time ") + form.programOption + " " + sim.Path());
