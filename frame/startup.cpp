@@ -4,6 +4,7 @@
 #include "display/channels.h"
 #include "display/error_bars.h"
 #include "display/plot.h"
+#include "files/record_keeping.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
@@ -11,11 +12,16 @@
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
 #include "processing/trace_counts.h"
+#include "record/hdf5_record.h"
 #include "settings/settings_exchange.h"
 #include "settings/summary.h"
 
 void ConnectProgram(Program& p) {
-    p.calls.acquisitionStep = [&p](AcquisitionStep step) { KeepRecoveryCopy(p, step); };
+    p.calls.acquisitionStep = [&p](AcquisitionStep step) {
+        KeepRecord(p, step);
+        KeepRecoveryCopy(p, step);
+    };
+
     p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
     p.calls.redrawScreen = [&p] {
         RedrawPlot(p);
@@ -54,6 +60,9 @@ void StartUp(Program& p, const LinkOptions& link) {
     }
     p.frame.dataPath[0] = p.link.dataDrive;
     OpenLink(p, link);
+    // Records are made by the program itself, not by tests that build parts of it.
+    p.record.make = CreateHdf5Record;
+    p.record.link = LinkDescription(p, link);
     GreetCounter(p);
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);

@@ -85,6 +85,10 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
         o.link.gpibCounter = GpibCounter::InProcess;
         return std::nullopt;
     }
+    if (name == "--no-record") {
+        o.recording = RecordSwitch::Off;
+        return std::nullopt;
+    }
     if (name == "--help" || name == "-h") {
         o.help = true;
         return std::nullopt;
@@ -127,7 +131,7 @@ std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
-           "             [--listen [HOST:]PORT]\n"
+           "             [--listen [HOST:]PORT] [--no-record]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
            "       ql785 --headless --listen [HOST:]PORT [--keys FILE] [other options]\n"

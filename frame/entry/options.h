@@ -10,6 +10,7 @@
 #include "base/dos_names.h"
 #include "host/host_options.h"
 #include "link/open_link.h"
+#include "record/record_state.h"
 #include "remote/listen_address.h"
 
 struct ProgramOptions : HostOptions {
@@ -17,6 +18,8 @@ struct ProgramOptions : HostOptions {
     DriveMap drives;                      // --drive C=DIR
     std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
     bool help = false;
+    // --no-record: acquisitions get no record of their passes (MMEM:REC ON gives them one).
+    RecordSwitch recording = RecordSwitch::On;
     // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
     // instead of running.
     std::optional<std::vector<std::string>> probe;
