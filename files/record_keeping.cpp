@@ -52,15 +52,12 @@ const OptionList* OptionsOf(std::string_view mnemonic) {
         const OptionList* list;
     };
     static const Entry kLists[] = {
-        {"CM", &kCountModeOptions},     {"CI0", &kSourceAOptions},
-        {"CI1", &kSourceBOptions},      {"CI2", &kSourceTOptions},
-        {"NE", &kScanEndOptions},       {"AS", &kAnalogSourceOptions},
-        {"AM", &kAnalogRangeOptions},   {"SD", &kDisplayModeOptions},
-        {"TS", &kSlopeOptions},         {"DS0", &kSlopeOptions},
-        {"DS1", &kSlopeOptions},        {"DS2", &kSlopeOptions},
-        {"DM0", &kLevelModeOptions},    {"DM1", &kLevelModeOptions},
-        {"DM2", &kLevelModeOptions},    {"PM1", &kLevelModeOptions},
-        {"PM2", &kLevelModeOptions},    {"GM0", &kGateModeOptions},
+        {"CM", &kCountModeOptions},   {"CI0", &kSourceAOptions},    {"CI1", &kSourceBOptions},
+        {"CI2", &kSourceTOptions},    {"NE", &kScanEndOptions},     {"AS", &kAnalogSourceOptions},
+        {"AM", &kAnalogRangeOptions}, {"SD", &kDisplayModeOptions}, {"TS", &kSlopeOptions},
+        {"DS0", &kSlopeOptions},      {"DS1", &kSlopeOptions},      {"DS2", &kSlopeOptions},
+        {"DM0", &kLevelModeOptions},  {"DM1", &kLevelModeOptions},  {"DM2", &kLevelModeOptions},
+        {"PM1", &kLevelModeOptions},  {"PM2", &kLevelModeOptions},  {"GM0", &kGateModeOptions},
         {"GM1", &kGateModeOptions},
     };
     for (const Entry& e : kLists) {
@@ -89,8 +86,9 @@ std::vector<RecordField> SettingFields(InstrumentSettings s) {
 }
 
 std::vector<RecordField> ScanFields(const ScanState& s) {
-    std::vector<RecordField> fields{{"points", static_cast<double>(s.pointsPerScan), {}},
-                                    {"passes_requested", static_cast<double>(s.scansRequested), {}}};
+    std::vector<RecordField> fields{
+        {"points", static_cast<double>(s.pointsPerScan), {}},
+        {"passes_requested", static_cast<double>(s.scansRequested), {}}};
     const SteppedValues start{s.scanDiscLevel[0], s.scanDiscLevel[1], s.scanDiscLevel[2],
                               s.scanGateDelay[0], s.scanGateDelay[1], s.scanPortLevel[0],
                               s.scanPortLevel[1]};
@@ -132,7 +130,7 @@ RecordHeader HeaderOf(const Program& p, const std::string& fullName, Clock::time
 }
 
 bool NameFree(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 

@@ -31,11 +31,11 @@ struct RecordField {
 
 // What the record says of the acquisition as a whole, known when it starts.
 struct RecordHeader {
-    std::string fileName;     // the record's name as the program reports it
-    std::string creator;      // the program and its version
-    std::string programName;  // the program alone
-    std::string startTime;    // ISO 8601 with the zone
-    int points = 0;           // points per pass
+    std::string fileName;               // the record's name as the program reports it
+    std::string creator;                // the program and its version
+    std::string programName;            // the program alone
+    std::string startTime;              // ISO 8601 with the zone
+    int points = 0;                     // points per pass
     std::vector<RecordField> settings;  // the counter's settings
     std::vector<RecordField> scan;      // the scan's start values and steps
     std::vector<std::pair<std::string, std::string>> link;  // the link: kind, device, address

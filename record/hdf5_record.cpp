@@ -43,7 +43,9 @@ class Handle {
     herr_t (*close_)(hid_t) = nullptr;
 };
 
-Handle Property(hid_t cls) { return Handle(H5Pcreate(cls), H5Pclose); }
+Handle Property(hid_t cls) {
+    return Handle(H5Pcreate(cls), H5Pclose);
+}
 Handle Space(std::initializer_list<hsize_t> dims, std::initializer_list<hsize_t> max) {
     return Handle(H5Screate_simple(static_cast<int>(dims.size()), dims.begin(), max.begin()),
                   H5Sclose);
@@ -102,10 +104,10 @@ Handle Checked(Handle h, const std::string& what) {
 void StringAttribute(hid_t object, const char* name, const std::string& text) {
     Handle type = StringType(text.size() + 1);
     Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-    Handle attr = Checked(Handle(H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT,
-                                            H5P_DEFAULT),
-                                 H5Aclose),
-                          std::string("cannot write attribute ") + name);
+    Handle attr =
+        Checked(Handle(H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+                       H5Aclose),
+                std::string("cannot write attribute ") + name);
     Check(H5Awrite(attr.get(), type.get(), text.c_str()), std::string("cannot write ") + name);
 }
 
@@ -120,26 +122,26 @@ void StringListAttribute(hid_t object, const char* name, const std::vector<std::
     }
     Handle type = StringType(longest);
     Handle space = Space({texts.size()}, {texts.size()});
-    Handle attr = Checked(Handle(H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT,
-                                            H5P_DEFAULT),
-                                 H5Aclose),
-                          std::string("cannot write attribute ") + name);
+    Handle attr =
+        Checked(Handle(H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+                       H5Aclose),
+                std::string("cannot write attribute ") + name);
     Check(H5Awrite(attr.get(), type.get(), packed.data()), std::string("cannot write ") + name);
 }
 
 void IntegerAttribute(hid_t object, const char* name, int value) {
     Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-    Handle attr = Checked(Handle(H5Acreate2(object, name, H5T_STD_I32LE, space.get(), H5P_DEFAULT,
-                                            H5P_DEFAULT),
-                                 H5Aclose),
-                          std::string("cannot write attribute ") + name);
+    Handle attr = Checked(
+        Handle(H5Acreate2(object, name, H5T_STD_I32LE, space.get(), H5P_DEFAULT, H5P_DEFAULT),
+               H5Aclose),
+        std::string("cannot write attribute ") + name);
     Check(H5Awrite(attr.get(), H5T_NATIVE_INT, &value), std::string("cannot write ") + name);
 }
 
 Handle Group(hid_t parent, const char* name, const char* nxClass) {
-    Handle g = Checked(
-        Handle(H5Gcreate2(parent, name, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose),
-        std::string("cannot create group ") + name);
+    Handle g =
+        Checked(Handle(H5Gcreate2(parent, name, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose),
+                std::string("cannot create group ") + name);
     StringAttribute(g.get(), "NX_class", nxClass);
     return g;
 }
@@ -198,8 +200,8 @@ Handle GrowingSet(hid_t parent, const char* name, hid_t fileType, hid_t memType,
     Handle create = Property(H5P_DATASET_CREATE);
     Check(H5Pset_chunk(create.get(), rank, chunk.begin()), std::string("cannot chunk ") + name);
     Check(H5Pset_fill_value(create.get(), memType, &fill), std::string("cannot fill ") + name);
-    return Checked(Handle(H5Dcreate2(parent, name, fileType, space.get(), H5P_DEFAULT,
-                                     create.get(), H5P_DEFAULT),
+    return Checked(Handle(H5Dcreate2(parent, name, fileType, space.get(), H5P_DEFAULT, create.get(),
+                                     H5P_DEFAULT),
                           H5Dclose),
                    std::string("cannot create ") + name);
 }
@@ -278,18 +280,14 @@ class Hdf5Record final : public AcquisitionRecord {
             const int8_t included = 0;
             const int32_t none = 0;
             WriteSlab(passSet_.get(), H5T_NATIVE_INT32, &number, 0, row, 1, 1, 0, "pass");
-            WriteSlab(passStart_.get(), H5T_NATIVE_DOUBLE, &seconds, 0, row, 1, 1, 0,
-                      "pass_start");
+            WriteSlab(passStart_.get(), H5T_NATIVE_DOUBLE, &seconds, 0, row, 1, 1, 0, "pass_start");
             WriteSlab(passEnd_.get(), H5T_NATIVE_DOUBLE, &nan, 0, row, 1, 1, 0, "pass_end");
             WriteSlab(excluded_.get(), H5T_NATIVE_INT8, &included, 0, row, 1, 1, 0, "excluded");
-            WriteSlab(passPoints_.get(), H5T_NATIVE_INT32, &none, 0, row, 1, 1, 0,
-                      "pass_points");
+            WriteSlab(passPoints_.get(), H5T_NATIVE_INT32, &none, 0, row, 1, 1, 0, "pass_points");
             WriteSlab(countsA_.get(), H5T_NATIVE_INT32, rowA_.data(), row, 0,
-                      static_cast<hsize_t>(points_), 2, static_cast<hsize_t>(points_),
-                      "counts_a");
+                      static_cast<hsize_t>(points_), 2, static_cast<hsize_t>(points_), "counts_a");
             WriteSlab(countsB_.get(), H5T_NATIVE_INT32, rowB_.data(), row, 0,
-                      static_cast<hsize_t>(points_), 2, static_cast<hsize_t>(points_),
-                      "counts_b");
+                      static_cast<hsize_t>(points_), 2, static_cast<hsize_t>(points_), "counts_b");
         });
     }
 
@@ -408,10 +406,10 @@ class Hdf5Record final : public AcquisitionRecord {
     }
 
     static Handle Set(hid_t file, const char* name) {
-        return Checked(Handle(H5Dopen2(file, (std::string("/entry/data/") + name).c_str(),
-                                       H5P_DEFAULT),
-                              H5Dclose),
-                       std::string("cannot open ") + name);
+        return Checked(
+            Handle(H5Dopen2(file, (std::string("/entry/data/") + name).c_str(), H5P_DEFAULT),
+                   H5Dclose),
+            std::string("cannot open ") + name);
     }
 
     // After the close, the file is opened again for one step, as long as it is still the file
@@ -420,7 +418,7 @@ class Hdf5Record final : public AcquisitionRecord {
         if (file_.valid()) {
             return {};
         }
-        struct stat st{};
+        struct stat st {};
         if (lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device_ ||
             st.st_ino != inode_) {
             throw RecordError{"the record " + path_ + " is no longer the one written"};
@@ -446,8 +444,7 @@ class Hdf5Record final : public AcquisitionRecord {
         Check(H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, start, nullptr, count, nullptr),
               std::string("cannot select in ") + name);
         Handle mem = Space({dims[1]}, {dims[1]});
-        Check(H5Dread(ds.get(), H5T_NATIVE_INT32, mem.get(), space.get(), H5P_DEFAULT,
-                      out.data()),
+        Check(H5Dread(ds.get(), H5T_NATIVE_INT32, mem.get(), space.get(), H5P_DEFAULT, out.data()),
               std::string("cannot read ") + name);
         return true;
     }
@@ -462,7 +459,7 @@ class Hdf5Record final : public AcquisitionRecord {
             file_ = Checked(
                 Handle(H5Fcreate(path_.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, fapl.get()), H5Fclose),
                 "cannot create " + path_);
-            struct stat st{};
+            struct stat st {};
             if (lstat(path_.c_str(), &st) == 0) {
                 device_ = st.st_dev;
                 inode_ = st.st_ino;
@@ -521,8 +518,8 @@ class Hdf5Record final : public AcquisitionRecord {
         passPoints_ = GrowingSet<int32_t>(data.get(), "pass_points", H5T_STD_I32LE,
                                           H5T_NATIVE_INT32, {kPassChunk}, 0);
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        passStart_ = GrowingSet<double>(data.get(), "pass_start", H5T_IEEE_F64LE,
-                                        H5T_NATIVE_DOUBLE, {kPassChunk}, nan);
+        passStart_ = GrowingSet<double>(data.get(), "pass_start", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
+                                        {kPassChunk}, nan);
         passEnd_ = GrowingSet<double>(data.get(), "pass_end", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
                                       {kPassChunk}, nan);
         for (const hid_t times : {passStart_.get(), passEnd_.get()}) {
@@ -562,8 +559,8 @@ class Hdf5Record final : public AcquisitionRecord {
         WriteSlab(countsB_.get(), H5T_NATIVE_INT32, rowB_.data() + first, row, first, count, 2,
                   width, "counts_b");
         for (size_t k = 0; k < kSteppedNames.size(); ++k) {
-            WriteSlab(steppedSets_[k].get(), H5T_NATIVE_FLOAT, stepped_[k].data() + first, 0,
-                      first, count, 1, 0, kSteppedNames[k]);
+            WriteSlab(steppedSets_[k].get(), H5T_NATIVE_FLOAT, stepped_[k].data() + first, 0, first,
+                      count, 1, 0, kSteppedNames[k]);
         }
         written_ = std::max(written_, collected_);
         const int32_t done = written_;

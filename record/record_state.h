@@ -22,7 +22,7 @@ using RecordMaker = std::function<std::variant<std::unique_ptr<AcquisitionRecord
 
 struct RecordState {
     RecordSwitch recording = RecordSwitch::On;  // for the acquisitions that start from now on
-    RecordMaker make;                     // set by the program's start
+    RecordMaker make;                           // set by the program's start
     std::unique_ptr<AcquisitionRecord> record;  // the current acquisition's, if recorded
     std::string name;  // the current record's name as the data path gives it; empty without
     std::string path;

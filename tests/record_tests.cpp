@@ -179,8 +179,7 @@ class FakeRecord final : public AcquisitionRecord {
         pass_ = pass;
     }
     void AddPoint(int point, int32_t a, int32_t b, const SteppedValues&) override {
-        Call("point " + std::to_string(point) + " " + std::to_string(a) + " " +
-             std::to_string(b));
+        Call("point " + std::to_string(point) + " " + std::to_string(a) + " " + std::to_string(b));
         auto& counts = passes_[pass_];
         counts.a.resize(static_cast<size_t>(std::max<int>(point, counts.a.size())), -1);
         counts.b.resize(counts.a.size(), -1);
@@ -270,10 +269,9 @@ class RecordKeeping : public testing::Test {
 
 TEST_F(RecordKeeping, IsToldEveryPointOfEveryPassAndTheEnd) {
     Acquire(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin 1", "point 1 1 1", "point 2 2 2",
-                                               "point 3 3 3", "end", "flush", "begin 2",
-                                               "point 1 1 1", "point 2 2 2", "point 3 3 3", "end",
-                                               "close"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "begin 1", "point 1 1 1", "point 2 2 2", "point 3 3 3", "end", "flush",
+                         "begin 2", "point 1 1 1", "point 2 2 2", "point 3 3 3", "end", "close"}));
     ASSERT_EQ(paths.size(), 1u);
     const std::string name = std::filesystem::path(paths[0]).filename().string();
     EXPECT_EQ(name.rfind("QL785-", 0), 0u) << name;
