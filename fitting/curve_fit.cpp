@@ -194,6 +194,8 @@ void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUnc
     f.fitWeighting = fit.weighting;
     f.fitError = u.errors;
     f.fitReducedChiSquare = u.reducedChiSquare;
+    f.fitSquares = u.chiSquare;
+    f.fitDeviance = u.deviance;
 }
 
 // Iterates the fit, showing chi-square after each step until `stop` or the stop rules end it; a

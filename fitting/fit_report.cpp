@@ -18,10 +18,6 @@ ShownQuantity Life(const char* name, float rate, float rateError) {
     return {name, 1.0f / rate, rateError / (rate * rate), true};
 }
 
-int DegreesOfFreedom(const FitState& fit) {
-    return fit.fitLast - fit.fitFirst + 1 - fit.fitTerms;
-}
-
 // A number in a format, without the terminator FormatNumber ends it with; dashes for a value
 // that is not finite.
 std::string Number(const char* format, float value, int width) {
@@ -103,6 +99,10 @@ std::string FitResultText(const FitState& fit, float x0) {
     return text;
 }
 
+int FitDegreesOfFreedom(const FitState& fit) {
+    return fit.fitLast - fit.fitFirst + 1 - fit.fitTerms;
+}
+
 const char* WeightingName(FitWeighting weighting) {
     switch (weighting) {
         case FitWeighting::Poisson:
@@ -124,7 +124,7 @@ std::vector<std::string> FitReportRows(const FitState& fit, float x0) {
         rows.push_back(row);
     }
     rows.push_back(std::string("Weights ") + WeightingName(fit.fitWeighting) + ", " +
-                   std::to_string(DegreesOfFreedom(fit)) + " deg. of freedom");
+                   std::to_string(FitDegreesOfFreedom(fit)) + " deg. of freedom");
     rows.push_back("chi\xFD/dof =" + Number(kParameterFormat, fit.fitReducedChiSquare, 11));
     return rows;
 }
@@ -140,7 +140,7 @@ std::string FitEventLine(const FitState& fit, float x0) {
     }
     line += "; reduced chi-square " +
             Trimmed(Number(kParameterFormat, fit.fitReducedChiSquare, 11)) + " with " +
-            std::to_string(DegreesOfFreedom(fit)) + " degrees of freedom";
+            std::to_string(FitDegreesOfFreedom(fit)) + " degrees of freedom";
     return line;
 }
 

@@ -29,6 +29,9 @@ const char* FormulaText(FitModel model);
 // four decimals.
 std::string FitResultText(const FitState& fit, float x0);
 
+// Points less parameters.
+int FitDegreesOfFreedom(const FitState& fit);
+
 // "NONE", "POIS" or "MLE".
 const char* WeightingName(FitWeighting weighting);
 

@@ -275,6 +275,53 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
     }
 }
 
+// CALC:FIT:STAT? answers the fit's chi-square (its weighted sum of squares: Pearson's for the
+// likelihood, the plain sum of squares without weights), the likelihood fit's deviance and the
+// degrees of freedom, computed here from the counts and the fitted line; CALC:FIT:CHI? is the
+// screen's figure, the measure minimised over the number of parameters.
+TEST_F(RemoteAnalysisTest, TheFitsStatisticsAreThoseOfItsCountsAndCurve) {
+    EXPECT_EQ(ErrorOf("CALC:FIT:STAT?"), "-221,\"Settings conflict; no fit is shown\"");
+    const ScanData known = KnownCounts();
+    constexpr int kFirst = 81;
+    constexpr int kLast = 100;
+    constexpr int kTerms = 2;
+    for (const std::string weighting : {"NONE", "POIS", "MLE"}) {
+        SCOPED_TRACE(weighting);
+        EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + weighting), "0,\"No error\"");
+        EXPECT_EQ(
+            ErrorOf("CALC:FIT LIN,LEFT," + std::to_string(kFirst) + "," + std::to_string(kLast)),
+            "0,\"No error\"");
+        const std::vector<std::string> line = Fields(client_->Ask("CALC:FIT:PAR?").value_or(""));
+        ASSERT_EQ(line.size(), 3u);
+        const double a = std::stod(line[0]), b = std::stod(line[1]), x0 = std::stod(line[2]);
+        double squares = 0, deviance = 0;
+        for (int i = kFirst; i <= kLast; ++i) {
+            const double y = known.countsA[i];
+            const double f = a * (i - x0) + b;
+            const double variance = weighting == "NONE"   ? 1
+                                    : weighting == "POIS" ? std::max(y, 1.0)
+                                                          : f;
+            squares += (y - f) * (y - f) / variance;
+            deviance += 2 * (f - y + (y > 0 ? y * std::log(y / f) : 0));
+        }
+        const std::vector<std::string> stats = Fields(client_->Ask("CALC:FIT:STAT?").value_or(""));
+        ASSERT_EQ(stats.size(), 3u);
+        EXPECT_NEAR(std::stod(stats[0]), squares, 1e-3 * squares);
+        if (weighting == "MLE") {
+            EXPECT_NEAR(std::stod(stats[1]), deviance, 1e-3 * deviance);
+        } else {
+            EXPECT_EQ(stats[1], "nan");
+        }
+        const int freedom = kLast - kFirst + 1 - kTerms;
+        EXPECT_EQ(stats[2], std::to_string(freedom));
+        EXPECT_NEAR(std::stod(client_->Ask("CALC:FIT:RCHI?").value_or("0")), squares / freedom,
+                    1e-3 * squares / freedom);
+        const double minimised = weighting == "MLE" ? deviance : squares;
+        EXPECT_NEAR(std::stod(client_->Ask("CALC:FIT:CHI?").value_or("0")), minimised / kTerms,
+                    1e-3 * minimised / kTerms);
+    }
+}
+
 // Each point's standard deviation where the trace holds counts, A-B's from both counts, in text
 // and as a block; a trace that holds none is refused.
 TEST_F(RemoteAnalysisTest, EachPointsDeviationIsThatOfItsCounts) {

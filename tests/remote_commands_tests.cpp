@@ -62,6 +62,7 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
         {"CALC:FIT:ERR?", "CALCulate:FIT:ERRors?", Anytime},
         {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},
+        {"CALC:FIT:STAT?", "CALCulate:FIT:STATistics?", Anytime},
         {"CALC:FIT:RCHI?", "CALCulate:FIT:RCHIsquare?", Anytime},
         {"CALC:FIT:WEIG", "CALCulate:FIT:WEIGhting", BetweenKeys},
         {"CALC:FIT:WEIG?", "CALCulate:FIT:WEIGhting?", Anytime},

@@ -37,4 +37,8 @@ struct FitState {
     // degrees of freedom (points less parameters); not-a-number where there are none.
     std::array<float, kFitParameterSlots> fitError{};
     float fitReducedChiSquare = 0.0f;
+    // The fit's sum(w r^2): its chi-square with weights (Pearson's for the likelihood), the sum
+    // of squares without; and the likelihood fit's deviance (not-a-number for the others).
+    float fitSquares = 0.0f;
+    float fitDeviance = 0.0f;
 };

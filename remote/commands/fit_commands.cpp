@@ -72,6 +72,14 @@ Handled FitChiSquare(Request& r) {
     return Handled::Done;
 }
 
+Handled FitStatistics(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitSquares) + "," + RealText(fit->fitDeviance) + "," +
+                 std::to_string(FitDegreesOfFreedom(*fit)));
+    }
+    return Handled::Done;
+}
+
 Handled FitReducedChiSquare(Request& r) {
     if (const FitState* fit = ShownFit(r)) {
         r.Answer(RealText(fit->fitReducedChiSquare));

@@ -192,6 +192,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
     {"CALCulate:FIT:ERRors?", Anytime, FitErrors},
     {"CALCulate:FIT:CHIsquare?", Anytime, FitChiSquare},
+    {"CALCulate:FIT:STATistics?", Anytime, FitStatistics},
     {"CALCulate:FIT:RCHIsquare?", Anytime, FitReducedChiSquare},
     {"CALCulate:FIT:WEIGhting", BetweenKeys, SetWeighting},
     {"CALCulate:FIT:WEIGhting?", Anytime, Weighting},
