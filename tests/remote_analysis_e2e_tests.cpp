@@ -15,6 +15,8 @@
 
 #include "display/channels.h"
 #include "files/records/data_file.h"
+#include "fitting/weightings.h"
+#include "remote/scpi_values.h"
 #include "tests/support/remote_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -319,6 +321,48 @@ TEST_F(RemoteAnalysisTest, TheFitsStatisticsAreThoseOfItsCountsAndCurve) {
         const double minimised = weighting == "MLE" ? deviance : squares;
         EXPECT_NEAR(std::stod(client_->Ask("CALC:FIT:CHI?").value_or("0")), minimised / kTerms,
                     1e-3 * minimised / kTerms);
+    }
+}
+
+// What each weighting is good for, told to clients as the box beside the model list tells it,
+// and the notes of the box after a fit: Poisson weights over points of few counts, least
+// squares over counts (Poisson, or a difference of counts), nothing for the likelihood.
+TEST_F(RemoteAnalysisTest, TheWeightingsAdviceAndTheFitsNotesAreTold) {
+    for (const WeightingEntry& entry : Weightings()) {
+        SCOPED_TRACE(entry.name);
+        const std::string advice = QuotedString(entry.advice);
+        EXPECT_EQ(client_->Ask(std::string("CALC:FIT:WEIG:DESC? ") + entry.name), advice);
+        EXPECT_EQ(ErrorOf(std::string("CALC:FIT:WEIG ") + entry.name), "0,\"No error\"");
+        EXPECT_EQ(client_->Ask("CALC:FIT:WEIG:DESC?"), advice);  // the weighting set
+    }
+    EXPECT_EQ(ErrorOf("CALC:FIT:WEIG:DESC? LSQ").rfind("-224,", 0), 0u);
+    EXPECT_EQ(ErrorOf("CALC:FIT:NOTE?"), "-221,\"Settings conflict; no fit is shown\"");
+    const ScanData known = KnownCounts();
+    int few = 0;
+    for (int i = 51; i <= 100; ++i) {
+        few += known.countsA[i] < 100 ? 1 : 0;
+    }
+    ASSERT_GT(few, 0);
+    struct Case {
+        std::string weighting;
+        std::string fit;
+        std::string note;  // the answer's beginning
+    };
+    const std::vector<Case> cases{
+        {"POIS", "CALC:FIT EXP,LEFT,51,100",
+         "\"Note: " + std::to_string(few) + " of 50 points under 100 counts, where POIS is biased"},
+        {"NONE", "CALC:FIT EXP,LEFT,51,100",
+         "\"Note: NONE's errors assume one variance for all points; counts vary"},
+        {"NONE", "CALC:FIT LIN,RIGHT,1,50",
+         "\"Note: NONE's errors assume one variance for all points; a difference of counts"},
+        {"MLE", "CALC:FIT EXP,LEFT,51,100", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weighting + " " + c.fit);
+        EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + c.weighting), "0,\"No error\"");
+        EXPECT_EQ(ErrorOf(c.fit), "0,\"No error\"");
+        const std::string note = client_->Ask("CALC:FIT:NOTE?").value_or("");
+        EXPECT_EQ(note.rfind(c.note, 0), 0u) << note;
     }
 }
 

@@ -66,6 +66,8 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:FIT:RCHI?", "CALCulate:FIT:RCHIsquare?", Anytime},
         {"CALC:FIT:WEIG", "CALCulate:FIT:WEIGhting", BetweenKeys},
         {"CALC:FIT:WEIG?", "CALCulate:FIT:WEIGhting?", Anytime},
+        {"CALC:FIT:WEIG:DESC?", "CALCulate:FIT:WEIGhting:DESCription?", Anytime},
+        {"CALC:FIT:NOTE?", "CALCulate:FIT:NOTE?", Anytime},
         {"HCOP:DATA?", "HCOPy:DATA?", Anytime},
         {"DISP:AXIS3:CHAN", "DISPlay:AXIS#:CHANnel", BetweenKeys},
         {"DISP:AXIS:CHAN?", "DISPlay:AXIS#:CHANnel?", Anytime},

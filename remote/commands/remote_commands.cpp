@@ -196,6 +196,8 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"CALCulate:FIT:RCHIsquare?", Anytime, FitReducedChiSquare},
     {"CALCulate:FIT:WEIGhting", BetweenKeys, SetWeighting},
     {"CALCulate:FIT:WEIGhting?", Anytime, Weighting},
+    {"CALCulate:FIT:WEIGhting:DESCription?", Anytime, WeightingAdvice},
+    {"CALCulate:FIT:NOTE?", Anytime, FitNotes},
     {"HCOPy:DATA?", Anytime, Picture},
     {"DISPlay:AXIS#:CHANnel", BetweenKeys, SetAxisChannel},
     {"DISPlay:AXIS#:CHANnel?", Anytime, AxisChannelName},
