@@ -35,8 +35,8 @@ std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& cho
     return linkKind == kLinkSerial1 ? kFirstSerialPort : kSecondSerialPort;
 }
 
-SerialTransport::SerialTransport(int fd, std::chrono::milliseconds budget)
-    : fd_(fd), budget_(budget) {}
+SerialTransport::SerialTransport(int fd, std::chrono::milliseconds budget, TickClock* clock)
+    : fd_(fd), budget_(budget), clock_(clock) {}
 
 SerialTransport::~SerialTransport() {
     close(fd_);
@@ -60,9 +60,8 @@ LinkResult SerialTransport::Flush() {
     if (DropWaitingBytes() == LinkResult::Lost) {
         return LinkResult::Lost;
     }
-    const auto deadline = steady_clock::now() + budget_;
     errno = 0;
-    if (Noted(WriteAll(fd_, unsent_, deadline, &work_)) == LinkResult::Lost) {
+    if (Noted(WriteAll(fd_, unsent_, Deadline(), &work_)) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -100,6 +99,13 @@ std::string SerialTransport::WhyLost() const {
     return reset_ ? kConnectionReset : "";
 }
 
+LineDeadline SerialTransport::Deadline() const {
+    if (clock_ != nullptr) {
+        return LineDeadline(*clock_, budget_);
+    }
+    return steady_clock::now() + budget_;
+}
+
 LinkResult SerialTransport::Noted(LinkResult result) {
     reset_ = reset_ || ResetByPeer(result);
     return result;
@@ -109,7 +115,7 @@ LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
     if (Flush() == LinkResult::Lost) {
         return LinkResult::Lost;
     }
-    const auto deadline = steady_clock::now() + budget_;
+    const LineDeadline deadline = Deadline();
     int stored = 0;
     for (char c = 0; c != '\r';) {
         if (ReadCharacter(c, deadline) == LinkResult::Lost) {
@@ -136,7 +142,7 @@ bool SerialTransport::EndsLastReply(char c) {
 
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
-LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
+LinkResult SerialTransport::ReadCharacter(char& c, const LineDeadline& deadline) {
     errno = 0;
     return Noted(ReadByte(fd_, c, deadline, &work_));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/link_config.h"
+#include "link/transport/serial_line.h"
 #include "link/transport/transport.h"
 
 // How long one whole reply may take, from the start of the read to its carriage return: the
@@ -31,8 +32,9 @@ std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& cho
 
 class SerialTransport : public Transport {
   public:
-    // Takes over an open, configured, non-blocking descriptor.
-    SerialTransport(int fd, std::chrono::milliseconds budget);
+    // Takes over an open, configured, non-blocking descriptor. The budget is measured on `clock`
+    // when one is given (a test's virtual clock), else on the monotonic clock.
+    SerialTransport(int fd, std::chrono::milliseconds budget, TickClock* clock = nullptr);
     ~SerialTransport() override;
     SerialTransport(const SerialTransport&) = delete;
     SerialTransport& operator=(const SerialTransport&) = delete;
@@ -54,11 +56,13 @@ class SerialTransport : public Transport {
     LinkResult Noted(LinkResult result);
     LinkResult Flush();
     LinkResult DropWaitingBytes();
-    LinkResult ReadCharacter(char& c, std::chrono::steady_clock::time_point deadline);
+    LinkResult ReadCharacter(char& c, const LineDeadline& deadline);
+    LineDeadline Deadline() const;
     bool EndsLastReply(char c);
 
     int fd_;
     std::chrono::milliseconds budget_;
+    TickClock* clock_;
     std::string unsent_;           // the command line being built, blanks already left out
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
