@@ -104,15 +104,23 @@ class LineWait {
 
 TEST(LineWait, AReplyThatArrivedWhileTheWorkRanIsReadBeforeTheDeadlineIsJudged) {
     const std::vector<WaitCase> cases{
-        {"the work outlasts the budget and the reply came meanwhile", {{5000, "123\r"}},
-         LinkResult::Ok, "123  "},
-        {"the reply came in two parts over two long wakes", {{700, "12"}, {700, "3\r"}},
-         LinkResult::Ok, "123  "},
+        {"the work outlasts the budget and the reply came meanwhile",
+         {{5000, "123\r"}},
+         LinkResult::Ok,
+         "123  "},
+        {"the reply came in two parts over two long wakes",
+         {{700, "12"}, {700, "3\r"}},
+         LinkResult::Ok,
+         "123  "},
         {"the reply came early in a run of wakes that ends past the budget",
-         {{100, "45\r"}, {600, ""}, {600, ""}}, LinkResult::Ok, "45   "},
+         {{100, "45\r"}, {600, ""}, {600, ""}},
+         LinkResult::Ok,
+         "45   "},
         {"the work outlasts the budget and nothing came", {{5000, ""}}, LinkResult::Lost, ""},
-        {"only part of the reply came before the budget ran out", {{5000, "12"}},
-         LinkResult::Lost, ""},
+        {"only part of the reply came before the budget ran out",
+         {{5000, "12"}},
+         LinkResult::Lost,
+         ""},
     };
     for (const WaitCase& c : cases) {
         LineWait wait;

@@ -168,3 +168,22 @@ LinkResult ReadByte(int fd, char& c, const LineDeadline& deadline, const LineWai
 bool ResetByPeer(LinkResult result) {
     return result == LinkResult::Lost && errno == ECONNRESET;
 }
+
+LinkResult TakeWaitingBytes(int fd, std::string& taken, size_t bound, bool& floods) {
+    for (size_t count = 0;;) {
+        char waiting[512];
+        const ssize_t got = read(fd, waiting, sizeof waiting);
+        if (got > 0) {
+            taken.append(waiting, static_cast<size_t>(got));
+            count += static_cast<size_t>(got);
+            if (count > bound) {
+                floods = true;
+                return LinkResult::Lost;
+            }
+        } else if (got < 0 && errno == EAGAIN) {
+            return LinkResult::Ok;
+        } else if (got == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 // without a speed of their own (pseudo-terminals, USB modem-class adapters) ignore the speed.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -65,3 +66,13 @@ bool ResetByPeer(LinkResult result);
 // adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.
 LinkResult ReadByte(int fd, char& c, const LineDeadline& deadline,
                     const LineWaitWork* work = nullptr);
+
+// A reply of the counter or a controller is a few characters; this many without its end is no
+// reply but a line that floods (another device, a wrong speed, noise), told as kLineFloods.
+constexpr size_t kLongestReply = 256;
+// What may wait on the line unasked before a command line leaves; more is a line that floods.
+constexpr size_t kMostStrayBytes = 4096;
+
+// Takes what waits on the line onto `taken`, without waiting for more. Lost when the line is
+// gone, or when more than `bound` bytes keep coming (`floods` is then set).
+LinkResult TakeWaitingBytes(int fd, std::string& taken, size_t bound, bool& floods);

@@ -74,21 +74,12 @@ LinkResult SerialTransport::Flush() {
 // sent is never dropped: the command line leaves only after this.
 LinkResult SerialTransport::DropWaitingBytes() {
     stray_.clear();
-    for (;;) {
-        char waiting[256];
-        const ssize_t got = read(fd_, waiting, sizeof waiting);
-        if (got > 0) {
-            std::string_view bytes(waiting, static_cast<size_t>(got));
-            if (EndsLastReply(bytes.front())) {
-                bytes.remove_prefix(1);
-            }
-            stray_ += bytes;
-        } else if (got < 0 && errno == EAGAIN) {
-            return LinkResult::Ok;
-        } else if (got == 0 || errno != EINTR) {
-            return Noted(LinkResult::Lost);
-        }
+    errno = 0;
+    const LinkResult taken = Noted(TakeWaitingBytes(fd_, stray_, kMostStrayBytes, floods_));
+    if (!stray_.empty() && EndsLastReply(stray_.front())) {
+        stray_.erase(0, 1);
     }
+    return taken;
 }
 
 std::string SerialTransport::TakeStrayBytes() {
@@ -96,7 +87,10 @@ std::string SerialTransport::TakeStrayBytes() {
 }
 
 std::string SerialTransport::WhyLost() const {
-    return reset_ ? kConnectionReset : "";
+    if (reset_) {
+        return kConnectionReset;
+    }
+    return floods_ ? kLineFloods : "";
 }
 
 LineDeadline SerialTransport::Deadline() const {
@@ -117,7 +111,14 @@ LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
     }
     const LineDeadline deadline = Deadline();
     int stored = 0;
+    // Characters that are already there are taken also once the deadline has passed, so a line
+    // that keeps sending is ended by their number.
+    size_t taken = 0;
     for (char c = 0; c != '\r';) {
+        if (++taken > kLongestReply) {
+            floods_ = true;
+            return LinkResult::Lost;
+        }
         if (ReadCharacter(c, deadline) == LinkResult::Lost) {
             return LinkResult::Lost;
         }

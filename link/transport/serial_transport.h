@@ -45,10 +45,13 @@ class SerialTransport : public Transport {
     LinkResult Send(std::string_view piece) override;
     // SerialReceive: the reply up to its carriage return into the first kSerialReplyRoom
     // positions, blank-filled; characters beyond the room are dropped up to the carriage return.
-    // A line feed straight after a reply's carriage return is dropped with that reply.
+    // A line feed straight after a reply's carriage return is dropped with that reply. Lost when
+    // the carriage return has not come by the budget, or not within kLongestReply characters
+    // (a line that floods; so also when more than kMostStrayBytes wait before a command line).
     LinkResult Receive(ReplyBuffer& reply) override;
     std::string TakeStrayBytes() override;
-    // kConnectionReset once a network connection was reset under the line.
+    // kConnectionReset once a network connection was reset under the line, kLineFloods once
+    // the line sent more than a reply can be.
     std::string WhyLost() const override;
     void WorkWhileWaiting(const LineWaitWork& work) override { work_ = work; }
 
@@ -67,6 +70,7 @@ class SerialTransport : public Transport {
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
     bool reset_ = false;
+    bool floods_ = false;  // the line sent more than a reply or a stray line can be
     LineWaitWork work_;
 };
 
