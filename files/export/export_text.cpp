@@ -180,8 +180,7 @@ std::string CsvOf(const DataFileContents& file, ExportColumns columns) {
     const bool deviations = columns == ExportColumns::Deviations;
     const auto left = Deviations(file, file.left, s.axisChannel[kLeftAxis]);
     const auto right = Deviations(file, file.right, s.axisChannel[kRightAxis]);
-    std::string csv = "# " + CommentText(file.comment) + "\n";
-    csv += "point,countsA,countsB,x (" + ChannelName(s.axisChannel[kXAxis]) + "),left (" +
+    std::string csv = "point,countsA,countsB,x (" + ChannelName(s.axisChannel[kXAxis]) + "),left (" +
            ChannelName(s.axisChannel[kLeftAxis]) + "),right (" +
            ChannelName(s.axisChannel[kRightAxis]) + ")" + (deviations ? ",sd left,sd right" : "") +
            "\n";
