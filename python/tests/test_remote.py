@@ -60,10 +60,12 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
-    assert remote.query("*OPC?") == "1"  # nor does *OPC? wait for it
+    remote.write("*OPC")
+    assert remote.query("*ESR?") == "0"  # a pause does not complete the operation
     assert remote.status().state == "PAUSED"
     remote.resume()
     assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+    assert remote.query("*ESR?") == "1"
 
 
 @pytest.mark.parametrize(
@@ -243,7 +245,7 @@ def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.idn()
-    assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")
+    assert identity[:3] == ("QL785 Developers", "QL785", "0") and identity.link.startswith("serial /dev/")
     assert identity.version == remote.version() and identity.version.startswith(ql785.__version__)
     remote.save_settings("setup", "from a test")
     assert remote.files("SETTINGS") == ["setup.785"]
