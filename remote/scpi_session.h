@@ -31,8 +31,8 @@ constexpr size_t kMostWaitingMessages = 64;
 struct ScpiSession {
     DataForm form = DataForm::Ascii;
     ByteOrder order = ByteOrder::Swapped;
-    uint8_t eventEnable = 0;    // *ESE
-    uint8_t serviceEnable = 0;  // *SRE
+    uint8_t eventEnable = 0;        // *ESE
+    uint8_t serviceEnable = 0;      // *SRE
     bool operationPending = false;  // *OPC was sent, its acquisition has not ended
     std::deque<Message> messages;
     // Points a stream was not sent because it fell behind; told once it has caught up.

@@ -17,10 +17,10 @@ constexpr uint8_t kCommandError = 0x20;       // a -100 class error
 
 // The status byte.
 namespace StatusBit {
-constexpr uint8_t kErrorQueued = 0x04;      // the error queue is not empty
-constexpr uint8_t kMessageAvailable = 0x10; // answer bytes wait to be read
-constexpr uint8_t kEventSummary = 0x20;     // an event enabled by *ESE is set
-constexpr uint8_t kMasterSummary = 0x40;    // a bit enabled by *SRE is set
+constexpr uint8_t kErrorQueued = 0x04;       // the error queue is not empty
+constexpr uint8_t kMessageAvailable = 0x10;  // answer bytes wait to be read
+constexpr uint8_t kEventSummary = 0x20;      // an event enabled by *ESE is set
+constexpr uint8_t kMasterSummary = 0x40;     // a bit enabled by *SRE is set
 }  // namespace StatusBit
 
 // The event an error of `code`'s class sets; none for "No error".

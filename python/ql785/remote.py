@@ -51,7 +51,7 @@ ARITHMETIC = {
     "LOG": False, "EXP10": False, "SQRT": False, "DER": False, "AUTO": False,
 }  # fmt: skip
 
-Identity = namedtuple("Identity", "maker model serial version link")
+Identity = namedtuple("Identity", "maker model serial version")
 ScanStatus = namedtuple("ScanStatus", "state scan point points scans")
 Statistics = namedtuple("Statistics", "mean variance total_area baseline_area net_area")
 Point = namedtuple("Point", "scan point a b x left right")
@@ -210,10 +210,13 @@ class Remote:
     # --- the program --------------------------------------------------------------------------
 
     def idn(self):
-        """*IDN?: maker, model, serial, version; and SYST:LINK?'s link (e.g. "serial
-        /dev/ttyUSB0", "demonstration")."""
-        link = _unquoted(self.query("SYST:LINK?"))
-        return self._parsed("*IDN?", lambda a: Identity(*a.split(",", 3), link))
+        """*IDN?: maker, model, serial, version."""
+        return self._parsed("*IDN?", lambda a: Identity(*a.split(",", 3)))
+
+    def link(self):
+        """SYST:LINK?: how the program reaches the counter ("serial /dev/ttyUSB0",
+        "demonstration", ...)."""
+        return _unquoted(self.query("SYST:LINK?"))
 
     def version(self):
         return self.query("SYST:VERS?")
