@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include "base/quoted_text.h"
 #include "base/version.h"
@@ -12,6 +11,7 @@
 #include "display/plot.h"
 #include "files/disk_files.h"
 #include "frame/screen/screen.h"
+#include "record/record_fields.h"
 #include "settings/option_texts.h"
 #include "settings/records/command_tables.h"
 
@@ -23,24 +23,6 @@ constexpr uint32_t kFlushTicks = 18;
 constexpr int kMaxSameSecond = 99;
 
 using Clock = std::chrono::system_clock;
-
-std::string TimeText(Clock::time_point t, const char* format) {
-    const std::time_t seconds = Clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
-}
-
-// ISO 8601 with the zone as +hh:mm.
-std::string IsoTime(Clock::time_point t) {
-    std::string text = TimeText(t, "%Y-%m-%dT%H:%M:%S%z");
-    if (text.size() >= 5) {
-        text.insert(text.size() - 2, ":");
-    }
-    return text;
-}
 
 double Seconds(const RecordState& r) {
     return std::chrono::duration<double>(Clock::now() - r.start).count();
@@ -85,33 +67,6 @@ std::vector<RecordField> SettingFields(InstrumentSettings s) {
     return fields;
 }
 
-std::vector<RecordField> ScanFields(const ScanState& s) {
-    std::vector<RecordField> fields{
-        {"points", static_cast<double>(s.pointsPerScan), {}},
-        {"passes_requested", static_cast<double>(s.scansRequested), {}}};
-    const SteppedValues start{s.scanDiscLevel[0], s.scanDiscLevel[1], s.scanDiscLevel[2],
-                              s.scanGateDelay[0], s.scanGateDelay[1], s.scanPortLevel[0],
-                              s.scanPortLevel[1]};
-    const SteppedValues step{s.scanDiscStep[0], s.scanDiscStep[1], s.scanDiscStep[2],
-                             s.scanGateStep[0], s.scanGateStep[1], s.scanPortStep[0],
-                             s.scanPortStep[1]};
-    for (size_t k = 0; k < kSteppedNames.size(); ++k) {
-        fields.push_back({std::string(kSteppedNames[k]) + "_start", start[k], {}});
-        fields.push_back({std::string(kSteppedNames[k]) + "_step", step[k], {}});
-    }
-    return fields;
-}
-
-SteppedValues SteppedAt(const ScanState& s, int point) {
-    const auto at = [point](float start, float step) {
-        return start + static_cast<float>(point - 1) * step;
-    };
-    return {at(s.scanDiscLevel[0], s.scanDiscStep[0]), at(s.scanDiscLevel[1], s.scanDiscStep[1]),
-            at(s.scanDiscLevel[2], s.scanDiscStep[2]), at(s.scanGateDelay[0], s.scanGateStep[0]),
-            at(s.scanGateDelay[1], s.scanGateStep[1]), at(s.scanPortLevel[0], s.scanPortStep[0]),
-            at(s.scanPortLevel[1], s.scanPortStep[1])};
-}
-
 RecordHeader HeaderOf(const Program& p, const std::string& fullName, Clock::time_point start) {
     RecordHeader h;
     h.fileName = fullName;
@@ -120,7 +75,7 @@ RecordHeader HeaderOf(const Program& p, const std::string& fullName, Clock::time
     h.startTime = IsoTime(start);
     h.points = p.scan.pointsPerScan;
     h.settings = SettingFields(p.settings);
-    h.scan = ScanFields(p.scan);
+    h.scan = ScanRecordFields(p.scan);
     const std::string& link = p.record.link;
     h.link = {{"kind", link.substr(0, link.find(' '))},
               {"description", link},
@@ -165,7 +120,7 @@ void BeginRecord(Program& p) {
     r.start = Clock::now();
     r.lastFlushTick = p.host.Ticks();
     const std::string stem =
-        std::string(DataPathText(p)) + TimeText(r.start, "QL785-%Y%m%d-%H%M%S");
+        std::string(DataPathText(p)) + LocalTimeText(r.start, "QL785-%Y%m%d-%H%M%S");
     std::string why = "no free name";
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const std::string fullName =

@@ -256,3 +256,52 @@ def test_a_full_disk_stops_the_record_and_not_the_scan(tmp_path, build_dir):
     saved = read_data_file(tmp_path / "FULL.530")
     np.testing.assert_array_equal(saved.counts_a, totals)
     assert (totals > 0).all()
+
+
+def test_measured_weights_fit_as_curve_fit_with_sigma_from_the_same_passes(tmp_path):
+    optimize = pytest.importorskip("scipy.optimize")
+    with session(tmp_path, simulator_options=["--seed", "11", "--setup", "NP20"]) as remote:
+        remote.scan(scans=1)
+        with pytest.raises(Exception, match="One Pass Has No Scatter"):
+            remote.write("CALC:FIT:WEIG MEAS")
+            remote.query("*OPC?")
+        remote.scan(scans=4)
+        remote.write("CALC:FIT:WEIG MEAS")
+        assert remote.query("CALC:FIT:WEIG?").startswith("MEAS")
+        remote.write("CALC:FIT LIN,LEFT,1,20")
+        parameters = [float(v) for v in remote.query("CALC:FIT:PAR?").split(",")]
+        errors = [float(v) for v in remote.query("CALC:FIT:ERR?").split(",")]
+        totals = remote.data("A").astype(np.float64)
+    record = read_record(records(tmp_path)[-1])
+    passes = record.counts_a.astype(np.float64)
+    sigma = np.sqrt(np.maximum(passes.shape[0] * passes.var(axis=0, ddof=1), 1.0))
+    x = np.arange(1, 21, dtype=np.float64)
+    x0 = x[0]
+    (a, b), covariance = optimize.curve_fit(
+        lambda x, a, b: a * (x - x0) + b, x, totals, p0=[0.0, totals.mean()], sigma=sigma, absolute_sigma=True
+    )
+    np.testing.assert_allclose(parameters[:2], [a, b], rtol=1e-4, atol=1e-3)
+    np.testing.assert_allclose(errors[:2], np.sqrt(np.diag(covariance)), rtol=1e-3)
+    # Poisson weights differ from them: the passes scatter as they will, not as sqrt(y) says.
+    assert not np.allclose(sigma, np.sqrt(totals), rtol=0.05)
+
+
+def test_an_old_data_file_becomes_a_record_of_one_pass(tmp_path, programs):
+    with session(tmp_path, simulator_options=SIM_SETUP) as remote:
+        remote.scan(scans=3)
+        remote.save_data("OLD", comment="room light on")
+    data = tmp_path / "OLD.530"
+    output = tmp_path / "old.h5"
+    done = subprocess.run([programs["ql530-export"], "--record", output, data], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    record = read_record(output)
+    saved = read_data_file(data)
+    assert record.passes == 1 and "3 pass" in record.passes_note
+    np.testing.assert_array_equal(record.counts_a[0], saved.counts_a)
+    np.testing.assert_array_equal(record.totals_b, saved.counts_b)
+    assert record.title == "room light on"
+    np.testing.assert_array_equal(record.stepped["disc_level_a"].shape, (10,))
+    before = output.read_bytes()
+    again = subprocess.run([programs["ql530-export"], "--record", output, data], capture_output=True, text=True)
+    assert again.returncode == 1 and "cannot create" in again.stderr
+    assert output.read_bytes() == before
