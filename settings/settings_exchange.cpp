@@ -149,21 +149,52 @@ void MapSourcesFromWire(InstrumentSettings& s) {
     }
 }
 
-void ChooseSetting(Program& p, int command, int16_t index) {
+std::optional<HeldSetting> RefusedChange(const Program& p, int command, int16_t value) {
+    if (!p.scan.scanRunning) {
+        return std::nullopt;
+    }
+    if (command == kScanPointsCommand && value != p.settings.scanPoints) {
+        return HeldSetting::ScanPoints;
+    }
+    if (command == kScanEndCommand && value != p.settings.scanEndAction) {
+        return HeldSetting::ScanEnd;
+    }
+    return std::nullopt;
+}
+
+std::optional<HeldSetting> ChooseSetting(Program& p, int command, int16_t index) {
+    if (const auto held = RefusedChange(p, command, index)) {
+        return held;
+    }
     int16_t& field = FieldOf(IntegerCommandAt(command), p.settings);
     const int16_t shift =
         (command == kSourceBCommand || (command == kSourceTCommand && index >= 1)) ? 1 : 0;
     field = static_cast<int16_t>(index + shift);
     SetIntegerSetting(p, command);
     field = static_cast<int16_t>(field - shift);
+    return std::nullopt;
 }
 
-void SetScanPoints(Program& p, float typed) {
+std::optional<HeldSetting> SetScanPoints(Program& p, float typed) {
+    if (const auto held = RefusedChange(p, kScanPointsCommand, NearestInt16(typed))) {
+        return held;
+    }
     InstrumentSettings& s = p.settings;
     s.scanPointsReal = typed;
     s.scanPoints = NearestInt16(s.scanPointsReal);
     SetIntegerSetting(p, kScanPointsCommand);
     AdoptScanPoints(p);
+    return std::nullopt;
+}
+
+void KeepHeldSettings(const Program& p, const InstrumentSettings& before,
+                      InstrumentSettings& replaced) {
+    if (!p.scan.scanRunning) {
+        return;
+    }
+    replaced.scanPoints = before.scanPoints;
+    replaced.scanPointsReal = before.scanPointsReal;
+    replaced.scanEndAction = before.scanEndAction;
 }
 
 void AdoptScanPoints(Program& p) {
