@@ -336,7 +336,8 @@ TEST(SettingsExchangeScanPoints, RoundsSendsAndFollowsTheCounter) {
 
 // A scan under way or paused refuses another number of points: the counter would count to
 // another last point than the acquisition collects, and it would never end. Nothing is sent and
-// the record keeps its number; the same number changes nothing and is no refusal. A finished
+// the record keeps its number; the same number changes nothing and is no refusal, and it is not
+// sent either, in the middle of the counter's scan. A finished
 // scan keeps the points it collected until it is reset, while the record and the counter take
 // the new number at once.
 TEST(SettingsExchangeScanPoints, AnAcquisitionHeldKeepsItsPointsPerScan) {
@@ -347,15 +348,16 @@ TEST(SettingsExchangeScanPoints, AnAcquisitionHeldKeepsItsPointsPerScan) {
         int16_t currentPoint;
         float typed;
         std::optional<HeldSetting> refused;
+        bool sent;
         int16_t scanPoints;
         int16_t pointsPerScan;
     };
     const std::vector<Case> cases{
-        {"running", true, false, 2, 7.0f, HeldSetting::ScanPoints, 10, 10},
-        {"paused", true, true, 4, 7.0f, HeldSetting::ScanPoints, 10, 10},
-        {"running, the same number", true, false, 2, 10.2f, std::nullopt, 10, 10},
-        {"finished", false, false, 10, 7.0f, std::nullopt, 7, 10},
-        {"reset", false, false, 1, 7.0f, std::nullopt, 7, 7},
+        {"running", true, false, 2, 7.0f, HeldSetting::ScanPoints, false, 10, 10},
+        {"paused", true, true, 4, 7.0f, HeldSetting::ScanPoints, false, 10, 10},
+        {"running, the same number", true, false, 2, 10.2f, std::nullopt, false, 10, 10},
+        {"finished", false, false, 10, 7.0f, std::nullopt, true, 7, 10},
+        {"reset", false, false, 1, 7.0f, std::nullopt, true, 7, 7},
     };
     for (const Case& c : cases) {
         LinkedProgram t;
@@ -367,7 +369,7 @@ TEST(SettingsExchangeScanPoints, AnAcquisitionHeldKeepsItsPointsPerScan) {
         t.p.scan.scanPaused = c.paused;
         t.p.scan.currentPoint = c.currentPoint;
         EXPECT_EQ(SetScanPoints(t.p, c.typed), c.refused) << c.name;
-        EXPECT_EQ(t.link.sent.empty(), c.refused.has_value()) << c.name;
+        EXPECT_EQ(!t.link.sent.empty(), c.sent) << c.name;
         EXPECT_EQ(t.p.settings.scanPoints, c.scanPoints) << c.name;
         EXPECT_EQ(t.p.settings.scanPointsReal, static_cast<float>(c.scanPoints)) << c.name;
         EXPECT_EQ(t.p.scan.pointsPerScan, c.pointsPerScan) << c.name;
@@ -381,11 +383,12 @@ TEST(SettingsExchangeScanPoints, ARunningAcquisitionKeepsItsScanEndOnly) {
         int command;
         int16_t index;
         std::optional<HeldSetting> refused;
+        bool sent;
     };
     const std::vector<Case> cases{
-        {kScanEndCommand, 1, HeldSetting::ScanEnd},
-        {kScanEndCommand, 0, std::nullopt},
-        {1, 2, std::nullopt},
+        {kScanEndCommand, 1, HeldSetting::ScanEnd, false},
+        {kScanEndCommand, 0, std::nullopt, false},
+        {1, 2, std::nullopt, true},
     };
     for (const Case& c : cases) {
         LinkedProgram t;
@@ -393,7 +396,7 @@ TEST(SettingsExchangeScanPoints, ARunningAcquisitionKeepsItsScanEndOnly) {
         t.p.settings.scanEndAction = 0;
         t.p.scan.scanRunning = true;
         EXPECT_EQ(ChooseSetting(t.p, c.command, c.index), c.refused) << c.command;
-        EXPECT_EQ(t.link.sent.empty(), c.refused.has_value()) << c.command;
+        EXPECT_EQ(!t.link.sent.empty(), c.sent) << c.command;
     }
 }
 

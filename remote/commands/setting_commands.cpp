@@ -55,6 +55,15 @@ std::string HeldReason(HeldSetting held, const std::string& mnemonic) {
            "; it may change once the acquisition ends or after SCAN:RESET";
 }
 
+// The counter is the authority on its settings: where it kept another value than the one sent,
+// the client is told which, as the keyboard user hears the beep.
+void WarnOfKeptValue(Request& r, const SettingCommand& c, const std::string& sent) {
+    const std::string kept = ValueText(r.p, c);
+    if (kept != sent) {
+        r.Warn(ScpiCode::DataOutOfRange, "the counter kept " + kept);
+    }
+}
+
 }  // namespace
 
 Handled SetSetting(Request& r) {
@@ -72,6 +81,7 @@ Handled SetSetting(Request& r) {
         // As a number typed on a setup screen: stored into the field, then sent and read back.
         RealCommandAt(setting->number).field(r.p.settings) = *value;
         SetRealSetting(r.p, setting->number);
+        WarnOfKeptValue(r, *setting, RealText(*value));
         return Handled::Done;
     }
     const auto value =
@@ -84,7 +94,9 @@ Handled SetSetting(Request& r) {
                           : ChooseSetting(r.p, setting->number, static_cast<int16_t>(*value));
     if (held) {
         r.Fail(ScpiCode::SettingsConflict, HeldReason(*held, r.node));
+        return Handled::Done;
     }
+    WarnOfKeptValue(r, *setting, std::to_string(*value));
     return Handled::Done;
 }
 
