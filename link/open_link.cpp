@@ -30,9 +30,9 @@ OpenResult<Ni488> NiDriver(const Program& p, const LinkOptions& options) {
 
 std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
                                                        const LinkOptions& options) {
-    auto card = std::make_unique<SimulatedCard>();
-    card->Attach(p.link.counterListenAddress - kListenAddressOffset, InProcessCounter(p, options));
-    return card;
+    auto bus = std::make_unique<SimulatedBus>();
+    bus->Attach(p.link.counterListenAddress - kListenAddressOffset, InProcessCounter(p, options));
+    return std::make_unique<BusCard>(std::move(bus));
 }
 
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
