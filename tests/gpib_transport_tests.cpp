@@ -240,10 +240,12 @@ TEST_F(GpibTest, InProcessCountersAnswerOverBothGpibLinks) {
     }
 }
 
-TEST_F(GpibTest, DemonstrationOpensNothing) {
+TEST_F(GpibTest, DemonstrationOpensTheEchoInsteadOfAGpibLink) {
     p_.link.linkKind = kLinkDemonstration;
-    OpenLink(p_, LinkOptions{});
-    EXPECT_EQ(p_.transport, nullptr);
+    OpenLink(p_, LinkOptions{std::nullopt, GpibCounter::InProcess, 1});
+    EXPECT_EQ(p_.transport->Send("CI1"), LinkResult::Ok);
+    EXPECT_EQ(p_.transport->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(std::string(p_.reply.text.data(), 4), std::string("CI1\0", 4));
 }
 
 }  // namespace
