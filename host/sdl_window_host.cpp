@@ -145,7 +145,8 @@ class SdlWindowHost : public WindowHost {
     std::vector<uint32_t> scaled_;  // window pixels on their way into the window's surface
     std::vector<SDL_Rect> sentRects_;
     SteadyClock::time_point lastPresent_;
-    bool lookAgain_ = false;  // a picture came in the last frame: another may follow soon
+    bool lookAgain_ = false;    // a picture came in the last frame: another may follow soon
+    bool firstPresent_ = true;  // the window has shown nothing yet
     Mutex argbMutex_;
     Argb32Frame argb_ GUARDED_BY(argbMutex_);  // shown_'s picture in 32-bit pixels
 
@@ -286,6 +287,7 @@ void SdlWindowHost::RunWindow(DisplaySpec display) {
     if (!opened) {
         return;
     }
+    lastPresent_ = SteadyClock::now();
     for (;;) {
         ApplyTitle();
         PresentWhenDue();
@@ -337,9 +339,11 @@ void SdlWindowHost::CloseWindow() {
 }
 
 // How long the event wait may last: until the next frame while there is something to show or
-// pictures keep coming, else for ever, until the program's thread wakes it.
+// pictures keep coming, else for ever, until the program's thread wakes it. The first frame
+// waits for the program's first picture, and is woken by it.
 int SdlWindowHost::PresentTimeout() {
-    if (mailbox_.WaitsForWake(stale_ || lookAgain_) == WindowWake::Needed) {
+    const bool busy = !firstPresent_ && (stale_ || lookAgain_);
+    if (mailbox_.WaitsForWake(busy) == WindowWake::Needed && !firstPresent_) {
         return -1;
     }
     const auto left = lastPresent_ + kFrameInterval - SteadyClock::now();
@@ -407,14 +411,21 @@ void SdlWindowHost::ApplyTitle() {
     }
 }
 
-// Shows the newest picture handed over, at most once a frame.
+// Shows the newest picture handed over, at most once a frame. The window opens showing nothing
+// of its own: its first present is the program's first picture, as soon as it comes, unless
+// none has come within a frame (the window is then drawn black until one comes).
 void SdlWindowHost::PresentWhenDue() {
-    if (SteadyClock::now() - lastPresent_ < kFrameInterval) {
+    const bool due = SteadyClock::now() - lastPresent_ >= kFrameInterval;
+    if (!due && !firstPresent_) {
         return;
     }
     const Palette before = shown_.palette;
     const HandedChange change = mailbox_.TakeHanded(shown_, damage_);
     const bool handed = change != HandedChange::Nothing;
+    if (!handed && !due) {
+        return;
+    }
+    firstPresent_ = false;
     stale_ =
         stale_ || change == HandedChange::NewSize ||
         (handed && (shown_.graphics != drawnGraphics_ || !SamePalette(before, shown_.palette)));

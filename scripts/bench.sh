@@ -3,6 +3,7 @@
 # reference it is paired with. Everything that needs a screen runs on a private X server (Xvfb):
 # ql785_bench (whose serial scan runs in a window, headless and on the line alone), then the
 # real programs: key to pixels in the window (XTest keys, the window's pixels read back), the
+# window's first picture beside a bare SDL program's, the
 # processor time of a serial scan in the window beside the headless program's, and the idle
 # window beside the idle headless program over the same 60 seconds (CPU and peak memory); last
 # the Python package's benchmarks.
@@ -40,7 +41,8 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" \
-    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels ql785_scan_cpu >/dev/null
+    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels ql785_scan_cpu ql785_first_picture \
+    ql785_bare_window >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -116,6 +118,20 @@ else
     missed=1
 fi
 stop_window
+
+rounds="${QL785_FIRST_PICTURE_ROUNDS:-20}"
+echo "== first picture: ql785's window beside a bare SDL program's, from the start, $rounds rounds"
+if "$build/ql785_first_picture" --bin "$build" --rounds "$rounds" >first.txt 2>first-err.txt; then
+    first() { awk -v k="$1" '$1 == k {print $2}' first.txt; }
+    figure "first picture, after the bare SDL window's (median)" "$(first difference_median_ms)" \
+        ms "<=" 10 || missed=1
+    note "smallest $(first difference_min_ms) ms of $(first rounds) rounds; ql785 $(first ql785_median_ms) ms" \
+        "(min $(first ql785_min_ms)), the bare SDL program $(first bare_median_ms) ms (min $(first bare_min_ms))"
+else
+    echo "  the first picture could not be measured:"
+    cat first.txt first-err.txt
+    missed=1
+fi
 
 rounds="${QL785_SCAN_CPU_ROUNDS:-5}"
 echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, $rounds rounds"
