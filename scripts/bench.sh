@@ -60,7 +60,8 @@ trap cleanup EXIT
 # The X server picks a free display number and writes it to the descriptor given.
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
+xvfb_pid=$!
+started+=("$xvfb_pid")
 exec 3>&-
 for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
@@ -134,15 +135,18 @@ else
 fi
 
 rounds="${QL785_SCAN_CPU_ROUNDS:-5}"
-echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, $rounds rounds"
-if "$build/ql785_scan_cpu" --bin "$build" --rounds "$rounds" >scan-cpu.txt 2>scan-cpu-err.txt; then
+echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, the X server's counted with each, $rounds rounds"
+if "$build/ql785_scan_cpu" --bin "$build" --x-server "$xvfb_pid" --rounds "$rounds" \
+    >scan-cpu.txt 2>scan-cpu-err.txt; then
     scan() { awk -v k="$1" '$1 == k {print $2}' scan-cpu.txt; }
-    figure "serial scan CPU, window / headless (median)" "$(scan ratio_median)" ratio "<=" 1.5 ||
+    figure "serial scan CPU with X, window / headless (median)" "$(scan ratio_median)" ratio "<=" 1.2 ||
         missed=1
     note "smallest $(scan ratio_min) of $(scan rounds) rounds; round by round" \
         "$(awk '$1 ~ /^round_/ {printf " %s", $7}' scan-cpu.txt)"
-    note "median CPU over the scan: window $(scan window_cpu_median_s) s," \
-        "headless $(scan headless_cpu_median_s) s; the scan took $(scan window_elapsed_median_s) s" \
+    note "the programs alone: median $(scan program_ratio_median), smallest $(scan program_ratio_min)"
+    note "median CPU over the scan: window $(scan window_cpu_median_s) s and the X server" \
+        "$(scan window_x_cpu_median_s) s; headless $(scan headless_cpu_median_s) s and the X server" \
+        "$(scan headless_x_cpu_median_s) s; the scan took $(scan window_elapsed_median_s) s" \
         "in the window, $(scan headless_elapsed_median_s) s headless"
 else
     echo "  the scan's processor time could not be measured:"
