@@ -31,6 +31,9 @@ from .stream import Stream
 
 # The traces TRAC:DATA? gives, each with the little-endian values of its block.
 TRACES = {"A": "<i4", "B": "<i4", "X": "<f4", "LEFT": "<f4", "RIGHT": "<f4"}
+# The form that gives each kind of value, little-endian, sent before each data query so that a
+# FORM another command left on the connection changes nothing.
+_FORMS = {"<i4": b"FORM INT,32;:FORM:BORD SWAP\n", "<f4": b"FORM REAL,32;:FORM:BORD SWAP\n"}
 SMOOTHING_WINDOWS = (5, 11, 17, 25)
 AXES = {"LEFT": 1, "RIGHT": 2, "X": 3}
 # Calc's operations, each with whether it takes an operand.
@@ -39,13 +42,14 @@ ARITHMETIC = {
     "LOG": False, "EXP10": False, "SQRT": False, "DER": False, "AUTO": False,
 }  # fmt: skip
 SCAN_STATES = ("IDLE", "RUNNING", "PAUSED", "DONE")
+_OPERATION_COMPLETE = 1  # the bit of *ESR? that *OPC sets
 
 
 class Identity(NamedTuple):
     """*IDN?'s fields."""
 
     maker: str
-    link: str
+    model: str
     serial: str
     version: str
 
@@ -80,6 +84,7 @@ class Calibration(NamedTuple):
     x1: float
 
 
+_QUOTED = re.compile(r'"(?:[^"]|"")*"')
 _ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
 _NO_ERROR = b'0,"No error"'
 _VISA_NAME = re.compile(r"(?i)^TCPIP\d*::")
@@ -165,7 +170,9 @@ class Remote:
 
     def query(self, command: str) -> str:
         """Sends a query and gives its answer line, without its line feed; RemoteError if the
-        program refused it."""
+        program refused it. Several queries on the line ("SCAN:COUN?;*IDN?") give one answer
+        line, their answers joined by ";"; where a command on it failed, RemoteError says which
+        error (the rest of the line ran after an execution error, not after a command error)."""
         with self._lock:
             if _ERROR_QUERY.match(command):  # its answer is the error it reads
                 self._send_line(command)
@@ -174,7 +181,7 @@ class Remote:
             answer = self._line(command)
             if _ERROR.fullmatch(answer):  # the query failed and gave no answer: this is SYST:ERR?'s
                 self._check(command, answer)
-                raise self._connection.malformed(f"an error line {answer[:80]!r} reporting no error", command)
+                raise RemoteError(-1, "no answer: the line holds no query", command)
             self._check(command, self._line(command))
             return answer.decode("latin-1")
 
@@ -216,7 +223,7 @@ class Remote:
     def _values(self, command: str, dtype: str) -> NDArray[Any]:
         """A block of little-endian values as a numpy array (a view of its bytes), asked for in
         the form it needs whatever form the connection was left in."""
-        block = self._block(command, b"FORM REAL,32\n")
+        block = self._block(command, _FORMS[dtype])
         size = np.dtype(dtype).itemsize
         if len(block) % size:
             raise self._connection.malformed(f"a block of {len(block)} bytes, no whole number of {size}-byte values", command)
@@ -264,8 +271,14 @@ class Remote:
 
     @property
     def identity(self) -> Identity:
-        """*IDN?: maker, link (e.g. "serial /dev/ttyUSB0", "demonstration"), serial, version."""
+        """*IDN?: maker, model, serial, version."""
         return self._parsed("*IDN?", lambda a: Identity(*a.split(",", 3)))
+
+    @property
+    def link(self) -> str:
+        """How the program reaches the counter (SYST:LINK?): "serial /dev/ttyUSB0",
+        "demonstration", ..."""
+        return _unquoted(self.query("SYST:LINK?"))
 
     @property
     def version(self) -> str:
@@ -318,18 +331,21 @@ class Remote:
         return self.wait(timeout) if wait else self.status
 
     def wait(self, timeout: float | None = None, poll: float = 0.05) -> ScanStatus:
-        """Waits until the acquisition is no longer running and gives its status. The program is
-        asked every `poll` seconds, so a lost or silent program raises; TimeoutError after
-        `timeout` seconds; a paused acquisition raises RemoteError (-221), since it would never
-        end by itself."""
+        """Waits until the acquisition has ended and gives its status: *OPC, then *ESR? every
+        `poll` seconds until its operation-complete bit is set, so nothing blocks the
+        connection and a lost or silent program raises; TimeoutError after `timeout` seconds; a
+        paused acquisition raises RemoteError (-221), since it would never end by itself."""
         deadline = None if timeout is None else time.monotonic() + timeout
-        while (status := self.status).state == "RUNNING":
+        self.query("*ESR?;*OPC")  # a completion an earlier *OPC left is cleared first
+        while True:
+            complete, status = self._parsed("*ESR?;:SCAN:STAT?", _completion)
+            if complete:
+                return status
+            if status.state == "PAUSED":
+                raise RemoteError(-221, "the acquisition is paused", "wait")
             if deadline is not None and time.monotonic() > deadline:
                 raise TimeoutError(f"the acquisition is still running after {timeout} s: {status}")
             time.sleep(poll)
-        if status.state == "PAUSED":
-            raise RemoteError(-221, "the acquisition is paused", "wait")
-        return status
 
     def pause(self) -> None:
         """Pauses the running acquisition (SCAN:PAUS); RemoteError (-221) when none runs."""
@@ -396,12 +412,12 @@ class Remote:
     def files(self, kind: str = "DATA") -> list[str]:
         """The data files (or, with kind "SETTINGS", the settings files) of the data path."""
         answer = self.query(f"MMEM:CAT? {'SETT' if kind.upper().startswith('SETT') else 'DATA'}")
-        return answer.split(",") if answer else []
+        return [_unquoted(name) for name in _QUOTED.findall(answer)]
 
     @property
     def data_path(self) -> str:
         """The data path, as the Disk menu's Set Defaults sets it."""
-        return self.query("MMEM:CDIR?").strip('"').replace('""', '"')
+        return _unquoted(self.query("MMEM:CDIR?"))
 
     @data_path.setter
     def data_path(self, path: str) -> None:
@@ -515,7 +531,7 @@ class Axis:
     def channel(self) -> str:
         """The name of the channel shown ("A", "A-B", "Disc A", "Index", "Cal", ...). Setting one
         (by name, or by number 0 to 13) recomputes and autoscales the axis."""
-        return self._remote.query(f"DISP:AXIS{self.number}:CHAN?").strip('"')
+        return _unquoted(self._remote.query(f"DISP:AXIS{self.number}:CHAN?"))
 
     @channel.setter
     def channel(self, channel: str | int) -> None:
@@ -546,6 +562,11 @@ class Axis:
         self._remote.write(f"DISP:AXIS{self.number}:AUTO")
 
 
+def _unquoted(text: str) -> str:
+    """A quoted string of the program's answers, without its quotes and doubled ones."""
+    return text[1:-1].replace('""', '"') if len(text) >= 2 and text[0] == text[-1] == '"' else text
+
+
 def _weighting(weighting: FitWeighting | str) -> FitWeighting:
     if isinstance(weighting, FitWeighting):
         return weighting
@@ -569,6 +590,12 @@ def _scan_status(answer: str) -> ScanStatus:
         raise ValueError(f"no state {state!r}")
     scan, point, points, scans = (int(n) for n in numbers)
     return ScanStatus(state, scan, point, points, scans)
+
+
+def _completion(answer: str) -> tuple[bool, ScanStatus]:
+    """*ESR?;:SCAN:STAT?: whether the operation-complete bit is set, and the status."""
+    events, status = answer.split(";")
+    return bool(int(events) & _OPERATION_COMPLETE), _scan_status(status)
 
 
 def _calibration(answer: str) -> Calibration:

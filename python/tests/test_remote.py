@@ -61,10 +61,12 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
-    assert remote.query("*OPC?") == "1"  # nor does *OPC? wait for it
+    remote.write("*OPC")
+    assert remote.query("*ESR?") == "0"  # a pause does not complete the operation
     assert remote.status.state == "PAUSED"
     remote.resume()
-    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)  # by *OPC's bit
+    assert remote.query("*ESR?") == "0"  # which the wait took
 
 
 @pytest.mark.parametrize(
@@ -255,7 +257,7 @@ def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.identity
-    assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")
+    assert identity[:3] == ("QL785 Developers", "QL785", "0") and remote.link.startswith("serial /dev/")
     assert identity.version == remote.version and identity.version.startswith(ql785.__version__)
     remote.save_settings("setup", "from a test")
     assert remote.files("SETTINGS") == ["setup.785"]
@@ -276,7 +278,7 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
     # The build tree named relative to where the script runs, not to where the program runs.
     directory = tmp_path / "runs" / "demo"  # made when missing
     with ql785.session(directory, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
-        assert remote.identity.link == "demonstration"
+        assert remote.link == "demonstration"
         with pytest.warns(ql785.SettingAdjusted, match="dwell_time: the counter kept 0, not 0.5"):
             assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
         stream = remote.stream()
@@ -292,7 +294,7 @@ def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_p
     try:
         device = simulator.stdout.readline().strip()
         with ql785.session(tmp_path, link=device) as remote:
-            assert remote.identity.link == f"serial {device}"
+            assert remote.link == f"serial {device}"
             assert remote.scan(points=5).state == "DONE"
     finally:
         simulator.terminate()
@@ -333,3 +335,37 @@ def test_a_lost_connection_raises_and_a_silent_one_times_out():
     with pytest.raises(ql785.ConnectionLost, match="closed"):  # what comes late is no answer
         remote.identity
     release.set()
+
+
+def test_several_queries_on_a_line_give_one_answer_and_errors_keep_the_remote_in_step(remote):
+    identity = remote.query("*IDN?")
+    assert remote.query("SCAN:COUN 3;SCAN:COUN?;*IDN?") == f"3;{identity}"
+    with pytest.raises(ql785.RemoteError) as command_error:  # the rest of the line skipped
+        remote.query("SCAN:COUN 4;BOGUS?;SCAN:COUN 5")
+    assert command_error.value.code == -113 and remote.scan_count == 4
+    with pytest.raises(ql785.RemoteError) as execution_error:  # the rest of the line ran
+        remote.query("SCAN:COUN 0;SCAN:COUN 0;SCAN:COUN?")
+    assert execution_error.value.code == -222
+    assert remote.query("SYST:ERR?").startswith("-222,")  # the second stays queued, read as it is
+    assert remote.query("SYST:ERR?") == '0,"No error"'
+    assert remote.scan_count == 4
+
+
+def test_data_asks_for_its_form_whatever_the_connection_was_left_in(remote):
+    remote.scan(points=30)
+    counts, left = remote.data("A"), remote.data("LEFT")
+    for form in ("FORM ASC", "FORM REAL,32", "FORM:BORD NORM", "FORM INT,32"):
+        remote.write(form)
+        assert np.array_equal(remote.data("A"), counts) and np.array_equal(remote.data("LEFT"), left), form
+    ascii_counts = remote.query("FORM ASC;:TRAC:DATA? A")
+    assert [int(n) for n in ascii_counts.split(",")] == counts.tolist()
+
+
+def test_wait_polls_without_holding_the_connection_past_its_time_out(remote):
+    remote.scan(points=2000, wait=False)  # two seconds of points, each answer bounded by 0.3 s
+    remote.timeout = 0.3
+    try:
+        assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+    finally:
+        remote.timeout = 10
+    assert remote.wait(timeout=5).state == "DONE"  # an ended acquisition completes at once

@@ -103,4 +103,4 @@ def test_reconnect_after_a_time_out_leaves_no_late_answer_behind(remote):
     assert not remote.closed
     assert remote.scan_count == 1 and remote.status.state in ("RUNNING", "DONE")
     assert remote.wait(timeout=60).state == "DONE"
-    assert remote.identity.maker == "QL785"
+    assert remote.identity.model == "QL785"
