@@ -1,18 +1,18 @@
 """A fit as the program makes it, with figures that say what they are.
 
-The program's fit screen shows a figure it calls chi-square: the fit's measure (the weighted sum
-of squares, or for the likelihood fit its own measure) over the number of parameters. That is no
-chi-square, and it is kept here as `program_chi`. `chi_square` is the weighted sum of squares
+The program's fit screen shows a figure it calls chi-square: the measure the fit minimises (the
+sum of squares, the Poisson-weighted sum of squares, or for the likelihood fit the deviance) over
+the number of parameters. That is no chi-square, and it is kept here as `program_chi`. `chi_square` is the weighted sum of squares
 sum(w (y - f)^2) over the region (w = 1 for an unweighted fit, so there it is the residual sum
 of squares; 1 / max(y, 1) for POIS; 1 / f for MLE, Pearson's chi-square); `deviance` the
 likelihood fit's Poisson deviance 2 sum(f - y + y ln(y / f)); `reduced_chi_square` the
-chi-square over the `degrees_of_freedom` (the points less the fitted parameters).
+chi-square over the `degrees_of_freedom` (the points less the fitted parameters). The program
+gives them all (CALC:FIT:STAT?, CALC:FIT:RCHI?, CALC:FIT:CHI?).
 """
 
 from __future__ import annotations
 
 import enum
-import math
 from collections.abc import Callable
 from dataclasses import dataclass
 
@@ -88,8 +88,8 @@ class Fit:
     centre x0 and w in point numbers (w = 2 sigma^2, so sigma = sqrt(w / 2) points).
     `chi_square` is the weighted sum of squares (Pearson's for MLE), `reduced_chi_square` that
     over `degrees_of_freedom`, `deviance` the Poisson deviance of an MLE fit (nan for the others)
-    and `program_chi` the figure the fit screen shows (the fit's measure over its number of
-    parameters: no chi-square)."""
+    and `program_chi` the figure the fit screen shows (the measure the fit minimises over its
+    number of parameters: no chi-square)."""
 
     model: str
     trace: str
@@ -108,25 +108,3 @@ class Fit:
         """The fitted curve at the point numbers given (from 1)."""
         points = np.asarray(points, dtype=np.float64)
         return FIT_MODELS[self.model].curve(points, *self.parameters.values())
-
-
-def poisson_deviance(y: Array, f: Array) -> float:
-    """2 sum(f - y + y ln(y / f)), the y = 0 terms being 2 f."""
-    y = np.asarray(y, dtype=np.float64)
-    f = np.asarray(f, dtype=np.float64)
-    with np.errstate(divide="ignore", invalid="ignore"):
-        terms = np.where(y > 0, y * np.log(y / f), 0.0)
-    return float(2 * np.sum(f - y + terms))
-
-
-def figures(model: FitModel, weighting: FitWeighting, parameters: list[float], first: int, last: int,
-            y: Array | None, reduced: float) -> tuple[float, int, float]:  # fmt: skip
-    """The chi-square, degrees of freedom and deviance of a fit over the points first to last
-    (y, the region's values, is needed for the deviance of an MLE fit only)."""
-    freedom = last - first + 1 - model.fitted
-    chi_square = reduced * freedom if freedom > 0 else math.nan
-    deviance = math.nan
-    if weighting is FitWeighting.MLE and y is not None:
-        points = np.arange(first, last + 1, dtype=np.float64)
-        deviance = poisson_deviance(y, model.curve(points, *parameters))
-    return chi_square, freedom, deviance

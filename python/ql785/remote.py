@@ -25,7 +25,7 @@ from numpy.typing import NDArray
 
 from ._connection import ANSWER_LIMIT, Connection, RemoteError
 from ._transport import ConnectionLost, SocketTransport, VisaTransport
-from .fit import FIT_MODELS, Fit, FitWeighting, figures
+from .fit import FIT_MODELS, Fit, FitWeighting
 from .settings import Settings, SettingSpec
 from .stream import Stream
 
@@ -450,18 +450,19 @@ class Remote:
         with self._lock:
             if weighting is not None:
                 self._weigh(_weighting(weighting), trace)
-            last = self.completed_points if last is None else last
-            self.write(f"CALC:FIT {name},{trace},{first},{last}")
+            end = self.completed_points if last is None else last
+            self.write(f"CALC:FIT {name},{trace},{first},{end}")
             count = len(shape.parameters)
-            values = self._parsed("CALC:FIT:PAR?", lambda a: _reals(a, count))
-            errors = self._parsed("CALC:FIT:ERR?", lambda a: _reals(a, count))
-            program_chi = self._parsed("CALC:FIT:CHISQUARE?", real)
-            reduced = self._parsed("CALC:FIT:RCHI?", real)
-            used = self.fit_weighting
-            y = self.data(trace)[first - 1 : last].astype(np.float64) if used is FitWeighting.MLE else None
-        chi_square, freedom, deviance = figures(shape, used, values, first, last, y, reduced)
-        return Fit(name, trace, first, last, dict(zip(shape.parameters, values)), dict(zip(shape.parameters, errors)),
-                   used, chi_square, reduced, freedom, deviance, program_chi)  # fmt: skip
+
+            def fitted(answer: str) -> Fit:
+                values, errors, figures, reduced, program_chi, weighting = answer.split(";")
+                chi_square, deviance, freedom = _reals(figures, 3)
+                return Fit(name, trace, first, end, dict(zip(shape.parameters, _reals(values, count))),
+                           dict(zip(shape.parameters, _reals(errors, count))), FitWeighting(weighting),
+                           chi_square, real(reduced), int(freedom), deviance, real(program_chi))  # fmt: skip
+
+            # One line, one answer: the fit's quantities are those of the one just made.
+            return self._parsed("CALC:FIT:PAR?;ERR?;STAT?;RCHI?;CHI?;WEIG?", fitted)
 
     @property
     def fit_weighting(self) -> FitWeighting:
