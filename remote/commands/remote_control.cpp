@@ -1,7 +1,10 @@
 #include "remote/commands/remote_control.h"
 
+#include <algorithm>
+
 #include "base/quoted_text.h"
 #include "remote/commands/remote_commands.h"
+#include "remote/commands/setting_commands.h"
 #include "remote/commands/stream_lines.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_status.h"
@@ -136,6 +139,9 @@ struct Dispatch {
         Request request{control, p, c, m, command, std::move(node)};
         const Handled handled = entry->run(request);
         failure = request.failure;
+        if (entry->access == Access::BetweenKeys) {
+            control.TellSettingChanges();  // in their order among the acquisition's events
+        }
         if (handled == Handled::Done && !full.starts_with('*')) {
             m.path = PathAfter(full);
         }
@@ -172,6 +178,9 @@ struct Dispatch {
 
     void Serve(RemoteConnection& c) {
         NoteOperationComplete(control.program(), c);
+        if (c.streaming) {
+            TellMissed(c);
+        }
         auto& messages = c.session.messages;
         bool held = false;
         for (Message& m : messages) {
@@ -213,6 +222,7 @@ struct Dispatch {
 
 void RemoteControl::Serve(Place place) {
     server_->Pump();
+    TellSettingChanges();  // made by the keyboard since the last pass
     Dispatch dispatch{*this, place};
     // A command may end the program (SYST:EXIT): connections are served by index, and none is
     // added or removed until Settle.
@@ -223,24 +233,41 @@ void RemoteControl::Serve(Place place) {
     server_->Settle();
 }
 
-void RemoteControl::Broadcast(const std::string& line) {
+void RemoteControl::TellStreams(const StreamLine& line) {
     for (auto& c : server_->Connections()) {
         if (c->streaming) {
-            c->Answer(line);
+            SendToStream(*c, line);
         }
     }
 }
 
+void RemoteControl::Broadcast(const std::string& line) {
+    TellStreams({line, StreamLineKind::Event});
+}
+
 void RemoteControl::Step(AcquisitionStep step) {
-    for (const std::string& line : StreamLines(p_, step)) {
-        Broadcast(line);
+    for (const StreamLine& line : StreamLines(p_, step)) {
+        TellStreams(line);
     }
 }
 
-void RemoteControl::AnnounceEnd(bool linkLost) {
+void RemoteControl::TellSettingChanges() {
+    const auto& connections = server_->Connections();
+    if (std::none_of(connections.begin(), connections.end(),
+                     [](const auto& c) { return c->streaming; })) {
+        settings_.Forget();
+        return;
+    }
+    for (const StreamLine& line : settings_.Changes(SettingValues(p_))) {
+        TellStreams(line);
+    }
+}
+
+void RemoteControl::AnnounceEnd(bool linkLost, RecoveryAtEnd recovery) {
     if (linkLost) {
         Broadcast(EventLine("link_lost"));
     }
-    Broadcast(EventLine("exit"));
+    Broadcast(recovery == RecoveryAtEnd::Kept ? "{\"event\":\"exit\",\"recovery_copy\":true}"
+                                              : EventLine("exit"));
     server_->Settle();
 }

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "frame/end_of_run.h"
 #include "frame/state/program.h"
+#include "remote/commands/stream_lines.h"
 #include "remote/remote_server.h"
 
 class RemoteControl {
@@ -30,19 +32,26 @@ class RemoteControl {
     enum class Place { MainLoop, DuringExchange, InsideDialog };
     void Serve(Place place);
 
-    // The program ends: streams hear why ("link_lost" first when the link was lost) and get
-    // what waits for them as far as their sockets take it now.
-    void AnnounceEnd(bool linkLost);
+    // The program ends: streams hear why ("link_lost" first when the link was lost), and whether
+    // the recovery copy of the acquisition it cut short was kept, and get what waits for them
+    // as far as their sockets take it now.
+    void AnnounceEnd(bool linkLost, RecoveryAtEnd recovery);
 
     Program& program() { return p_; }
     const std::string& link() const { return link_; }
+    // Sends an event line to every stream.
     void Broadcast(const std::string& line);
+    // Tells the streams of the settings changed since they were last told (by any client, the
+    // keyboard, a settings file or the counter's own panel).
+    void TellSettingChanges();
 
   private:
     void Step(AcquisitionStep step);
+    void TellStreams(const StreamLine& line);
 
     Program& p_;
     std::unique_ptr<RemoteServer> server_;
     std::string link_;
     bool duringExchange_ = false;
+    SettingsWatch settings_;
 };
