@@ -50,16 +50,14 @@ void RemoteControl::Connect() {
             Serve(Place::InsideDialog);
         }
     });
-    if (p_.transport) {
-        p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
-                                            duringExchange_ = true;
-                                            struct Back {
-                                                bool& flag;
-                                                ~Back() { flag = false; }
-                                            } back{duringExchange_};
-                                            p_.host.RunErrand();
-                                        }});
-    }
+    p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
+                                        duringExchange_ = true;
+                                        struct Back {
+                                            bool& flag;
+                                            ~Back() { flag = false; }
+                                        } back{duringExchange_};
+                                        p_.host.RunErrand();
+                                    }});
     auto earlier = p_.calls.acquisitionStep;
     p_.calls.acquisitionStep = [this, earlier](AcquisitionStep step) {
         if (earlier) {
