@@ -9,8 +9,11 @@ was killed opens the same way.
 
 import dataclasses
 import datetime
+import os
+from typing import Any
 
 import numpy as np
+import numpy.typing as npt
 
 # The quantities the counter steps from point to point, as the record names them.
 STEPPED = (
@@ -43,41 +46,42 @@ class AcquisitionRecord:
     file_name: str
     creator: str
     title: str
-    start_time: datetime.datetime
+    start_time: datetime.datetime | None
     end_time: datetime.datetime | None
-    counts_a: np.ndarray
-    counts_b: np.ndarray
-    pass_points: np.ndarray
-    totals_a: np.ndarray
-    totals_b: np.ndarray
-    excluded: np.ndarray
-    pass_start: list
-    pass_end: list
-    stepped: dict
-    settings: dict
-    settings_text: dict
-    scan: dict
-    link: dict
+    counts_a: npt.NDArray[np.int32]
+    counts_b: npt.NDArray[np.int32]
+    pass_points: npt.NDArray[np.int32]
+    totals_a: npt.NDArray[np.int32]
+    totals_b: npt.NDArray[np.int32]
+    excluded: npt.NDArray[np.bool_]
+    pass_start: list[datetime.datetime | None]
+    pass_end: list[datetime.datetime | None]
+    stepped: dict[str, npt.NDArray[np.float32]]
+    settings: dict[str, float]
+    settings_text: dict[str, str]
+    scan: dict[str, float]
+    link: dict[str, str]
     passes_note: str | None
 
     @property
-    def passes(self):
+    def passes(self) -> int:
         """The number of passes the record holds (the last may still be collected)."""
-        return self.counts_a.shape[0]
+        return int(self.counts_a.shape[0])
 
     @property
-    def complete_passes(self):
+    def complete_passes(self) -> list[int]:
         """The indices (from 0) of the passes that ended."""
         return [k for k, end in enumerate(self.pass_end) if end is not None]
 
-    def included_totals(self, channel="a"):
+    def included_totals(self, channel: str = "a") -> npt.NDArray[np.int64]:
         """The sums over the complete passes not excluded, computed from the passes themselves."""
         counts = self.counts_a if channel == "a" else self.counts_b
         keep = [k for k in self.complete_passes if not self.excluded[k]]
-        return counts[keep].astype(np.int64).sum(axis=0)
+        totals: npt.NDArray[np.int64] = counts[keep].astype(np.int64).sum(axis=0)
+        return totals
 
 
-def _text(value):
+def _text(value: Any) -> str:
     if isinstance(value, bytes):
         return value.decode("utf-8")
     if isinstance(value, np.ndarray):
@@ -85,12 +89,12 @@ def _text(value):
     return str(value)
 
 
-def _time(text):
-    text = _text(text)
+def _time(value: Any) -> datetime.datetime | None:
+    text = _text(value)
     return datetime.datetime.fromisoformat(text) if text else None
 
 
-def read_record(path):
+def read_record(path: str | os.PathLike[str]) -> AcquisitionRecord:
     """Reads the record at `path` (see AcquisitionRecord); works on a record that is still growing."""
     import h5py  # Debian's python3-h5py; only the record needs it
 
@@ -103,11 +107,13 @@ def read_record(path):
         start = _time(entry["start_time"][()])
         counter = entry["instrument/counter"]
 
-        def when(seconds):
-            return None if np.isnan(seconds) else start + datetime.timedelta(seconds=float(seconds))
+        def when(seconds: float) -> datetime.datetime | None:
+            if start is None or np.isnan(seconds):
+                return None
+            return start + datetime.timedelta(seconds=float(seconds))
 
-        settings = {}
-        settings_text = {}
+        settings: dict[str, float] = {}
+        settings_text: dict[str, str] = {}
         for name, item in counter.items():
             if isinstance(item, h5py.Dataset):
                 settings[name] = float(item[()])

@@ -104,7 +104,7 @@ def test_a_growing_record_is_read_during_the_scan(tmp_path):
     with session(tmp_path, simulator_options=SIM_SETUP) as remote:
         remote.scan(scans=4, wait=False)
         deadline = time.monotonic() + 60
-        while remote.status().state == "RUNNING" or not seen:
+        while remote.status.state == "RUNNING" or not seen:
             paths = records(tmp_path)
             if paths:
                 growing = read_record(paths[0])
