@@ -1,7 +1,7 @@
 #pragma once
-// One client of the command server: its input cut into lines, its error queue, the form of its
-// data answers, whether it has become a stream, the commands held until the acquisition ends,
-// and the bytes waiting to go out to it.
+// One client of the command server: its input cut into lines, its error queue, whether it has
+// become a stream, what it keeps of the protocol (remote/scpi_session.h), and the bytes waiting
+// to go out to it.
 
 #include <cstddef>
 #include <string>
@@ -10,9 +10,7 @@
 
 #include "remote/line_framer.h"
 #include "remote/scpi_error.h"
-#include "remote/scpi_line.h"
-
-enum class DataForm { Ascii, Real32 };
+#include "remote/scpi_session.h"
 
 // A client that stops reading is dropped once this much waits for it.
 constexpr size_t kMostWaitingOutput = 4 * 1024 * 1024;
@@ -26,11 +24,8 @@ class RemoteConnection {
 
     LineFramer input;
     ErrorQueue errors;
-    DataForm form = DataForm::Ascii;
     bool streaming = false;
-    // The rest of a line whose command waits for the acquisition's end (*OPC?, *WAI), that
-    // command first; no later line is read until it has run.
-    std::vector<CommandText> held;
+    ScpiSession session;
 
     // Queues an answer line (the LF is added) and sends what the socket takes now.
     void Answer(std::string_view line);
@@ -40,6 +35,7 @@ class RemoteConnection {
     // gone when the client left or too much waits for it.
     void Flush();
     bool HasOutput() const { return sent_ < output_.size(); }
+    size_t WaitingOutput() const { return output_.size() - sent_; }
 
     // Closed by the server after its output went (or could not go) out.
     void CloseAfterOutput() { closing_ = true; }

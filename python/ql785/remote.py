@@ -51,13 +51,14 @@ ARITHMETIC = {
     "LOG": False, "EXP10": False, "SQRT": False, "DER": False, "AUTO": False,
 }  # fmt: skip
 
-Identity = namedtuple("Identity", "maker link serial version")
+Identity = namedtuple("Identity", "maker model serial version")
 ScanStatus = namedtuple("ScanStatus", "state scan point points scans")
 Statistics = namedtuple("Statistics", "mean variance total_area baseline_area net_area")
 Point = namedtuple("Point", "scan point a b x left right")
 Event = namedtuple("Event", "name fields")
 Calibration = namedtuple("Calibration", "point0 x0 point1 x1")
 
+_QUOTED = re.compile(r'"(?:[^"]|"")*"')
 _ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
 _NO_ERROR = b'0,"No error"'
 # No line of a request may hold a control character: a line feed would start another command.
@@ -90,6 +91,11 @@ def quoted(text):
     return '"' + text.replace('"', '""') + '"'
 
 
+def _unquoted(text):
+    """A quoted string of the program's answers, without its quotes and doubled ones."""
+    return text[1:-1].replace('""', '"') if text.startswith('"') else text
+
+
 class Remote:
     """A connection to a QL785 started with --listen.
 
@@ -109,7 +115,7 @@ class Remote:
         else:
             transport = VisaTransport(address, timeout)
         self._connection = Connection(transport, timeout)
-        self._binary = False  # whether FORM REAL,32 has been sent on this connection
+        self._form = None  # the FORM last sent on this connection
         self.directory = None  # where the program runs, when session() started it
         self.settings = Settings(self)
 
@@ -204,8 +210,13 @@ class Remote:
     # --- the program --------------------------------------------------------------------------
 
     def idn(self):
-        """*IDN?: maker, link (e.g. "serial /dev/ttyUSB0", "demonstration"), serial, version."""
+        """*IDN?: maker, model, serial, version."""
         return self._parsed("*IDN?", lambda a: Identity(*a.split(",", 3)))
+
+    def link(self):
+        """SYST:LINK?: how the program reaches the counter ("serial /dev/ttyUSB0",
+        "demonstration", ...)."""
+        return _unquoted(self.query("SYST:LINK?"))
 
     def version(self):
         return self.query("SYST:VERS?")
@@ -277,9 +288,7 @@ class Remote:
         trace = trace.upper()
         if trace not in TRACES:
             raise ValueError(f"trace {trace!r}: one of {', '.join(TRACES)}")
-        if not self._binary:
-            self.write("FORM REAL,32")
-            self._binary = True
+        self._use_form("INT,32" if TRACES[trace] == "<i4" else "REAL,32")
         return self._values(f"TRAC:DATA? {trace}", TRACES[trace])
 
     def deviations(self, trace="A"):
@@ -289,10 +298,15 @@ class Remote:
         trace = trace.upper()
         if trace not in ("A", "B", "LEFT", "RIGHT"):
             raise ValueError(f"trace {trace!r}: one of A, B, LEFT, RIGHT")
-        if not self._binary:
-            self.write("FORM REAL,32")
-            self._binary = True
+        self._use_form("REAL,32")
         return self._values(f"TRAC:ERR? {trace}", "<f4")
+
+    def _use_form(self, form):
+        """Sends FORM `form` unless it is the connection's already (counts come as int32 under
+        INT,32, every trace as float32 under REAL,32)."""
+        if self._form != form:
+            self.write(f"FORM {form}")
+            self._form = form
 
     def stream(self, timeout=None):
         """A second connection that receives every completed point and every event of the
@@ -318,12 +332,12 @@ class Remote:
     def files(self, kind="DATA"):
         """The data files (or, with kind "SETTINGS", the settings files) of the data path."""
         answer = self.query(f"MMEM:CAT? {'SETT' if kind.upper().startswith('SETT') else 'DATA'}")
-        return answer.split(",") if answer else []
+        return [_unquoted(name) for name in _QUOTED.findall(answer)]
 
     @property
     def data_path(self):
         """The data path, as the Disk menu's Set Defaults sets it."""
-        return self.query("MMEM:CDIR?").strip('"').replace('""', '"')
+        return _unquoted(self.query("MMEM:CDIR?"))
 
     @data_path.setter
     def data_path(self, path):
@@ -490,8 +504,14 @@ class Settings(Mapping):
         self.set(mnemonic, value)
 
     def set(self, mnemonic, value):
+        """Sends the setting and gives the value the counter kept (which may differ from the
+        one sent, as the program's -222 "the counter kept ..." tells)."""
         text = str(int(value)) if mnemonic.upper() in INTEGER_SETTINGS else repr(float(value))
-        self._remote.write(f"SETT:{mnemonic} {text}")
+        try:
+            self._remote.write(f"SETT:{mnemonic} {text}")
+        except RemoteError as error:
+            if error.code != -222 or "the counter kept" not in str(error):
+                raise
         return self[mnemonic]
 
     def all(self):

@@ -4,6 +4,7 @@
 #include "remote/commands/remote_commands.h"
 #include "remote/commands/stream_lines.h"
 #include "remote/scpi_header.h"
+#include "remote/scpi_status.h"
 
 namespace {
 
@@ -67,62 +68,120 @@ void RemoteControl::Connect() {
 
 namespace {
 
+// The path a command leaves for the next of its line: its nodes but the last ("SCAN:" after
+// SCAN:COUN 3).
+std::string PathAfter(std::string_view header) {
+    if (header.starts_with(':')) {
+        header.remove_prefix(1);
+    }
+    const size_t colon = header.rfind(':');
+    return colon == std::string_view::npos ? "" : std::string(header.substr(0, colon + 1));
+}
+
+std::string Joined(const std::vector<std::string>& answers) {
+    std::string line;
+    for (const std::string& answer : answers) {
+        line += (line.empty() ? "" : ";") + answer;
+    }
+    return line;
+}
+
 struct Dispatch {
     RemoteControl& control;
     RemoteControl::Place place;
 
-    // Runs one command; Hold when it waits for the acquisition's end.
-    Handled Run(RemoteConnection& c, const CommandText& command, bool& failed) {
-        for (const RemoteCommand& entry : RemoteCommands()) {
-            auto node = MatchHeader(entry.header, command.header);
-            if (!node) {
-                continue;
-            }
-            Program& p = control.program();
-            if (entry.access == Access::BetweenKeys) {
-                if (place == RemoteControl::Place::DuringExchange) {
-                    return Handled::Hold;  // runs on the main loop's next pass
-                }
-                if (place == RemoteControl::Place::InsideDialog) {
-                    c.errors.Push({ScpiCode::SettingsConflict,
-                                   "the keyboard has " + OpenDialog(p) + " open"});
-                    failed = true;
-                    return Handled::Done;
-                }
-                p.host.NoteEvent("remote " + QuotedText(CommandLine(command)));
-            }
-            Request request{control, p, c, command, std::move(*node)};
-            const Handled handled = entry.run(request);
-            failed = request.failed;
-            return handled;
+    // The entry a header names: from the root, or else beneath the path the line's earlier
+    // command left (a header without a leading ':' or '*').
+    const RemoteCommand* Find(const Message& m, const std::string& header, std::string& full,
+                              std::string& node) {
+        std::vector<std::string> candidates{header};
+        if (!m.path.empty() && !header.starts_with(':') && !header.starts_with('*')) {
+            candidates.push_back(m.path + header);
         }
-        c.errors.Push({ScpiCode::UndefinedHeader, command.header});
-        failed = true;
+        for (const std::string& candidate : candidates) {
+            for (const RemoteCommand& entry : RemoteCommands()) {
+                if (auto matched = MatchHeader(entry.header, candidate)) {
+                    full = candidate;
+                    node = std::move(*matched);
+                    return &entry;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // Runs one command of `m`; the code it failed with in `failure`.
+    Handled Run(RemoteConnection& c, Message& m, const CommandText& command, ScpiCode& failure) {
+        std::string full;
+        std::string node;
+        const RemoteCommand* entry = Find(m, command.header, full, node);
+        if (entry == nullptr) {
+            c.errors.Push({ScpiCode::UndefinedHeader, command.header});
+            failure = ScpiCode::UndefinedHeader;
+            return Handled::Done;
+        }
+        Program& p = control.program();
+        if (entry->access == Access::BetweenKeys) {
+            if (place == RemoteControl::Place::DuringExchange) {
+                return Handled::Hold;  // runs on the main loop's next pass
+            }
+            if (place == RemoteControl::Place::InsideDialog) {
+                c.errors.Push(
+                    {ScpiCode::SettingsConflict, "the keyboard has " + OpenDialog(p) + " open"});
+                failure = ScpiCode::SettingsConflict;
+                return Handled::Done;
+            }
+            p.host.NoteEvent("remote " + QuotedText(CommandLine(command)));
+        }
+        Request request{control, p, c, m, command, std::move(node)};
+        const Handled handled = entry->run(request);
+        failure = request.failure;
+        if (handled == Handled::Done && !full.starts_with('*')) {
+            m.path = PathAfter(full);
+        }
+        return handled;
+    }
+
+    // Runs the message's commands from where it stands, until one waits. After a command error
+    // the rest of the line is skipped; after any other it runs.
+    Handled RunMessage(RemoteConnection& c, Message& m) {
+        while (!m.Finished()) {
+            ScpiCode failure = ScpiCode::NoError;
+            const Handled handled = Run(c, m, m.commands[m.next], failure);
+            if (handled != Handled::Done) {
+                return handled;
+            }
+            ++m.next;
+            if (IsCommandError(failure) || c.streaming || c.Gone()) {
+                m.next = m.commands.size();
+            }
+        }
         return Handled::Done;
     }
 
-    // Runs the commands of a line in their order; the rest of the line after a failed one is
-    // skipped, and the rest from a held one kept for later.
-    void RunLine(RemoteConnection& c, std::vector<CommandText> commands) {
-        for (size_t i = 0; i < commands.size(); ++i) {
-            bool failed = false;
-            if (Run(c, commands[i], failed) == Handled::Hold) {
-                c.held.assign(commands.begin() + static_cast<std::ptrdiff_t>(i), commands.end());
-                return;
+    // The answers of the finished messages at the front, a line for each that has any.
+    void Release(RemoteConnection& c) {
+        auto& messages = c.session.messages;
+        while (!messages.empty() && messages.front().Finished()) {
+            if (!messages.front().answers.empty()) {
+                c.Answer(Joined(messages.front().answers));
             }
-            if (failed || c.streaming || c.Gone()) {
-                return;
-            }
+            messages.pop_front();
         }
     }
 
     void Serve(RemoteConnection& c) {
-        if (!c.held.empty()) {
-            std::vector<CommandText> held;
-            held.swap(c.held);
-            RunLine(c, std::move(held));
+        NoteOperationComplete(control.program(), c);
+        auto& messages = c.session.messages;
+        bool held = false;
+        for (Message& m : messages) {
+            if (!m.Finished() && RunMessage(c, m) == Handled::Hold) {
+                held = true;
+                break;
+            }
         }
-        while (c.held.empty() && !c.Gone()) {
+        Release(c);
+        while (!held && !c.Gone() && messages.size() < kMostWaitingMessages) {
             std::optional<std::string> line = c.input.Take();
             if (!line) {
                 break;
@@ -135,7 +194,10 @@ struct Dispatch {
                 c.errors.Push(std::move(*error));
                 continue;
             }
-            RunLine(c, std::get<std::vector<CommandText>>(std::move(split)));
+            messages.emplace_back();
+            messages.back().commands = std::get<std::vector<CommandText>>(std::move(split));
+            held = RunMessage(c, messages.back()) == Handled::Hold;
+            Release(c);
         }
         if (c.input.Overrun() && !c.Closing()) {
             const ScpiError overrun{ScpiCode::InputBufferOverrun,
