@@ -151,7 +151,7 @@ Handled NextError(Request& r) {
 }
 
 Handled Exit(Request& r) {
-    QuitProgram(r.p);
+    QuitProgram(r.p, EndReason::ClientExit);
 }
 
 Handled Stream(Request& r) {
