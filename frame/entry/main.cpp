@@ -40,17 +40,10 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
 #endif
 }
 
-// The ends that tell of something wrong; the user's own ends and a finished key script do not.
+// The ends that tell of something wrong: every end with a status of its own (the user's own
+// ends and a client's exit have 0) but a finished key script.
 bool TellsOfAFault(EndReason reason) {
-    switch (reason) {
-        case EndReason::Quit:
-        case EndReason::Stopped:
-        case EndReason::WindowClosed:
-        case EndReason::ScriptEnded:
-            return false;
-        default:
-            return true;
-    }
+    return ExitStatus(reason) != 0 && reason != EndReason::ScriptEnded;
 }
 
 // A final screenshot or an event log that cannot be written turns any end into a failed one;
