@@ -104,15 +104,30 @@ start() { # home out [environment...] -- [arguments...]
     launcher=$!
 }
 
+# The window titled TITLE, once there is one (a search fails while another window is destroyed
+# beneath it, so it is tried again); nothing after 30 s.
+window_titled() { # title
+    local deadline=$((SECONDS + 30)) id
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(DISPLAY="$display" xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
 # Waits for the window titled TITLE, then presses Enter in it (its first button).
 answer() { # title what
     local id
-    if ! id=$(DISPLAY="$display" timeout 30 xdotool search --sync --name "^$1\$" 2>/dev/null); then
+    if ! id=$(window_titled "$1"); then
         fail "$2: no window \"$1\""
         return 1
     fi
-    id=$(echo "$id" | head -n 1)
-    DISPLAY="$display" xdotool windowfocus --sync "$id" key Return
+    DISPLAY="$display" xdotool windowfocus --sync "$id" key Return ||
+        fail "$2: the window \"$1\" could not be answered"
 }
 
 # The launcher's status, once it has ended, in $status.
