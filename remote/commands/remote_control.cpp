@@ -1,7 +1,10 @@
 #include "remote/commands/remote_control.h"
 
+#include <algorithm>
+
 #include "base/quoted_text.h"
 #include "remote/commands/remote_commands.h"
+#include "remote/commands/setting_commands.h"
 #include "remote/commands/stream_lines.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_status.h"
@@ -47,16 +50,14 @@ void RemoteControl::Connect() {
             Serve(Place::InsideDialog);
         }
     });
-    if (p_.transport) {
-        p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
-                                            duringExchange_ = true;
-                                            struct Back {
-                                                bool& flag;
-                                                ~Back() { flag = false; }
-                                            } back{duringExchange_};
-                                            p_.host.RunErrand();
-                                        }});
-    }
+    p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
+                                        duringExchange_ = true;
+                                        struct Back {
+                                            bool& flag;
+                                            ~Back() { flag = false; }
+                                        } back{duringExchange_};
+                                        p_.host.RunErrand();
+                                    }});
     auto earlier = p_.calls.acquisitionStep;
     p_.calls.acquisitionStep = [this, earlier](AcquisitionStep step) {
         if (earlier) {
@@ -136,6 +137,9 @@ struct Dispatch {
         Request request{control, p, c, m, command, std::move(node)};
         const Handled handled = entry->run(request);
         failure = request.failure;
+        if (entry->access == Access::BetweenKeys) {
+            control.TellSettingChanges();  // in their order among the acquisition's events
+        }
         if (handled == Handled::Done && !full.starts_with('*')) {
             m.path = PathAfter(full);
         }
@@ -172,6 +176,9 @@ struct Dispatch {
 
     void Serve(RemoteConnection& c) {
         NoteOperationComplete(control.program(), c);
+        if (c.streaming) {
+            TellMissed(c);
+        }
         auto& messages = c.session.messages;
         bool held = false;
         for (Message& m : messages) {
@@ -213,6 +220,7 @@ struct Dispatch {
 
 void RemoteControl::Serve(Place place) {
     server_->Pump();
+    TellSettingChanges();  // made by the keyboard since the last pass
     Dispatch dispatch{*this, place};
     // A command may end the program (SYST:EXIT): connections are served by index, and none is
     // added or removed until Settle.
@@ -223,17 +231,33 @@ void RemoteControl::Serve(Place place) {
     server_->Settle();
 }
 
-void RemoteControl::Broadcast(const std::string& line) {
+void RemoteControl::TellStreams(const StreamLine& line) {
     for (auto& c : server_->Connections()) {
         if (c->streaming) {
-            c->Answer(line);
+            SendToStream(*c, line);
         }
     }
 }
 
+void RemoteControl::Broadcast(const std::string& line) {
+    TellStreams({line, StreamLineKind::Event});
+}
+
 void RemoteControl::Step(AcquisitionStep step) {
-    for (const std::string& line : StreamLines(p_, step)) {
-        Broadcast(line);
+    for (const StreamLine& line : StreamLines(p_, step)) {
+        TellStreams(line);
+    }
+}
+
+void RemoteControl::TellSettingChanges() {
+    const auto& connections = server_->Connections();
+    if (std::none_of(connections.begin(), connections.end(),
+                     [](const auto& c) { return c->streaming; })) {
+        settings_.Forget();
+        return;
+    }
+    for (const StreamLine& line : settings_.Changes(SettingValues(p_))) {
+        TellStreams(line);
     }
 }
 

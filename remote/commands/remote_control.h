@@ -13,6 +13,7 @@
 
 #include "frame/end_of_run.h"
 #include "frame/state/program.h"
+#include "remote/commands/stream_lines.h"
 #include "remote/remote_server.h"
 
 class RemoteControl {
@@ -38,13 +39,19 @@ class RemoteControl {
 
     Program& program() { return p_; }
     const std::string& link() const { return link_; }
+    // Sends an event line to every stream.
     void Broadcast(const std::string& line);
+    // Tells the streams of the settings changed since they were last told (by any client, the
+    // keyboard, a settings file or the counter's own panel).
+    void TellSettingChanges();
 
   private:
     void Step(AcquisitionStep step);
+    void TellStreams(const StreamLine& line);
 
     Program& p_;
     std::unique_ptr<RemoteServer> server_;
     std::string link_;
     bool duringExchange_ = false;
+    SettingsWatch settings_;
 };
