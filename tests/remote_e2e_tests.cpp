@@ -158,7 +158,7 @@ TEST_F(RemoteE2eTest, WrongCommandsLeaveTheirErrorsAndTheConnectionGoesOn) {
         {"SCAN:COUN many", "-104,"},
         {"CALC:SMO 7,LEFT", "-224,"},
         {"CALC:STAT? LEFT,3,2", "-222,"},
-        {"MMEM:STOR:DATA \"../outside\"", "-257,\"File name error; \"\"../outside\"\": no"},
+        {"MMEM:STOR:DATA \"../outside\"", "-257,\"File name error; \"\"../outside.530\"\": no"},
         {"MMEM:STOR:DATA \"c:..\\outside\"", "-257,"},
         {"MMEM:STOR:DATA \"/tmp/outside\"", "-257,"},
         {"MMEM:LOAD:DATA \"nothere\"", "-256,"},
