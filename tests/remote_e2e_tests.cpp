@@ -259,7 +259,7 @@ TEST_F(RemoteE2eTest, ConnectionLimitsKeepTheProgramServing) {
     constexpr size_t kAsks = 40000;
     std::string asks;
     for (size_t i = 0; i < kAsks; ++i) {
-        asks += "SETT:ALL?;TRAC:DATA? X\n";
+        asks += "SETT:ALL?;TRAC:DATA? X;TRAC:DATA? A;TRAC:DATA? B\n";
     }
     sleeper->Send(asks);  // refused part of the way once the connection is dropped
     EXPECT_EQ(driver->Ask("*OPC?"), "1");

@@ -1,5 +1,7 @@
 #include "remote/commands/remote_control.h"
 
+#include <chrono>
+
 #include "base/quoted_text.h"
 #include "remote/commands/remote_commands.h"
 #include "remote/commands/stream_lines.h"
@@ -32,30 +34,23 @@ std::string CommandLine(const CommandText& command) {
 
 }  // namespace
 
-RemoteControl::RemoteControl(Program& p, std::unique_ptr<RemoteServer> server, std::string link)
-    : p_(p), server_(std::move(server)), link_(std::move(link)) {}
+RemoteControl::RemoteControl(Program& p, std::unique_ptr<RemoteServer> server, std::string link,
+                             RemoteAccess access)
+    : p_(p), server_(std::move(server)), link_(std::move(link)), access_(access) {}
 
 void RemoteControl::Connect() {
     p_.host.WakeOnReadable(server_->WakeDescriptor());
     p_.host.SetErrand([this] {
         if (p_.frame.errandAtMainLoop) {
             Serve(Place::MainLoop);
-        } else if (duringExchange_ && p_.frame.openCommand == nullptr && !p_.frame.summaryShown) {
+        } else if (!started_ ||
+                   (duringExchange_ && p_.frame.openCommand == nullptr && !p_.frame.summaryShown)) {
             Serve(Place::DuringExchange);
         } else {
             Serve(Place::InsideDialog);
         }
     });
-    if (p_.transport) {
-        p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
-                                            duringExchange_ = true;
-                                            struct Back {
-                                                bool& flag;
-                                                ~Back() { flag = false; }
-                                            } back{duringExchange_};
-                                            p_.host.RunErrand();
-                                        }});
-    }
+    ConnectLink();
     auto earlier = p_.calls.acquisitionStep;
     p_.calls.acquisitionStep = [this, earlier](AcquisitionStep step) {
         if (earlier) {
@@ -65,13 +60,51 @@ void RemoteControl::Connect() {
     };
 }
 
+void RemoteControl::ConnectLink() {
+    if (!p_.transport) {
+        return;
+    }
+    p_.transport->WorkWhileWaiting({server_->WakeDescriptor(), [this] {
+                                        duringExchange_ = true;
+                                        struct Back {
+                                            bool& flag;
+                                            ~Back() { flag = false; }
+                                        } back{duringExchange_};
+                                        p_.host.RunErrand();
+                                    }});
+}
+
 namespace {
+
+// What the next command of a connection did.
+enum class Step { Ran, Waits, Nothing };
 
 struct Dispatch {
     RemoteControl& control;
     RemoteControl::Place place;
 
-    // Runs one command; Hold when it waits for the acquisition's end.
+    // Why a change cannot run for `c` now, or nothing; `hold` set when it waits for the main
+    // loop instead.
+    std::optional<ScpiError> ChangeRefused(const RemoteConnection& c, bool& hold) {
+        if (control.access() == RemoteAccess::QueriesOnly) {
+            return ScpiError{ScpiCode::SettingsConflict,
+                             "this server answers queries only (--read-only)"};
+        }
+        if (const auto holder = control.LockedAgainst(c)) {
+            return ScpiError{ScpiCode::SettingsConflict, "the lock is held by " + *holder};
+        }
+        if (place == RemoteControl::Place::DuringExchange) {
+            hold = true;  // runs on the main loop's next pass
+            return std::nullopt;
+        }
+        if (place == RemoteControl::Place::InsideDialog) {
+            return ScpiError{ScpiCode::SettingsConflict,
+                             "the keyboard has " + OpenDialog(control.program()) + " open"};
+        }
+        return std::nullopt;
+    }
+
+    // Runs one command; Hold when it waits for the acquisition's end or the main loop.
     Handled Run(RemoteConnection& c, const CommandText& command, bool& failed) {
         for (const RemoteCommand& entry : RemoteCommands()) {
             auto node = MatchHeader(entry.header, command.header);
@@ -80,14 +113,14 @@ struct Dispatch {
             }
             Program& p = control.program();
             if (entry.access == Access::BetweenKeys) {
-                if (place == RemoteControl::Place::DuringExchange) {
-                    return Handled::Hold;  // runs on the main loop's next pass
-                }
-                if (place == RemoteControl::Place::InsideDialog) {
-                    c.errors.Push({ScpiCode::SettingsConflict,
-                                   "the keyboard has " + OpenDialog(p) + " open"});
+                bool hold = false;
+                if (auto refused = ChangeRefused(c, hold)) {
+                    c.errors.Push(std::move(*refused));
                     failed = true;
                     return Handled::Done;
+                }
+                if (hold) {
+                    return Handled::Hold;
                 }
                 p.host.NoteEvent("remote " + QuotedText(CommandLine(command)));
             }
@@ -101,64 +134,91 @@ struct Dispatch {
         return Handled::Done;
     }
 
-    // Runs the commands of a line in their order; the rest of the line after a failed one is
-    // skipped, and the rest from a held one kept for later.
-    void RunLine(RemoteConnection& c, std::vector<CommandText> commands) {
-        for (size_t i = 0; i < commands.size(); ++i) {
-            bool failed = false;
-            if (Run(c, commands[i], failed) == Handled::Hold) {
-                c.held.assign(commands.begin() + static_cast<std::ptrdiff_t>(i), commands.end());
-                return;
-            }
-            if (failed || c.streaming || c.Gone()) {
-                return;
-            }
+    // Runs the connection's next command: the first of the rest of its line, or the first of
+    // its next line. The rest of a line after a failed command is skipped.
+    Step Next(RemoteConnection& c) {
+        if (c.Dropped() || c.Closing()) {
+            return Step::Nothing;
         }
-    }
-
-    void Serve(RemoteConnection& c) {
-        if (!c.held.empty()) {
-            std::vector<CommandText> held;
-            held.swap(c.held);
-            RunLine(c, std::move(held));
+        if (c.streaming) {
+            while (c.input.Take()) {
+            }  // a stream only sends
+            return Step::Nothing;
         }
-        while (c.held.empty() && !c.Gone()) {
+        if (c.held.empty()) {
             std::optional<std::string> line = c.input.Take();
             if (!line) {
-                break;
-            }
-            if (c.streaming) {
-                continue;  // a stream only sends
+                return Step::Nothing;
             }
             auto split = SplitLine(*line);
             if (auto* error = std::get_if<ScpiError>(&split)) {
                 c.errors.Push(std::move(*error));
-                continue;
+                return Step::Ran;
             }
-            RunLine(c, std::get<std::vector<CommandText>>(std::move(split)));
+            c.held = std::get<std::vector<CommandText>>(std::move(split));
+            if (c.held.empty()) {
+                return Step::Ran;
+            }
         }
-        if (c.input.Overrun() && !c.Closing()) {
-            const ScpiError overrun{ScpiCode::InputBufferOverrun,
-                                    "a line longer than " + std::to_string(kLongestLine) +
-                                        " bytes; the connection is closed"};
-            c.Answer(ErrorAnswer(overrun));
-            c.CloseAfterOutput();
+        bool failed = false;
+        if (Run(c, c.held.front(), failed) == Handled::Hold) {
+            return Step::Waits;
         }
+        if (failed || c.streaming) {
+            c.held.clear();
+        } else {
+            c.held.erase(c.held.begin());
+        }
+        return Step::Ran;
+    }
+
+    void RefuseOverrun(RemoteConnection& c) {
+        if (!c.input.Overrun() || c.Closing()) {
+            return;
+        }
+        const std::string why =
+            c.input.OverrunKind() == InputOverrun::LongLine
+                ? "a line longer than " + std::to_string(kLongestLine) + " bytes"
+                : "more than " + std::to_string(kMostWaitingInput) +
+                      " bytes sent while its commands wait";
+        c.held.clear();
+        c.Answer(ErrorAnswer({ScpiCode::InputBufferOverrun, why + "; the connection is closed"}));
+        c.CloseAfterOutput();
     }
 };
 
 }  // namespace
 
 void RemoteControl::Serve(Place place) {
-    server_->Pump();
+    server_->Pump(p_.host.Ticks());
     Dispatch dispatch{*this, place};
     // A command may end the program (SYST:EXIT): connections are served by index, and none is
-    // added or removed until Settle.
+    // added or removed until Settle. The clients are taken in turn, a command of each.
     auto& connections = server_->Connections();
-    for (size_t i = 0; i < connections.size(); ++i) {
-        dispatch.Serve(*connections[i]);
+    const size_t count = connections.size();
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kPassMicroseconds);
+    int budget = kCommandsPerPass;
+    for (bool ran = true; ran && budget > 0;) {
+        ran = false;
+        for (size_t k = 0; k < count && budget > 0; ++k) {
+            if (dispatch.Next(*connections[(firstServed_ + k) % count]) == Step::Ran) {
+                ran = true;
+                --budget;
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                budget = 0;
+            }
+        }
     }
-    server_->Settle();
+    ++firstServed_;
+    for (auto& c : connections) {
+        dispatch.RefuseOverrun(*c);
+    }
+    server_->Settle(p_.host.Ticks());
+    ReleaseLockOfGone();
+    // A pass that used its whole slice may have left commands: the next one comes at once.
+    server_->WorkLeft(budget == 0);
 }
 
 void RemoteControl::Broadcast(const std::string& line) {
@@ -180,5 +240,31 @@ void RemoteControl::AnnounceEnd(bool linkLost) {
         Broadcast(EventLine("link_lost"));
     }
     Broadcast(EventLine("exit"));
-    server_->Settle();
+    server_->Settle(p_.host.Ticks());
+}
+
+std::optional<std::string> RemoteControl::SetLock(const RemoteConnection& c, bool on) {
+    if (const auto holder = LockedAgainst(c)) {
+        return holder;
+    }
+    lockHolder_ = on ? c.Serial() : 0;
+    lockHolderPeer_ = on ? c.Peer() : "";
+    return std::nullopt;
+}
+
+std::optional<std::string> RemoteControl::LockedAgainst(const RemoteConnection& c) const {
+    if (lockHolder_ == 0 || lockHolder_ == c.Serial()) {
+        return std::nullopt;
+    }
+    return lockHolderPeer_;
+}
+
+void RemoteControl::ReleaseLockOfGone() {
+    for (const auto& c : server_->Connections()) {
+        if (c->Serial() == lockHolder_) {
+            return;
+        }
+    }
+    lockHolder_ = 0;
+    lockHolderPeer_.clear();
 }
