@@ -88,6 +88,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
             remote = std::make_unique<RemoteControl>(
                 *program, OpenServer(options), LinkDescription(*program, options.link),
                 options.readOnly ? RemoteAccess::QueriesOnly : RemoteAccess::Full);
+            remote->StartingUp();
             remote->Connect();
         };
         hooks.linkOpened = [&] { remote->ConnectLink(); };

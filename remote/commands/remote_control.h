@@ -38,8 +38,9 @@ class RemoteControl {
     // Connects the control to the program: the host's errand and wake descriptor, and the
     // acquisition's steps (after the calls start-up connected, which it keeps).
     void Connect();
-    // The program has started up: from now on changes run on the main loop or are refused in
-    // dialogs; until now they waited.
+    // While the program starts up changes wait (queries are answered); once it has, they run
+    // on the main loop or are refused in dialogs. A control made after start-up needs neither.
+    void StartingUp() { started_ = false; }
     void StartedUp() { started_ = true; }
     // Serves clients while the program waits for the counter's replies; once the link is open.
     void ConnectLink();
@@ -76,7 +77,7 @@ class RemoteControl {
     std::string link_;
     RemoteAccess access_;
     bool duringExchange_ = false;
-    bool started_ = false;
+    bool started_ = true;
     size_t firstServed_ = 0;   // the client served first in a pass, in turn
     uint64_t lockHolder_ = 0;  // 0: none
     std::string lockHolderPeer_;
