@@ -150,7 +150,7 @@ class RemoteProgram : public FuzzProgram {
     // Whether every connection has run its commands: none waits for the acquisition's end.
     bool NothingHeld() {
         for (const auto& c : server_->Connections()) {
-            if (!c->held.empty()) {
+            if (!c->session.messages.empty()) {
                 return false;
             }
         }

@@ -60,7 +60,7 @@ bool RemoteConnection::Finished() const {
     if (closing_) {
         return outputLost_ || !HasOutput();
     }
-    const bool nothingToRun = inputEnded_ && held.empty() && !input.HasLine();
+    const bool nothingToRun = inputEnded_ && session.messages.empty() && !input.HasLine();
     const bool nothingToSend = outputLost_ || (!HasOutput() && !streaming);
     return nothingToRun && nothingToSend;
 }

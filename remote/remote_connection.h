@@ -1,7 +1,7 @@
 #pragma once
-// One client of the command server: its input cut into lines, its error queue, the form of its
-// data answers, whether it has become a stream, the commands of its line not yet run, and the
-// bytes waiting to go out to it.
+// One client of the command server: its input cut into lines, its error queue, whether it has
+// become a stream, what it keeps of the protocol (remote/scpi_session.h) with the commands it
+// sent that have not yet run, and the bytes waiting to go out to it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +11,7 @@
 
 #include "remote/line_framer.h"
 #include "remote/scpi_error.h"
-#include "remote/scpi_line.h"
-
-enum class DataForm { Ascii, Real32 };
+#include "remote/scpi_session.h"
 
 // A client that stops reading is dropped once this much waits for it.
 constexpr size_t kMostWaitingOutput = 4 * 1024 * 1024;
@@ -33,12 +31,11 @@ class RemoteConnection {
 
     LineFramer input;
     ErrorQueue errors;
-    DataForm form = DataForm::Ascii;
     bool streaming = false;
-    // The rest of a line not yet run, its next command first: from a command that waits for the
-    // acquisition's end (*OPC?, *WAI), a change that waits for the main loop, or the commands
-    // beyond one slice of work. No later line is read until it has run.
-    std::vector<CommandText> held;
+    // Its messages hold the commands not yet run: those that wait for the acquisition's end
+    // (*OPC?, *WAI), a change that waits for the main loop, or the commands beyond one slice of
+    // work.
+    ScpiSession session;
 
     // Queues an answer line (the LF is added) and sends what the socket takes now.
     void Answer(std::string_view line);
@@ -48,6 +45,7 @@ class RemoteConnection {
     // when too much waits for it; output that cannot go (the client left) is thrown away.
     void Flush();
     bool HasOutput() const { return sent_ < output_.size(); }
+    size_t WaitingOutput() const { return output_.size() - sent_; }
     // Bytes that went out so far, and bytes that came in: what shows the client is alive.
     uint64_t Traffic() const { return traffic_; }
     void CountInput(size_t bytes) { traffic_ += bytes; }
@@ -68,7 +66,9 @@ class RemoteConnection {
     // Nothing more to run or to send, or the server gave up on it: it can be closed.
     bool Finished() const;
     // Neither a command nor a stream nor output waits for it.
-    bool Quiet() const { return held.empty() && !input.HasLine() && !streaming && !HasOutput(); }
+    bool Quiet() const {
+        return session.messages.empty() && !input.HasLine() && !streaming && !HasOutput();
+    }
 
     int Socket() const { return socket_; }
     const std::string& Peer() const { return peer_; }

@@ -1,5 +1,6 @@
 #include "remote/scpi_error.h"
 
+#include "remote/scpi_status.h"
 #include "remote/scpi_values.h"
 
 std::string_view ScpiCodeText(ScpiCode code) {
@@ -53,6 +54,7 @@ std::string ErrorAnswer(const ScpiError& error) {
 }
 
 void ErrorQueue::Push(ScpiError error) {
+    events_ |= EventOf(error.code);
     if (errors_.size() >= kErrorQueueLength) {
         errors_.back() = {ScpiCode::QueueOverflow, ""};
         return;

@@ -1,9 +1,12 @@
 #pragma once
-// The errors of the command server, as SCPI numbers them, and a connection's error queue.
+// The errors of the command server, as SCPI numbers them, and a connection's error queue with
+// the standard event status register its errors set (remote/scpi_status.h has its bits).
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 enum class ScpiCode : int {
     NoError = 0,
@@ -42,12 +45,25 @@ constexpr size_t kErrorQueueLength = 16;
 
 class ErrorQueue {
   public:
+    // Queues the error and sets its class's event.
     void Push(ScpiError error);
     // The oldest error, taken off the queue; "No error" when it is empty.
     ScpiError Take();
-    void Clear() { errors_.clear(); }
     size_t Size() const { return errors_.size(); }
+
+    // The standard event status register: read and cleared by *ESR?, set by errors and by the
+    // end of an acquisition *OPC waits for.
+    void SetEvents(uint8_t bits) { events_ |= bits; }
+    uint8_t Events() const { return events_; }
+    uint8_t TakeEvents() { return std::exchange(events_, uint8_t{0}); }
+
+    // *CLS: the queue and the register emptied.
+    void Clear() {
+        errors_.clear();
+        events_ = 0;
+    }
 
   private:
     std::deque<ScpiError> errors_;
+    uint8_t events_ = 0;
 };

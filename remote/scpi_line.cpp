@@ -16,22 +16,28 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The parts of `text` between `separator`s outside double quotes; false when a quote is open at
-// the end.
+bool Quote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// The parts of `text` between `separator`s outside quotes (a string opened by ' is closed by '
+// alone, one opened by " by " alone); false when a quote is open at the end.
 bool SplitOutsideQuotes(std::string_view text, char separator,
                         std::vector<std::string_view>& parts) {
-    bool quoted = false;
+    char open = 0;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            quoted = !quoted;
-        } else if (text[i] == separator && !quoted) {
+        if (open != 0) {
+            open = text[i] == open ? 0 : open;
+        } else if (Quote(text[i])) {
+            open = text[i];
+        } else if (text[i] == separator) {
             parts.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
     parts.push_back(text.substr(start));
-    return !quoted;
+    return open == 0;
 }
 
 std::variant<Parameter, ScpiError> ReadParameter(std::string_view text) {
@@ -39,20 +45,21 @@ std::variant<Parameter, ScpiError> ReadParameter(std::string_view text) {
     if (text.empty()) {
         return ScpiError{ScpiCode::SyntaxError, "empty parameter"};
     }
-    if (text.front() != '"') {
-        if (text.find('"') != std::string_view::npos) {
+    const char quote = text.front();
+    if (!Quote(quote)) {
+        if (text.find_first_of("\"'") != std::string_view::npos) {
             return ScpiError{ScpiCode::SyntaxError, "quote inside a word"};
         }
         return Parameter{Parameter::Kind::Word, std::string(text)};
     }
-    if (text.size() < 2 || text.back() != '"') {
+    if (text.size() < 2 || text.back() != quote) {
         return ScpiError{ScpiCode::SyntaxError, "text after a quoted string"};
     }
     std::string inner;
     const std::string_view body = text.substr(1, text.size() - 2);
     for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '"') {
-            if (i + 1 >= body.size() || body[i + 1] != '"') {
+        if (body[i] == quote) {
+            if (i + 1 >= body.size() || body[i + 1] != quote) {
                 return ScpiError{ScpiCode::SyntaxError, "lone quote in a string"};
             }
             ++i;

@@ -1,10 +1,11 @@
 #pragma once
 // A line of commands read apart: the commands separated by ';' (outside quotes), each a
-// header and its parameters separated by ','.
+// header and its parameters separated by ','. Strings are in double or single quotes, the quote
+// that opened one written twice inside it.
 //
-// Every command of a line is written in full, from its first node ("SCAN:COUN 2;SCAN:COUN?");
-// a ':' before the first node is allowed. Blanks and tabs around the parts are ignored. Only
-// printable ASCII may appear in a line, inside quotes too.
+// Blanks and tabs around the parts are ignored. Only printable ASCII may appear in a line,
+// inside quotes too. (Which command a header names, beneath the path the one before it left,
+// the dispatcher decides.)
 
 #include <string>
 #include <string_view>

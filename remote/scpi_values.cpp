@@ -32,30 +32,28 @@ std::string DefiniteBlock(std::string_view bytes) {
 
 namespace {
 
-void AppendLittleEndian(std::string& out, uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out += static_cast<char>((word >> shift) & 0xFF);
+template <typename T>
+std::string WordBytes(std::span<const T> values, ByteOrder order) {
+    std::string out(values.size() * 4, '\0');
+    char* at = out.data();
+    for (const T v : values) {
+        const auto word = std::bit_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) {
+            const int shift = order == ByteOrder::Swapped ? 8 * i : 24 - 8 * i;
+            *at++ = static_cast<char>((word >> shift) & 0xFF);
+        }
     }
+    return out;
 }
 
 }  // namespace
 
-std::string LittleEndianBytes(std::span<const int32_t> values) {
-    std::string out;
-    out.reserve(values.size() * 4);
-    for (const int32_t v : values) {
-        AppendLittleEndian(out, static_cast<uint32_t>(v));
-    }
-    return out;
+std::string ValueBytes(std::span<const int32_t> values, ByteOrder order) {
+    return WordBytes(values, order);
 }
 
-std::string LittleEndianBytes(std::span<const float> values) {
-    std::string out;
-    out.reserve(values.size() * 4);
-    for (const float v : values) {
-        AppendLittleEndian(out, std::bit_cast<uint32_t>(v));
-    }
-    return out;
+std::string ValueBytes(std::span<const float> values, ByteOrder order) {
+    return WordBytes(values, order);
 }
 
 namespace {

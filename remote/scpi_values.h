@@ -20,9 +20,13 @@ std::string QuotedString(std::string_view text);
 // the bytes ("#15hello"; "#10" when there are none).
 std::string DefiniteBlock(std::string_view bytes);
 
-// Values little-endian, one after the other, as a block carries them.
-std::string LittleEndianBytes(std::span<const int32_t> values);
-std::string LittleEndianBytes(std::span<const float> values);
+// The order of a value's bytes in a block (FORM:BORD): SWAPped is little-endian, least
+// significant byte first, as PC clients read by default; NORMal is big-endian.
+enum class ByteOrder { Swapped, Normal };
+
+// Values of 32 bits one after the other, as a block carries them.
+std::string ValueBytes(std::span<const int32_t> values, ByteOrder order);
+std::string ValueBytes(std::span<const float> values, ByteOrder order);
 
 // One parameter as given: a quoted string (its text without the quotes, doubled quotes made
 // single) or a bare word (a number or a mnemonic such as LEFT).

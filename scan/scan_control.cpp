@@ -140,6 +140,14 @@ void ResumeScan(Program& p) {
     Tell(p, AcquisitionStep::Resume);
 }
 
+void AbortAcquisition(Program& p) {
+    if (!p.scan.scanPaused) {
+        SendCommand(p, "CH\r");
+    }
+    p.scan.scanRunning = false;
+    p.scan.scanPaused = false;
+}
+
 void ResetScan(Program& p) {
     ErasePlotInterior(p);
     p.scan.currentPoint = 1;

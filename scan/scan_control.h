@@ -17,6 +17,10 @@ void StartAcquisition(Program& p);
 void PauseScan(Program& p);
 void ResumeScan(Program& p);
 
+// A running or paused acquisition ended where it stands, its counts kept (the remote ABORt): the
+// counter halted, the points so far complete, and the acquisition finished until it is reset.
+void AbortAcquisition(Program& p);
+
 // Erase the plot, clear the scan state and the counter's data.
 void ResetScan(Program& p);
 // The confirmed reset of F6: ResetScan, and the acquisition's recovery copy removed.

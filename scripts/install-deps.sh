@@ -25,9 +25,18 @@ packages=(
   python3-setuptools python3-venv
 )
 
+# A package counts as installed once dpkg has unpacked and configured it, even while triggers of
+# another package it activated are still pending (dpkg runs those at the end of its next run).
+installed() {
+  case "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" in
+    *" ok installed" | *" ok triggers-pending" | *" ok triggers-awaited") return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done
@@ -39,6 +48,37 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
+
+# Another package manager (an automatic update, a software centre) may hold dpkg's or apt's lock:
+# apt-get is tried again while the lock is held, for at most QL785_LOCK_WAIT seconds (default 600),
+# saying what it waits for; any other failure ends at once.
+lock_wait=${QL785_LOCK_WAIT:-600}
+lock_poll=${QL785_LOCK_POLL:-5}
+deadline=$((SECONDS + lock_wait))
+apt_get() {
+  local errors
+  errors=$(mktemp)
+  while :; do
+    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors"; then
+      rm -f "$errors"
+      return 0
+    fi
+    if ! grep -q "Could not get lock\|Unable to lock\|Unable to acquire the dpkg frontend lock" "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      echo "install-deps: the package manager's lock is still held by another program after ${lock_wait} s; try again when it has finished" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    echo "install-deps: another program holds the package manager's lock; waiting (at most $((deadline - SECONDS)) s more)" >&2
+    sleep "$lock_poll"
+  done
+}
+
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -44,9 +44,8 @@ DataFileContents KnownFile() {
     return DecodeDataFile(KnownBytes()).value();
 }
 
-TEST(ExportText, CsvHasTheCommentTheChannelsAndARowForEachPoint) {
+TEST(ExportText, CsvHasTheHeaderRowFirstWithTheChannelsAndARowForEachPoint) {
     EXPECT_EQ(CsvOf(KnownFile()),
-              "# Gate 5 \xC2\xB5s, \"hot\"\n"
               "point,countsA,countsB,x (Index),left (A),right (B)\n"
               "1,10,-5,1,10,0.1\n"
               "2,20,2147483647,2,20,-1e-30\n");
@@ -55,7 +54,6 @@ TEST(ExportText, CsvHasTheCommentTheChannelsAndARowForEachPoint) {
 TEST(ExportText, DeviationsOfTracesThatHoldCountsAndNoneForOthers) {
     // Left A holds its counts (10, 20); right B shows values that are not its counts.
     EXPECT_EQ(CsvOf(KnownFile(), ExportColumns::Deviations),
-              "# Gate 5 \xC2\xB5s, \"hot\"\n"
               "point,countsA,countsB,x (Index),left (A),right (B),sd left,sd right\n"
               "1,10,-5,1,10,0.1,3.1622777,\n"
               "2,20,2147483647,2,20,-1e-30,4.472136,\n");

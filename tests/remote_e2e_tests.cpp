@@ -50,8 +50,8 @@ TEST_F(RemoteE2eTest, AClientRunsAnAcquisitionReadsItInBothFormsAndStoresIt) {
     Start();
     auto client = Client();
     ASSERT_TRUE(client->Connected());
-    EXPECT_EQ(client->Ask("*IDN?").value_or("").rfind("QL785,serial " + sim_.Path() + ",0,", 0),
-              0u);
+    EXPECT_EQ(client->Ask("*IDN?").value_or("").rfind("QL785 Developers,QL785,0,", 0), 0u);
+    EXPECT_EQ(client->Ask("SYST:LINK?"), "\"serial " + sim_.Path() + "\"");
     client->Send("SETT:NP 7;SCAN:COUN 2\n");
     EXPECT_EQ(client->Ask("SETT:NP?"), "7");
     EXPECT_EQ(client->Ask("scan:count?"), "2");
@@ -64,10 +64,12 @@ TEST_F(RemoteE2eTest, AClientRunsAnAcquisitionReadsItInBothFormsAndStoresIt) {
     const std::vector<std::string> asciiLeft = Fields(client->Ask("TRAC:DATA? LEFT").value_or(""));
     ASSERT_EQ(asciiA.size(), 7u);
     ASSERT_EQ(asciiLeft.size(), 7u);
-    client->Send("FORM REAL,32\n");
-    EXPECT_EQ(client->Ask("FORM?"), "REAL,32");
+    client->Send("FORM INT,32\n");
+    EXPECT_EQ(client->Ask("FORM?"), "INT,32");
     client->Send("TRAC:DATA? A\n");
     const std::vector<int32_t> blockA = LittleEndianValues<int32_t>(client->Block().value_or(""));
+    client->Send("FORM REAL,32\n");
+    EXPECT_EQ(client->Ask("FORM?"), "REAL,32");
     client->Send("TRAC:DATA? LEFT\n");
     const std::vector<float> blockLeft = LittleEndianValues<float>(client->Block().value_or(""));
     ASSERT_EQ(blockA.size(), 7u);
@@ -86,7 +88,7 @@ TEST_F(RemoteE2eTest, AClientRunsAnAcquisitionReadsItInBothFormsAndStoresIt) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(std::string(stored->comment.data(), 15), "stored remotely");
     EXPECT_EQ(stored->countsA, blockA);
-    EXPECT_EQ(client->Ask("MMEM:CAT?"), "run1.530");
+    EXPECT_EQ(client->Ask("MMEM:CAT?"), "\"run1.530\"");
 
     EXPECT_EQ(Exit(*client), 0);
     const std::string log = dir_.Read("events.log");
@@ -121,23 +123,27 @@ TEST_F(RemoteE2eTest, PauseHoldsTheAcquisitionAndResumeFinishesIt) {
     EXPECT_EQ(Exit(*client), 0);
 }
 
-// A paused acquisition ends only when someone resumes it: *OPC? and *WAI wait for it no longer,
-// so the connection that would resume it is not held.
-TEST_F(RemoteE2eTest, OperationCompleteAnswersOnceTheAcquisitionPauses) {
+// A pause does not end the acquisition: *OPC? waits on through it, while the waiting
+// connection's later commands run (their answers after its own), so that it can resume the
+// acquisition itself.
+TEST_F(RemoteE2eTest, OperationCompleteWaitsThroughAPauseThatItsOwnConnectionResumes) {
     Start();
     auto client = Client();
     auto waiter = Client();
     client->Send("SETT:NP 400;INIT\n");
     ASSERT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "RUNNING");
-    waiter->Send("*OPC?\n");  // held while the acquisition runs
+    waiter->Send("*OPC?\n");
     client->Send("SCAN:PAUS\n");
-    ASSERT_EQ(waiter->Line(), "1");
-    EXPECT_EQ(Fields(waiter->Ask("SCAN:STAT?").value_or(""))[0], "PAUSED");
-    EXPECT_EQ(client->Ask("*OPC?"), "1");
-    EXPECT_EQ(Fields(client->Ask("*WAI;SCAN:STAT?").value_or(""))[0], "PAUSED");
-    client->Send("SCAN:RES;*WAI\n");
-    EXPECT_EQ(client->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
-    EXPECT_EQ(client->Ask("SYST:ERR?"), "0,\"No error\"");
+    ASSERT_EQ(Fields(client->Ask("SCAN:STAT?").value_or(""))[0], "PAUSED");
+    waiter->Send("*OPC;SCAN:STAT?\n");
+    EXPECT_FALSE(waiter->Line(300)) << "answered while paused";
+    EXPECT_EQ(client->Ask("*ESR?"), "0");
+    waiter->Send("SCAN:RES\n");
+    EXPECT_EQ(waiter->Line(), "1");
+    EXPECT_EQ(Fields(waiter->Line().value_or(""))[0], "PAUSED");  // ran during the pause
+    EXPECT_EQ(waiter->Ask("SCAN:STAT?"), "DONE,1,400,400,1");
+    EXPECT_EQ(waiter->Ask("*ESR?"), "1");  // *OPC's event, set at the end
+    EXPECT_EQ(waiter->Ask("SYST:ERR?"), "0,\"No error\"");
     EXPECT_EQ(Exit(*client), 0);
 }
 
@@ -228,7 +234,7 @@ TEST_F(RemoteE2eTest, ChangesAreRefusedWhileTheKeyboardHasADialogOpenAndQueriesA
         error = client->Ask("SYST:ERR?").value_or("");
     }
     EXPECT_EQ(error, "-221,\"Settings conflict; the keyboard has the Disk menu open\"");
-    EXPECT_EQ(client->Ask("*IDN?").value_or("").rfind("QL785,", 0), 0u);
+    EXPECT_EQ(client->Ask("*IDN?").value_or("").rfind("QL785 Developers,QL785,", 0), 0u);
     EXPECT_EQ(client->Ask("SCAN:STAT?"), "IDLE,1,1,100,1");
 }
 

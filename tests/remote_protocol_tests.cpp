@@ -1,5 +1,5 @@
-// The command server's protocol on its own: headers, lines, parameters, numbers, blocks, the
-// error queue and the line framing.
+// The command server's protocol: headers, lines, parameters, numbers, blocks, the error queue
+// and the line framing on their own, then each convention as a client meets it.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,16 @@
 #include <variant>
 #include <vector>
 
+#include "base/version.h"
+#include "config/config_file.h"
 #include "remote/line_framer.h"
 #include "remote/listen_address.h"
 #include "remote/scpi_error.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_line.h"
 #include "remote/scpi_values.h"
+#include "tests/support/remote_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -223,9 +227,11 @@ TEST(ScpiValues, BlocksAndLittleEndianValues) {
     EXPECT_EQ(DefiniteBlock("hello"), "#15hello");
     EXPECT_EQ(DefiniteBlock(std::string(1234, 'x')).substr(0, 6), "#41234");
     const std::vector<int32_t> counts{1, -2};
-    EXPECT_EQ(LittleEndianBytes(counts), std::string("\x01\0\0\0\xfe\xff\xff\xff", 8));
+    EXPECT_EQ(ValueBytes(counts, ByteOrder::Swapped), std::string("\x01\0\0\0\xfe\xff\xff\xff", 8));
+    EXPECT_EQ(ValueBytes(counts, ByteOrder::Normal), std::string("\0\0\0\x01\xff\xff\xff\xfe", 8));
     const std::vector<float> reals{1.0f};
-    EXPECT_EQ(LittleEndianBytes(reals), std::string("\0\0\x80\x3f", 4));
+    EXPECT_EQ(ValueBytes(reals, ByteOrder::Swapped), std::string("\0\0\x80\x3f", 4));
+    EXPECT_EQ(ValueBytes(reals, ByteOrder::Normal), std::string("\x3f\x80\0\0", 4));
     EXPECT_EQ(QuotedString("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
@@ -292,3 +298,157 @@ TEST(LineFramer, ALineBeyondItsBoundIsAnOverrunWhetherCompleteOrNot) {
 }
 
 }  // namespace
+
+// The conventions of IEEE 488.2 and SCPI as a client meets them: ql785 headless in
+// demonstration mode (every scan point reads its own number), one row a convention, each sent
+// after those above it. A row gives the line sent, the exact bytes back, the errors it leaves
+// (read with SYST:ERR? until none is left) and *ESR? after it.
+#ifdef QL530_SIM_BINARY
+
+namespace {
+
+// The bytes of `values` as a block of 32-bit words in either byte order.
+template <typename T>
+std::string BlockOf(const std::vector<T>& values, ByteOrder order) {
+    return DefiniteBlock(ValueBytes(std::span<const T>(values), order)) + "\n";
+}
+
+std::vector<int32_t> Counts(int n) {
+    std::vector<int32_t> counts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        counts[static_cast<size_t>(i)] = i + 1;
+    }
+    return counts;
+}
+
+std::vector<float> Reals(int n) {
+    const std::vector<int32_t> counts = Counts(n);
+    return std::vector<float>(counts.begin(), counts.end());
+}
+
+struct ProtocolRow {
+    ProtocolRow(const char* convention_, std::string line_, std::string reply_,
+                std::vector<std::string> errors_ = {}, int esr_ = 0)
+        : convention(convention_),
+          line(std::move(line_)),
+          reply(std::move(reply_)),
+          errors(std::move(errors_)),
+          esr(esr_) {}
+    const char* convention;
+    std::string line;
+    std::string reply;                // every byte answered, LFs included
+    std::vector<std::string> errors;  // the SYST:ERR? answers, oldest first
+    int esr;
+};
+
+TEST(RemoteProtocol, EachConventionAnswersItsExactBytesErrorsAndEvents) {
+    ScratchDir dir("protocol");
+    dir.WriteConfig(kLinkDemonstration);
+    ListeningProgram program(dir.Path(), {});
+    ASSERT_NE(program.Port(), 0) << program.ErrorOutput();
+    RemoteClient client(program.Port());
+    const std::string version(ProgramVersion());
+    using enum ByteOrder;
+    const std::vector<ProtocolRow> rows{
+        {"maker, model, serial, version", "*IDN?", "QL785 Developers,QL785,0," + version + "\n"},
+        {"the link by a query of its own", "SYST:LINK?", "\"demonstration\"\n"},
+        {"the header path kept after ';'", "SCAN:COUN 3;COUN?", "3\n"},
+        {"queries of a line in one answer", "SCAN:COUN 2;SCAN:COUN?;TRAC:POIN?", "2;0\n"},
+        {"a leading ':' goes back to the root", "SCAN:COUN?;:TRAC:POIN?", "2;0\n"},
+        {"after an execution error the line runs on",
+         "SCAN:COUN 0;SCAN:COUN?",
+         "2\n",
+         {"-222,\"Data out of range; 0 is not within 1 to 32767\""},
+         16},
+        {"after a command error the line stops",
+         "SCAN:COUN?;FOO;SCAN:COUN?",
+         "2\n",
+         {"-113,\"Undefined header; FOO\""},
+         32},
+        {"a header beneath the path that names nothing",
+         "SCAN:COUN 2;POIN?",
+         "",
+         {"-113,\"Undefined header; POIN?\""},
+         32},
+        {"MIN, MAX and DEF for numbers",
+         "SCAN:COUN MAX;COUN?;COUN MIN;COUN?;COUN 5;COUN DEF;COUN?;COUN? MAX;COUN? MIN",
+         "32767;1;1;32767;1\n"},
+        {"booleans as 1/0/ON/OFF", "SYST:STRE 0;SYST:STRE OFF;SCAN:COUN?", "1\n"},
+        {"a boolean that is none",
+         "SYST:STRE 2;SCAN:COUN?",
+         "1\n",
+         {"-224,\"Illegal parameter value; \"\"2\"\" is none of OFF, ON\""},
+         16},
+        {"enables read back; *SRE never enables bit 6", "*ESE 48;*ESE?;*SRE 255;*SRE?", "48;191\n"},
+        {"*STB? sums the error queue, ESB and MSS",
+         "SCAN:COUN 0;*STB?",
+         "100\n",
+         {"-222,\"Data out of range; 0 is not within 1 to 32767\""},
+         16},
+        {"*CLS empties the queue and the events", "SCAN:COUN 0;*CLS;*STB?;*ESR?", "0;0\n"},
+        {"*OPC with nothing running completes at once", "*OPC", "", {}, 1},
+        {"*OPC? with nothing running", "*OPC?", "1\n"},
+        {"*TST? finds the link answering", "*TST?", "0\n"},
+        {"an acquisition run and waited for", "INIT;*OPC?;SCAN:STAT?", "1;DONE,1,100,100,1\n"},
+        {"ABORt with nothing running does nothing", "ABOR", ""},
+        {"text answers by default", "FORM?;FORM:BORD?;TRAC:DATA? B",
+         "ASC;SWAP;" +
+             [] {
+                 std::string line;
+                 for (int i = 1; i <= 100; ++i) {
+                     line += (i == 1 ? "" : ",") + std::to_string(i);
+                 }
+                 return line + "\n";
+             }()},
+        {"REAL,32 gives counts as float32, little-endian", "FORM REAL,32;TRAC:DATA? A",
+         BlockOf(Reals(100), Swapped)},
+        {"REAL,32 big-endian with FORM:BORD NORM", "FORM:BORD NORM;FORM:BORD?;TRAC:DATA? LEFT",
+         "NORM;" + BlockOf(Reals(100), Normal)},
+        {"INT,32 gives counts as int32", "FORM INT,32;FORM?;TRAC:DATA? A",
+         "INT,32;" + BlockOf(Counts(100), Normal)},
+        {"INT,32 gives a trace of counts as int32", "FORM:BORD SWAP;TRAC:DATA? LEFT",
+         BlockOf(Counts(100), Swapped)},
+        {"INT,32 refuses what holds no counts",
+         "TRAC:DATA? X;TRAC:ERR? A;FORM?",
+         "INT,32\n",
+         {"-221,\"Settings conflict; the x axis holds no counts, and FORM INT,32 gives counts "
+          "only (FORM REAL,32 gives every trace)\"",
+          "-221,\"Settings conflict; a standard deviation holds no counts, and FORM INT,32 gives "
+          "counts only (FORM REAL,32 gives every trace)\""},
+         16},
+        {"*RST: the acquisition reset, the forms to their defaults",
+         "FORM:BORD NORM;*RST;FORM?;FORM:BORD?;SCAN:STAT?;SCAN:COUN?",
+         "ASC;SWAP;IDLE,1,1,100,1;1\n"},
+        {"strings in single or double quotes", "MMEM:STOR:DATA 'it''s',\"a \"\"run\"\"\"", ""},
+        {"file names as quoted strings", "MMEM:CAT?", "\"it's.530\"\n"},
+        {"a value the counter keeps other than sent",
+         "SETT:CM 2;CM?",
+         "0\n",
+         {"-222,\"Data out of range; the counter kept 0\""},
+         16},
+        {"a byte outside ASCII runs nothing of the line",
+         "SCAN:COUN 4\x01;*IDN?",
+         "",
+         {"-101,\"Invalid character; byte 1 at column 12\""},
+         32},
+    };
+    for (const ProtocolRow& row : rows) {
+        SCOPED_TRACE(row.convention);
+        ASSERT_TRUE(client.Send(row.line + "\n*ESR?\n"));
+        const std::string expected = row.reply + std::to_string(row.esr) + "\n";
+        EXPECT_EQ(client.Bytes(expected.size()), expected) << row.line;
+        std::vector<std::string> errors;
+        for (std::string error = client.Ask("SYST:ERR?").value_or("(none)");
+             error != "0,\"No error\"" && errors.size() < 20;
+             error = client.Ask("SYST:ERR?").value_or("(none)")) {
+            errors.push_back(error);
+        }
+        EXPECT_EQ(errors, row.errors) << row.line;
+    }
+    client.Send("SYST:EXIT\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+}  // namespace
+
+#endif  // QL530_SIM_BINARY

@@ -22,14 +22,15 @@ with tempfile.TemporaryDirectory(prefix="ql785-pyvisa-") as scratch:
         rm = pyvisa.ResourceManager("@py")
         counter = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
                                    read_termination="\n", write_termination="\n", timeout=20000)
-        assert counter.query("*IDN?").startswith("QL785,demonstration,0,")
+        assert counter.query("*IDN?").startswith("QL785 Developers,QL785,0,")
         counter.write("SCAN:COUN 1")
         counter.write("INIT")
         assert counter.query("*OPC?") == "1"
         assert counter.query("SCAN:STAT?") == "DONE,1,100,100,1"
         assert counter.query_ascii_values("TRAC:DATA? A", converter="d") == list(range(1, 101))
-        counter.write("FORM REAL,32")
+        counter.write("FORM INT,32")
         counts = counter.query_binary_values("TRAC:DATA? A", datatype="i", is_big_endian=False)
+        counter.write("FORM REAL,32")
         assert counts == list(range(1, 101)), counts
         left = counter.query_binary_values("TRAC:DATA? LEFT", datatype="f", is_big_endian=False)
         assert len(left) == 100

@@ -180,11 +180,10 @@ std::string CsvOf(const DataFileContents& file, ExportColumns columns) {
     const bool deviations = columns == ExportColumns::Deviations;
     const auto left = Deviations(file, file.left, s.axisChannel[kLeftAxis]);
     const auto right = Deviations(file, file.right, s.axisChannel[kRightAxis]);
-    std::string csv = "# " + CommentText(file.comment) + "\n";
-    csv += "point,countsA,countsB,x (" + ChannelName(s.axisChannel[kXAxis]) + "),left (" +
-           ChannelName(s.axisChannel[kLeftAxis]) + "),right (" +
-           ChannelName(s.axisChannel[kRightAxis]) + ")" + (deviations ? ",sd left,sd right" : "") +
-           "\n";
+    std::string csv = "point,countsA,countsB,x (" + ChannelName(s.axisChannel[kXAxis]) +
+                      "),left (" + ChannelName(s.axisChannel[kLeftAxis]) + "),right (" +
+                      ChannelName(s.axisChannel[kRightAxis]) + ")" +
+                      (deviations ? ",sd left,sd right" : "") + "\n";
     for (size_t i = 0; i < file.countsA.size(); ++i) {
         csv += std::to_string(i + 1) + "," + std::to_string(file.countsA[i]) + "," +
                std::to_string(file.countsB[i]) + "," + RealText(file.x[i]) + "," +

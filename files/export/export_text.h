@@ -12,10 +12,11 @@
 // sqrt(countsA + countsB).
 enum class ExportColumns { Stored, Deviations };
 
-// A "#" line with the comment, a line of column names (point, countsA, countsB, then x, left and
-// right, each with the name of the channel its axis showed), and one row for each stored point.
-// With Deviations two more columns, "sd left" and "sd right", empty where the trace holds no
-// counts.
+// A line of column names (point, countsA, countsB, then x, left and right, each with the name of
+// the channel its axis showed), and one row for each stored point: the header row comes first,
+// so that data-frame and array readers take the file with their defaults. The comment and the
+// scan state are in the JSON text. With Deviations two more columns, "sd left" and "sd right",
+// empty where the trace holds no counts.
 std::string CsvOf(const DataFileContents& file, ExportColumns columns = ExportColumns::Stored);
 
 // One object: "comment", "scanState" with every field of ScanState by name (spare slots

@@ -47,16 +47,27 @@ class LineHandle {
     int fd_;
 };
 
-// Bytes up to `end` (not kept) within `bound`; nothing when they do not all come.
-std::optional<std::string> ReadUpTo(int fd, char end, milliseconds bound) {
+// What a line said to a question: a line of text, nothing in time, or characters without end.
+struct Heard {
+    std::optional<std::string> text;  // up to the end character, not kept
+    bool floods = false;
+};
+
+// Bytes up to `end` (not kept) within `bound`, and within kLongestReply of them: a line that
+// keeps sending is ended by their number, however the time stands.
+Heard ReadUpTo(int fd, char end, milliseconds bound) {
     const auto deadline = steady_clock::now() + bound;
     std::string text;
-    for (char c = 0;;) {
+    for (size_t taken = 0;; ++taken) {
+        char c = 0;
+        if (taken >= kLongestReply) {
+            return {std::nullopt, true};
+        }
         if (ReadByte(fd, c, deadline) != LinkResult::Ok) {
-            return std::nullopt;
+            return {};
         }
         if (c == end) {
-            return text;
+            return {text};
         }
         if (c != '\n' && c != '\r' && text.size() < 64) {
             text += c;
@@ -130,13 +141,18 @@ ProbeResult SerialCounterFound(const std::string& device) {
             device + answers + " Use: ql785 --serial-port " + device};
 }
 
+enum class DirectAnswer { Counter, Nothing, Floods };
+
 // The counter's query, and whether a number came back.
-bool CounterAnswersDirectly(int fd, milliseconds bound) {
+DirectAnswer AskDirectly(int fd, milliseconds bound) {
     if (WriteAll(fd, kHarmlessQuery, steady_clock::now() + bound) != LinkResult::Ok) {
-        return false;
+        return DirectAnswer::Nothing;
     }
-    const std::optional<std::string> reply = ReadUpTo(fd, '\r', bound);
-    return reply && IsNumber(*reply);
+    const Heard reply = ReadUpTo(fd, '\r', bound);
+    if (reply.floods) {
+        return DirectAnswer::Floods;
+    }
+    return reply.text && IsNumber(*reply.text) ? DirectAnswer::Counter : DirectAnswer::Nothing;
 }
 
 struct ControllerFound {
@@ -163,13 +179,13 @@ std::optional<ControllerFound> FindController(const std::string& device, millise
         WriteAll(opened.fd, "++ver\n", steady_clock::now() + bound) != LinkResult::Ok) {
         return std::nullopt;
     }
-    std::optional<std::string> version = ReadUpTo(opened.fd, '\n', bound);
-    if (!version) {
+    const Heard version = ReadUpTo(opened.fd, '\n', bound);
+    if (!version.text) {
         return std::nullopt;
     }
-    ControllerFound found{*version, std::nullopt};
+    ControllerFound found{*version.text, std::nullopt};
     if (WriteAll(opened.fd, "++addr\n", steady_clock::now() + bound) == LinkResult::Ok) {
-        found.lastAddress = AddressIn(ReadUpTo(opened.fd, '\n', bound));
+        found.lastAddress = AddressIn(ReadUpTo(opened.fd, '\n', bound).text);
     }
     return found;
 }
@@ -241,8 +257,15 @@ ProbeResult ProbeDevice(const std::string& named, const ProbeBounds& bounds) {
         if (opened.fd < 0) {
             return {ProbeFound::Nothing, device, 0, CannotOpenLine(device, opened)};
         }
-        if (CounterAnswersDirectly(opened.fd, bounds.reply)) {
+        const DirectAnswer answer = AskDirectly(opened.fd, bounds.reply);
+        if (answer == DirectAnswer::Counter) {
             return SerialCounterFound(device);
+        }
+        // No controller floods its line either: asking one would only take longer.
+        if (answer == DirectAnswer::Floods) {
+            return {
+                ProbeFound::Nothing, device, 0,
+                device + ": the QL530 does not answer: " + kLineFloods + "; " + kCheckAdvice + "."};
         }
     }
     if (const std::optional<ControllerFound> controller = FindController(device, bounds.reply)) {

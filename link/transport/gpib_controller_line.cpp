@@ -83,8 +83,9 @@ DeviceReply GpibControllerLine::Read(std::span<char> room, size_t& stored) {
         return DeviceReply::Missing;
     }
     const auto deadline = steady_clock::now() + 2 * budget_;
-    for (char c = 0; c != '\r';) {
-        if (ReadOne(c, deadline) == LinkResult::Lost) {
+    size_t taken = 0;
+    for (char c = 0; c != '\r'; ++taken) {
+        if (Floods(taken) || ReadOne(c, deadline) == LinkResult::Lost) {
             return DeviceReply::Missing;
         }
         if (stored < room.size()) {
@@ -101,8 +102,9 @@ bool GpibControllerLine::Answers() {
         return false;
     }
     const auto deadline = steady_clock::now() + budget_;
-    for (char c = 0; c != '\n';) {
-        if (ReadOne(c, deadline) == LinkResult::Lost) {
+    size_t taken = 0;
+    for (char c = 0; c != '\n'; ++taken) {
+        if (Floods(taken) || ReadOne(c, deadline) == LinkResult::Lost) {
             return false;
         }
     }
@@ -128,17 +130,15 @@ LinkResult GpibControllerLine::Noted(LinkResult result) {
 // had given up, a line of its own) would otherwise be taken for the next reply, and every reply
 // after it would be the answer to the query before.
 LinkResult GpibControllerLine::DropWaitingBytes() {
-    for (;;) {
-        char waiting[256];
-        const ssize_t got = read(fd_, waiting, sizeof waiting);
-        if (got > 0) {
-            dropped_.append(waiting, static_cast<size_t>(got));
-        } else if (got < 0 && errno == EAGAIN) {
-            return LinkResult::Ok;
-        } else if (got == 0 || errno != EINTR) {
-            return Noted(LinkResult::Lost);
-        }
-    }
+    errno = 0;
+    return Noted(TakeWaitingBytes(fd_, dropped_, kMostStrayBytes, floods_));
+}
+
+// A line that keeps sending without the end of a line is ended by the number of its characters,
+// which come however the deadline stands.
+bool GpibControllerLine::Floods(size_t taken) {
+    floods_ = floods_ || taken >= kLongestReply;
+    return taken >= kLongestReply;
 }
 
 std::string GpibControllerLine::TakeDropped() {

@@ -43,9 +43,9 @@ class GpibControllerLine {
     // Reads the addressed device up to its carriage return ("++read 13") into `room`, carriage
     // return included; what does not fit is dropped. Whatever waits on the line before is
     // dropped first (and kept for TakeDropped): it cannot be the answer to a read not yet asked
-    // for. Missing when the
-    // carriage return does not come within two budgets (the controller's read time-out and one
-    // for the reply to reach the line); `stored` says how much came all the same.
+    // for. Missing when the carriage return does not come within kLongestReply characters or
+    // within two budgets (the controller's read time-out and one for the reply to reach the
+    // line); `stored` says how much came all the same.
     DeviceReply Read(std::span<char> room, size_t& stored);
     // Whether the controller answers "++ver" within the budget (with any line).
     bool Answers();
@@ -53,6 +53,9 @@ class GpibControllerLine {
     std::string TakeDropped();
     // Whether a network connection to the controller was reset.
     bool Reset() const { return reset_; }
+    // Whether the line sent more than a reply can be (kLongestReply without its end, or more
+    // than kMostStrayBytes waiting before a read).
+    bool Flooded() const { return floods_; }
 
   private:
     friend OpenResult<GpibControllerLine> GpibControllerLineOpen(const std::string&, int,
@@ -63,12 +66,14 @@ class GpibControllerLine {
     LinkResult DropWaitingBytes();
     LinkResult ReadOne(char& c, std::chrono::steady_clock::time_point deadline);
     LinkResult Noted(LinkResult result);
+    bool Floods(size_t taken);
 
     int fd_;
     std::chrono::milliseconds budget_;
     int address_;
     std::string dropped_;
     bool reset_ = false;
+    bool floods_ = false;
 };
 
 // Opens the device as a serial line and puts the controller in charge of the bus with `address`

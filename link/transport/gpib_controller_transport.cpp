@@ -43,7 +43,10 @@ std::string GpibControllerTransport::TakeStrayBytes() {
 }
 
 std::string GpibControllerTransport::WhyLost() const {
-    return line_->Reset() ? kConnectionReset : "";
+    if (line_->Reset()) {
+        return kConnectionReset;
+    }
+    return line_->Flooded() ? kLineFloods : "";
 }
 
 OpenResult<GpibControllerTransport> GpibControllerOpen(const std::string& device, int address,

@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 using std::chrono::steady_clock;
 
@@ -73,16 +75,39 @@ int ConfigureLine(int fd) {
     return 0;
 }
 
-bool WaitReady(int fd, short events, steady_clock::time_point deadline, const LineWaitWork* work) {
+LineDeadline::LineDeadline(steady_clock::time_point at)
+    : end_(std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count()) {}
+
+LineDeadline::LineDeadline(TickClock& clock, std::chrono::microseconds budget)
+    : clock_(&clock), end_(clock.Microseconds() + budget.count()) {}
+
+int64_t LineDeadline::NowMicroseconds() const {
+    if (clock_ != nullptr) {
+        return clock_->Microseconds();
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int LineDeadline::MillisecondsLeft() const {
+    const int64_t left = end_ - NowMicroseconds();
+    if (left <= 0) {
+        return 0;
+    }
+    constexpr int64_t kLongestWait = std::numeric_limits<int>::max();
+    return static_cast<int>(std::min((left + 999) / 1000, kLongestWait));
+}
+
+bool WaitReady(int fd, short events, const LineDeadline& deadline, const LineWaitWork* work) {
     const bool working = work != nullptr && work->descriptor >= 0 && work->work;
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd watched[2] = {{fd, events, 0}, {working ? work->descriptor : -1, POLLIN, 0}};
-        const int ready = poll(watched, working ? 2 : 1, static_cast<int>(left.count()));
+        // Once the deadline has passed the line is looked at once more, without waiting and
+        // without the work, which could otherwise keep the wait going for ever.
+        const int left = deadline.MillisecondsLeft();
+        const bool withWork = working && left > 0;
+        pollfd watched[2] = {{fd, events, 0}, {withWork ? work->descriptor : -1, POLLIN, 0}};
+        const int ready = poll(watched, withWork ? 2 : 1, left);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -107,7 +132,7 @@ ssize_t WriteSome(int fd, std::string_view bytes) {
     return sent;
 }
 
-LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point deadline,
+LinkResult WriteAll(int fd, std::string_view bytes, const LineDeadline& deadline,
                     const LineWaitWork* work) {
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -125,7 +150,7 @@ LinkResult WriteAll(int fd, std::string_view bytes, steady_clock::time_point dea
     return LinkResult::Ok;
 }
 
-LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline, const LineWaitWork* work) {
+LinkResult ReadByte(int fd, char& c, const LineDeadline& deadline, const LineWaitWork* work) {
     for (;;) {
         const ssize_t got = read(fd, &c, 1);
         if (got == 1) {
@@ -142,4 +167,23 @@ LinkResult ReadByte(int fd, char& c, steady_clock::time_point deadline, const Li
 
 bool ResetByPeer(LinkResult result) {
     return result == LinkResult::Lost && errno == ECONNRESET;
+}
+
+LinkResult TakeWaitingBytes(int fd, std::string& taken, size_t bound, bool& floods) {
+    for (size_t count = 0;;) {
+        char waiting[512];
+        const ssize_t got = read(fd, waiting, sizeof waiting);
+        if (got > 0) {
+            taken.append(waiting, static_cast<size_t>(got));
+            count += static_cast<size_t>(got);
+            if (count > bound) {
+                floods = true;
+                return LinkResult::Lost;
+            }
+        } else if (got < 0 && errno == EAGAIN) {
+            return LinkResult::Ok;
+        } else if (got == 0 || errno != EINTR) {
+            return LinkResult::Lost;
+        }
+    }
 }

@@ -5,9 +5,11 @@
 // without a speed of their own (pseudo-terminals, USB modem-class adapters) ignore the speed.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "base/tick_clock.h"
 #include "link/transport/transport.h"
 
 struct OpenedLine {
@@ -25,15 +27,35 @@ OpenedLine OpenSerialLine(const std::string& device);
 // (a file that is not a terminal fails here).
 int ConfigureLine(int fd);
 
+// When a wait on the line gives up: a time on the monotonic clock, or a budget on a tick clock
+// (a test's virtual one, moved by the test).
+class LineDeadline {
+  public:
+    LineDeadline(std::chrono::steady_clock::time_point at);  // NOLINT: implicit by design
+    LineDeadline(TickClock& clock, std::chrono::microseconds budget);
+
+    // The time left in whole milliseconds, rounded up, as poll() takes it; 0 once it has passed.
+    int MillisecondsLeft() const;
+
+  private:
+    int64_t NowMicroseconds() const;
+
+    TickClock* clock_ = nullptr;  // null: the monotonic clock
+    int64_t end_ = 0;             // in microseconds of that clock
+};
+
 // Waits until the line is ready for `events` or the deadline passes; false on a time-out, a
-// hang-up or an error of the line.
-// `work`, when given, runs whenever its descriptor becomes readable meanwhile.
-bool WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline,
+// hang-up or an error of the line. The deadline is judged only after a look at the line: what
+// arrived while the work below ran, or while the process was kept from running at all, counts
+// as arrived in time.
+// `work`, when given, runs whenever its descriptor becomes readable meanwhile, and only while
+// time is left.
+bool WaitReady(int fd, short events, const LineDeadline& deadline,
                const LineWaitWork* work = nullptr);
 
 // All of `bytes` onto the line; Lost when the line stops taking them before the deadline or
 // reports an error.
-LinkResult WriteAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline,
+LinkResult WriteAll(int fd, std::string_view bytes, const LineDeadline& deadline,
                     const LineWaitWork* work = nullptr);
 
 // Whether a call that just returned `result` lost the line because the far end of a network
@@ -42,5 +64,15 @@ bool ResetByPeer(LinkResult result);
 
 // One byte off the line, so that nothing after it is taken. End of file and errors (an unplugged
 // adapter reads EIO) mean the line is gone; no byte by the deadline is Lost too.
-LinkResult ReadByte(int fd, char& c, std::chrono::steady_clock::time_point deadline,
+LinkResult ReadByte(int fd, char& c, const LineDeadline& deadline,
                     const LineWaitWork* work = nullptr);
+
+// A reply of the counter or a controller is a few characters; this many without its end is no
+// reply but a line that floods (another device, a wrong speed, noise), told as kLineFloods.
+constexpr size_t kLongestReply = 256;
+// What may wait on the line unasked before a command line leaves; more is a line that floods.
+constexpr size_t kMostStrayBytes = 4096;
+
+// Takes what waits on the line onto `taken`, without waiting for more. Lost when the line is
+// gone, or when more than `bound` bytes keep coming (`floods` is then set).
+LinkResult TakeWaitingBytes(int fd, std::string& taken, size_t bound, bool& floods);

@@ -35,8 +35,8 @@ std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& cho
     return linkKind == kLinkSerial1 ? kFirstSerialPort : kSecondSerialPort;
 }
 
-SerialTransport::SerialTransport(int fd, std::chrono::milliseconds budget)
-    : fd_(fd), budget_(budget) {}
+SerialTransport::SerialTransport(int fd, std::chrono::milliseconds budget, TickClock* clock)
+    : fd_(fd), budget_(budget), clock_(clock) {}
 
 SerialTransport::~SerialTransport() {
     close(fd_);
@@ -60,9 +60,8 @@ LinkResult SerialTransport::Flush() {
     if (DropWaitingBytes() == LinkResult::Lost) {
         return LinkResult::Lost;
     }
-    const auto deadline = steady_clock::now() + budget_;
     errno = 0;
-    if (Noted(WriteAll(fd_, unsent_, deadline, &work_)) == LinkResult::Lost) {
+    if (Noted(WriteAll(fd_, unsent_, Deadline(), &work_)) == LinkResult::Lost) {
         return LinkResult::Lost;
     }
     unsent_.clear();
@@ -75,21 +74,12 @@ LinkResult SerialTransport::Flush() {
 // sent is never dropped: the command line leaves only after this.
 LinkResult SerialTransport::DropWaitingBytes() {
     stray_.clear();
-    for (;;) {
-        char waiting[256];
-        const ssize_t got = read(fd_, waiting, sizeof waiting);
-        if (got > 0) {
-            std::string_view bytes(waiting, static_cast<size_t>(got));
-            if (EndsLastReply(bytes.front())) {
-                bytes.remove_prefix(1);
-            }
-            stray_ += bytes;
-        } else if (got < 0 && errno == EAGAIN) {
-            return LinkResult::Ok;
-        } else if (got == 0 || errno != EINTR) {
-            return Noted(LinkResult::Lost);
-        }
+    errno = 0;
+    const LinkResult taken = Noted(TakeWaitingBytes(fd_, stray_, kMostStrayBytes, floods_));
+    if (!stray_.empty() && EndsLastReply(stray_.front())) {
+        stray_.erase(0, 1);
     }
+    return taken;
 }
 
 std::string SerialTransport::TakeStrayBytes() {
@@ -97,7 +87,17 @@ std::string SerialTransport::TakeStrayBytes() {
 }
 
 std::string SerialTransport::WhyLost() const {
-    return reset_ ? kConnectionReset : "";
+    if (reset_) {
+        return kConnectionReset;
+    }
+    return floods_ ? kLineFloods : "";
+}
+
+LineDeadline SerialTransport::Deadline() const {
+    if (clock_ != nullptr) {
+        return LineDeadline(*clock_, budget_);
+    }
+    return steady_clock::now() + budget_;
 }
 
 LinkResult SerialTransport::Noted(LinkResult result) {
@@ -109,9 +109,16 @@ LinkResult SerialTransport::Receive(ReplyBuffer& reply) {
     if (Flush() == LinkResult::Lost) {
         return LinkResult::Lost;
     }
-    const auto deadline = steady_clock::now() + budget_;
+    const LineDeadline deadline = Deadline();
     int stored = 0;
+    // Characters that are already there are taken also once the deadline has passed, so a line
+    // that keeps sending is ended by their number.
+    size_t taken = 0;
     for (char c = 0; c != '\r';) {
+        if (++taken > kLongestReply) {
+            floods_ = true;
+            return LinkResult::Lost;
+        }
         if (ReadCharacter(c, deadline) == LinkResult::Lost) {
             return LinkResult::Lost;
         }
@@ -136,7 +143,7 @@ bool SerialTransport::EndsLastReply(char c) {
 
 // One character at a time, so that nothing after the reply's carriage return is taken off the
 // line. End of file and errors (an unplugged adapter reads EIO) mean the line is gone.
-LinkResult SerialTransport::ReadCharacter(char& c, steady_clock::time_point deadline) {
+LinkResult SerialTransport::ReadCharacter(char& c, const LineDeadline& deadline) {
     errno = 0;
     return Noted(ReadByte(fd_, c, deadline, &work_));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/link_config.h"
+#include "link/transport/serial_line.h"
 #include "link/transport/transport.h"
 
 // How long one whole reply may take, from the start of the read to its carriage return: the
@@ -31,8 +32,9 @@ std::string SerialDevice(int16_t linkKind, const std::optional<std::string>& cho
 
 class SerialTransport : public Transport {
   public:
-    // Takes over an open, configured, non-blocking descriptor.
-    SerialTransport(int fd, std::chrono::milliseconds budget);
+    // Takes over an open, configured, non-blocking descriptor. The budget is measured on `clock`
+    // when one is given (a test's virtual clock), else on the monotonic clock.
+    SerialTransport(int fd, std::chrono::milliseconds budget, TickClock* clock = nullptr);
     ~SerialTransport() override;
     SerialTransport(const SerialTransport&) = delete;
     SerialTransport& operator=(const SerialTransport&) = delete;
@@ -43,10 +45,13 @@ class SerialTransport : public Transport {
     LinkResult Send(std::string_view piece) override;
     // SerialReceive: the reply up to its carriage return into the first kSerialReplyRoom
     // positions, blank-filled; characters beyond the room are dropped up to the carriage return.
-    // A line feed straight after a reply's carriage return is dropped with that reply.
+    // A line feed straight after a reply's carriage return is dropped with that reply. Lost when
+    // the carriage return has not come by the budget, or not within kLongestReply characters
+    // (a line that floods; so also when more than kMostStrayBytes wait before a command line).
     LinkResult Receive(ReplyBuffer& reply) override;
     std::string TakeStrayBytes() override;
-    // kConnectionReset once a network connection was reset under the line.
+    // kConnectionReset once a network connection was reset under the line, kLineFloods once
+    // the line sent more than a reply can be.
     std::string WhyLost() const override;
     void WorkWhileWaiting(const LineWaitWork& work) override { work_ = work; }
 
@@ -54,15 +59,18 @@ class SerialTransport : public Transport {
     LinkResult Noted(LinkResult result);
     LinkResult Flush();
     LinkResult DropWaitingBytes();
-    LinkResult ReadCharacter(char& c, std::chrono::steady_clock::time_point deadline);
+    LinkResult ReadCharacter(char& c, const LineDeadline& deadline);
+    LineDeadline Deadline() const;
     bool EndsLastReply(char c);
 
     int fd_;
     std::chrono::milliseconds budget_;
+    TickClock* clock_;
     std::string unsent_;           // the command line being built, blanks already left out
     std::string stray_;            // what the last command line found waiting, until taken
     bool replyJustEnded_ = false;  // the last byte taken off the line was a reply's carriage return
     bool reset_ = false;
+    bool floods_ = false;  // the line sent more than a reply or a stray line can be
     LineWaitWork work_;
 };
 

@@ -73,3 +73,5 @@ class Transport {
 
 // How a network line that was lost says so.
 constexpr char kConnectionReset[] = "the connection was reset";
+// How a line that sends and sends but never ends a reply says so.
+constexpr char kLineFloods[] = "characters keep coming without a carriage return";

@@ -4,6 +4,6 @@
 __version__ = "1.0.0"
 
 from .files import read_config_file, read_data_file, read_settings_file, write_data_file, write_settings_file
-from .remote import Calibration, Event, Fit, Point, Remote, RemoteError, ScanStatus, Statistics, Stream
+from .remote import Calibration, Event, Fit, MalformedAnswer, Point, Remote, RemoteError, ScanStatus, Statistics, Stream
 from ._transport import ConnectionLost
 from .session import SessionError, session

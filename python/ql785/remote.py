@@ -19,6 +19,7 @@ from collections.abc import Mapping
 
 import numpy as np
 
+from ._connection import Connection, MalformedAnswer, RemoteError
 from ._transport import ConnectionLost, SocketTransport, VisaTransport
 
 # The counter's settings by mnemonic, in the order SETT:ALL? gives them.
@@ -50,26 +51,21 @@ ARITHMETIC = {
     "LOG": False, "EXP10": False, "SQRT": False, "DER": False, "AUTO": False,
 }  # fmt: skip
 
-Identity = namedtuple("Identity", "maker link serial version")
+Identity = namedtuple("Identity", "maker model serial version")
 ScanStatus = namedtuple("ScanStatus", "state scan point points scans")
 Statistics = namedtuple("Statistics", "mean variance total_area baseline_area net_area")
 Point = namedtuple("Point", "scan point a b x left right")
 Event = namedtuple("Event", "name fields")
 Calibration = namedtuple("Calibration", "point0 x0 point1 x1")
 
+_QUOTED = re.compile(r'"(?:[^"]|"")*"')
 _ERROR = re.compile(rb'([+-]?[0-9]+),"(.*)"', re.S)
 _NO_ERROR = b'0,"No error"'
+# No line of a request may hold a control character: a line feed would start another command.
+_CONTROL = re.compile("[\x00-\x1f\x7f-\x9f]")
+# The queries of the error queue answer as SYST:ERR? does: nothing is added after them.
+_ERROR_QUERY = re.compile(r"(?i)^\s*:?SYST(EM)?:ERR(OR)?(:NEXT)?\?\s*$")
 _VISA_NAME = re.compile(r"(?i)^TCPIP\d*::")
-
-
-class RemoteError(Exception):
-    """An error QL785 reported for a command: its SCPI code and text."""
-
-    def __init__(self, code, text, command):
-        super().__init__(f"{command}: {code}, {text}")
-        self.code = code
-        self.text = text
-        self.command = command
 
 
 class Fit(namedtuple("Fit", "model trace first last parameters chi_square errors reduced_chi_square weighting")):
@@ -86,8 +82,18 @@ def real(text):
 
 
 def quoted(text):
-    """A text parameter: in double quotes, a quote inside written twice."""
-    return '"' + str(text).replace('"', '""') + '"'
+    """A text parameter: in double quotes, a quote inside written twice. A control character
+    (a line feed, a carriage return, a tab, ...) raises ValueError: the program takes none, and
+    a line end would end the command there and start another."""
+    text = str(text)
+    if match := _CONTROL.search(text):
+        raise ValueError(f"{text!r}: the control character {match.group()!r} cannot be sent")
+    return '"' + text.replace('"', '""') + '"'
+
+
+def _unquoted(text):
+    """A quoted string of the program's answers, without its quotes and doubled ones."""
+    return text[1:-1].replace('""', '"') if text.startswith('"') else text
 
 
 class Remote:
@@ -108,8 +114,8 @@ class Remote:
             transport = SocketTransport(host or "127.0.0.1", int(port), timeout)
         else:
             transport = VisaTransport(address, timeout)
-        self._connection = _Connection(transport, timeout)
-        self._binary = False  # whether FORM REAL,32 has been sent on this connection
+        self._connection = Connection(transport, timeout)
+        self._form = None  # the FORM last sent on this connection
         self.directory = None  # where the program runs, when session() started it
         self.settings = Settings(self)
 
@@ -136,10 +142,14 @@ class Remote:
 
     def query(self, command):
         """Sends a query and gives its answer line, without its line feed."""
+        if _ERROR_QUERY.match(command):  # its answer is the error it reads
+            self._send_line(command)
+            return self._line(command).decode("latin-1")
         self._send(command)
         answer = self._line(command)
         if _ERROR.fullmatch(answer):  # the query failed and gave no answer: this is SYST:ERR?'s
             self._check(command, answer)
+            raise self._connection.malformed(f"an error line {answer[:80]!r} reporting no error", command)
         self._check(command, self._line(command))
         return answer.decode("latin-1")
 
@@ -154,7 +164,10 @@ class Remote:
         return block
 
     def _send(self, command):
-        self._connection.send(command.encode("latin-1") + b"\nSYST:ERR?\n")
+        self._connection.send(_request(command) + b"\nSYST:ERR?\n")
+
+    def _send_line(self, command):
+        self._connection.send(_request(command) + b"\n")
 
     def _line(self, command):
         return self._connection.line(command)
@@ -164,10 +177,26 @@ class Remote:
             return
         match = _ERROR.fullmatch(answer)
         if not match:
-            raise RemoteError(-1, f"unexpected answer {answer[:80]!r}", command)
+            raise self._connection.malformed(f"unexpected answer {answer[:80]!r}", command)
         code = int(match.group(1))
         if code != 0:
             raise RemoteError(code, match.group(2).decode("latin-1").replace('""', '"'), command)
+
+    def _values(self, command, dtype):
+        """A block of little-endian values as a numpy array (a view of its bytes)."""
+        block = self.query_block(command)
+        size = np.dtype(dtype).itemsize
+        if len(block) % size:
+            raise self._connection.malformed(f"a block of {len(block)} bytes, no whole number of {size}-byte values", command)
+        return np.frombuffer(block, dtype)
+
+    def _parsed(self, command, convert):
+        """The answer of a query converted; an answer that does not convert closes the Remote."""
+        answer = self.query(command)
+        try:
+            return convert(answer)
+        except (ValueError, TypeError, IndexError, OverflowError):
+            raise self._connection.malformed(f"unexpected answer {answer[:80]!r}", command) from None
 
     def close(self):
         self._connection.close()
@@ -181,8 +210,13 @@ class Remote:
     # --- the program --------------------------------------------------------------------------
 
     def idn(self):
-        """*IDN?: maker, link (e.g. "serial /dev/ttyUSB0", "demonstration"), serial, version."""
-        return Identity(*self.query("*IDN?").split(",", 3))
+        """*IDN?: maker, model, serial, version."""
+        return self._parsed("*IDN?", lambda a: Identity(*a.split(",", 3)))
+
+    def link(self):
+        """SYST:LINK?: how the program reaches the counter ("serial /dev/ttyUSB0",
+        "demonstration", ...)."""
+        return _unquoted(self.query("SYST:LINK?"))
 
     def version(self):
         return self.query("SYST:VERS?")
@@ -201,19 +235,18 @@ class Remote:
     @property
     def scan_count(self):
         """The number of scans the next start asks for."""
-        return int(self.query("SCAN:COUN?"))
+        return self._parsed("SCAN:COUN?", int)
 
     @scan_count.setter
     def scan_count(self, scans):
         self.write(f"SCAN:COUN {int(scans)}")
 
     def status(self):
-        state, *numbers = self.query("SCAN:STAT?").split(",")
-        return ScanStatus(state, *(int(n) for n in numbers))
+        return self._parsed("SCAN:STAT?", _scan_status)
 
     def points(self):
         """The number of completed points."""
-        return int(self.query("TRAC:POIN?"))
+        return self._parsed("TRAC:POIN?", int)
 
     def scan(self, scans=1, points=None, wait=True, timeout=None):
         """Starts an acquisition of `scans` scans (of `points` points when given), as F1 does; a
@@ -255,10 +288,8 @@ class Remote:
         trace = trace.upper()
         if trace not in TRACES:
             raise ValueError(f"trace {trace!r}: one of {', '.join(TRACES)}")
-        if not self._binary:
-            self.write("FORM REAL,32")
-            self._binary = True
-        return np.frombuffer(self.query_block(f"TRAC:DATA? {trace}"), TRACES[trace])
+        self._use_form("INT,32" if TRACES[trace] == "<i4" else "REAL,32")
+        return self._values(f"TRAC:DATA? {trace}", TRACES[trace])
 
     def deviations(self, trace="A"):
         """The standard deviation of each completed point of "A", "B", "LEFT" or "RIGHT" where
@@ -267,10 +298,15 @@ class Remote:
         trace = trace.upper()
         if trace not in ("A", "B", "LEFT", "RIGHT"):
             raise ValueError(f"trace {trace!r}: one of A, B, LEFT, RIGHT")
-        if not self._binary:
-            self.write("FORM REAL,32")
-            self._binary = True
-        return np.frombuffer(self.query_block(f"TRAC:ERR? {trace}"), "<f4")
+        self._use_form("REAL,32")
+        return self._values(f"TRAC:ERR? {trace}", "<f4")
+
+    def _use_form(self, form):
+        """Sends FORM `form` unless it is the connection's already (counts come as int32 under
+        INT,32, every trace as float32 under REAL,32)."""
+        if self._form != form:
+            self.write(f"FORM {form}")
+            self._form = form
 
     def stream(self, timeout=None):
         """A second connection that receives every completed point and every event of the
@@ -296,12 +332,12 @@ class Remote:
     def files(self, kind="DATA"):
         """The data files (or, with kind "SETTINGS", the settings files) of the data path."""
         answer = self.query(f"MMEM:CAT? {'SETT' if kind.upper().startswith('SETT') else 'DATA'}")
-        return answer.split(",") if answer else []
+        return [_unquoted(name) for name in _QUOTED.findall(answer)]
 
     @property
     def data_path(self):
         """The data path, as the Disk menu's Set Defaults sets it."""
-        return self.query("MMEM:CDIR?").strip('"').replace('""', '"')
+        return _unquoted(self.query("MMEM:CDIR?"))
 
     @data_path.setter
     def data_path(self, path):
@@ -318,8 +354,7 @@ class Remote:
     def stats(self, trace="LEFT", first=1, last=None):
         """The statistics of the region from point `first` to `last` (default: the last point)."""
         last = self.points() if last is None else last
-        values = (real(v) for v in self.query(f"CALC:STAT? {trace.upper()},{first},{last}").split(","))
-        return Statistics(*values)
+        return self._parsed(f"CALC:STAT? {trace.upper()},{first},{last}", lambda a: Statistics(*_reals(a, 5)))
 
     def fit(self, model="GAUS", trace="LEFT", first=1, last=None, weighting=None):
         """Fits LIN, GAUS, EXP, LOR or DEXP to the region as F3 does (the curve drawn); gives the
@@ -333,10 +368,10 @@ class Remote:
         last = self.points() if last is None else last
         self.write(f"CALC:FIT {model},{trace.upper()},{first},{last}")
         names = FIT_MODELS[model]
-        values = [real(v) for v in self.query("CALC:FIT:PAR?").split(",")]
-        errors = [real(v) for v in self.query("CALC:FIT:ERR?").split(",")]
-        chi_square = real(self.query("CALC:FIT:CHISQUARE?"))
-        reduced = real(self.query("CALC:FIT:RCHI?"))
+        values = self._parsed("CALC:FIT:PAR?", lambda a: _reals(a, len(names)))
+        errors = self._parsed("CALC:FIT:ERR?", lambda a: _reals(a, len(names)))
+        chi_square = self._parsed("CALC:FIT:CHISQUARE?", real)
+        reduced = self._parsed("CALC:FIT:RCHI?", real)
         return Fit(model, trace.upper(), first, last, dict(zip(names, values)), chi_square,
                    dict(zip(names, errors)), reduced, self.fit_weighting())
 
@@ -376,8 +411,7 @@ class Remote:
 
     def calibration(self):
         """The two calibration points; RemoteError (-221) when none is set."""
-        p0, x0, p1, x1 = self.query("CALC:XCAL?").split(",")
-        return Calibration(int(p0), real(x0), int(p1), real(x1))
+        return self._parsed("CALC:XCAL?", _calibration)
 
     # --- the plot -----------------------------------------------------------------------------
 
@@ -393,8 +427,8 @@ class Remote:
 
     def axis_range(self, axis):
         """The range of an axis as (min, max)."""
-        low, high = self.query(f"DISP:AXIS{_axis(axis)}:RANG?").split(",")
-        return real(low), real(high)
+        low, high = self._parsed(f"DISP:AXIS{_axis(axis)}:RANG?", lambda a: _reals(a, 2))
+        return low, high
 
     def set_range(self, axis, low, high):
         self.write(f"DISP:AXIS{_axis(axis)}:RANG {float(low)!r},{float(high)!r}")
@@ -419,6 +453,33 @@ class Remote:
         return self.query_block("HCOP:DATA?")
 
 
+def _reals(answer, count):
+    """`count` reals separated by commas."""
+    values = [real(v) for v in answer.split(",")]
+    if len(values) != count:
+        raise ValueError(f"{len(values)} numbers, not {count}")
+    return values
+
+
+def _scan_status(answer):
+    state, *numbers = answer.split(",")
+    if state not in ("IDLE", "RUNNING", "PAUSED", "DONE"):
+        raise ValueError(f"no state {state!r}")
+    return ScanStatus(state, *(int(n) for n in numbers))
+
+
+def _calibration(answer):
+    p0, x0, p1, x1 = answer.split(",")
+    return Calibration(int(p0), real(x0), int(p1), real(x1))
+
+
+def _request(command):
+    """A command as the bytes of one line; a control character in it raises ValueError."""
+    if match := _CONTROL.search(command):
+        raise ValueError(f"{command!r}: the control character {match.group()!r} cannot be sent")
+    return command.encode("latin-1")
+
+
 def _axis(axis):
     """An axis given as 1, 2, 3 or by name, as its number."""
     if isinstance(axis, str):
@@ -437,20 +498,25 @@ class Settings(Mapping):
         self._remote = remote
 
     def __getitem__(self, mnemonic):
-        return _setting_value(mnemonic, self._remote.query(f"SETT:{mnemonic}?"))
+        return self._remote._parsed(f"SETT:{mnemonic}?", lambda a: _setting_value(mnemonic, a))
 
     def __setitem__(self, mnemonic, value):
         self.set(mnemonic, value)
 
     def set(self, mnemonic, value):
+        """Sends the setting and gives the value the counter kept (which may differ from the
+        one sent, as the program's -222 "the counter kept ..." tells)."""
         text = str(int(value)) if mnemonic.upper() in INTEGER_SETTINGS else repr(float(value))
-        self._remote.write(f"SETT:{mnemonic} {text}")
+        try:
+            self._remote.write(f"SETT:{mnemonic} {text}")
+        except RemoteError as error:
+            if error.code != -222 or "the counter kept" not in str(error):
+                raise
         return self[mnemonic]
 
     def all(self):
         """Every setting in one exchange."""
-        pairs = (item.split("=", 1) for item in self._remote.query("SETT:ALL?").split(","))
-        return {name: _setting_value(name, value) for name, value in pairs}
+        return self._remote._parsed("SETT:ALL?", _all_settings)
 
     def __iter__(self):
         return iter(INTEGER_SETTINGS + REAL_SETTINGS)
@@ -460,6 +526,11 @@ class Settings(Mapping):
 
     def __len__(self):
         return len(INTEGER_SETTINGS) + len(REAL_SETTINGS)
+
+
+def _all_settings(answer):
+    pairs = [item.split("=", 1) for item in answer.split(",")]
+    return {name: _setting_value(name, value) for name, value in pairs}
 
 
 def _setting_value(mnemonic, text):
@@ -476,7 +547,7 @@ class Stream:
         address = remote.address
         if address is None:
             raise ValueError("a stream needs a TCP address; this VISA resource has none")
-        self._connection = _Connection(SocketTransport(*address, timeout), timeout)
+        self._connection = Connection(SocketTransport(*address, timeout), timeout)
         self._connection.send(b"SYSTEM:STREAM ON\n")
         self._ended = False
         # A round trip on the commanding connection after the stream's request has been sent:
@@ -487,17 +558,21 @@ class Stream:
         return self
 
     def __next__(self):
+        self._connection.begin_answer()
         try:
             line = self._connection.line("the stream")
         except ConnectionLost:
             if self._ended:  # the program told it was ending
                 raise StopIteration from None
             raise
-        item = json.loads(line)
-        if "event" in item:
-            self._ended = item["event"] == "exit"
-            return Event(item.pop("event"), item)
-        return Point(**item)
+        try:
+            item = json.loads(line)
+            if "event" in item:
+                self._ended = item["event"] == "exit"
+                return Event(item.pop("event"), item)
+            return Point(**item)
+        except (ValueError, TypeError, AttributeError):
+            raise self._connection.malformed(f"a line {line[:80]!r} that is no point or event", "the stream") from None
 
     def until_end(self):
         """The points and events up to and including the end of the acquisition's last scan."""
@@ -514,72 +589,3 @@ class Stream:
 
     def __exit__(self, *exc):
         self.close()
-
-
-class _Connection:
-    """One connection's bytes: whole requests out, lines and counted bytes in, each wait bounded
-    by the time-out. A time-out or a lost connection closes it, since what arrives afterwards
-    could no longer be told apart from the answers to later requests."""
-
-    def __init__(self, transport, timeout):
-        self.transport = transport
-        self.timeout = timeout
-        self._timeout_set = None
-        self._buffer = bytearray()
-        self._closed = False
-
-    def send(self, data):
-        if self._closed:
-            raise ConnectionLost("the connection to QL785 is closed")
-        if self._timeout_set != self.timeout:  # setting it costs system calls
-            self.transport.set_timeout(self.timeout)
-            self._timeout_set = self.timeout
-        try:
-            self.transport.send(data)
-        except (TimeoutError, ConnectionLost):
-            self.close()
-            raise
-
-    def _receive(self, what):
-        if self._closed:
-            raise ConnectionLost("the connection to QL785 is closed")
-        try:
-            self._buffer += self.transport.receive()
-        except TimeoutError:
-            self.close()
-            raise TimeoutError(f"QL785 did not answer {what!r} within {self.timeout} s") from None
-        except ConnectionLost:
-            self.close()
-            raise
-
-    def line(self, what):
-        start = 0
-        while (end := self._buffer.find(b"\n", start)) < 0:
-            start = len(self._buffer)
-            self._receive(what)
-        line = bytes(self._buffer[:end])
-        del self._buffer[: end + 1]
-        return line[:-1] if line.endswith(b"\r") else line
-
-    def block(self, what):
-        """A definite-length block "#<digits><length><bytes>" and its line feed; None, with
-        nothing taken, when what comes is no block."""
-        buffer = self._buffer
-        while len(buffer) < 2:
-            self._receive(what)
-        if buffer[0] != ord("#"):
-            return None
-        start = 2 + buffer[1] - ord("0")
-        while len(buffer) < start:
-            self._receive(what)
-        end = start + (int(buffer[2:start]) if start > 2 else 0)
-        while len(buffer) <= end:
-            self._receive(what)
-        block = buffer[start:end]
-        del buffer[: end + 1]
-        return block
-
-    def close(self):
-        if not self._closed:
-            self._closed = True
-            self.transport.close()

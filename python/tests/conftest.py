@@ -1,12 +1,15 @@
 """The programs the tests run come from the build tree given with --build-dir (the test command
-passes it), else from QL785_BUILD_DIR or the checkout's build/."""
+passes it), else from QL785_BUILD_DIR or the checkout's build/. The package tested is the
+checkout's own, whatever PYTHONPATH says."""
 
 import os
 import pathlib
+import sys
 
 import pytest
 
 CHECKOUT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(CHECKOUT / "python"))
 
 
 def pytest_addoption(parser):
@@ -16,7 +19,8 @@ def pytest_addoption(parser):
 @pytest.fixture(scope="session")
 def build_dir(request):
     given = request.config.getoption("--build-dir") or os.environ.get("QL785_BUILD_DIR")
-    directory = pathlib.Path(given) if given else CHECKOUT / "build"
+    # Absolute: the programs run in directories of their own.
+    directory = pathlib.Path(given).resolve() if given else CHECKOUT / "build"
     if not (directory / "ql785").is_file():
         if given:
             pytest.fail(f"{directory} holds no ql785")

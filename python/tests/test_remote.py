@@ -60,10 +60,12 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
-    assert remote.query("*OPC?") == "1"  # nor does *OPC? wait for it
+    remote.write("*OPC")
+    assert remote.query("*ESR?") == "0"  # a pause does not complete the operation
     assert remote.status().state == "PAUSED"
     remote.resume()
     assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+    assert remote.query("*ESR?") == "1"
 
 
 @pytest.mark.parametrize(
@@ -243,7 +245,7 @@ def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
     identity = remote.idn()
-    assert identity.maker == "QL785" and identity.link.startswith("serial /dev/")
+    assert identity[:3] == ("QL785 Developers", "QL785", "0") and remote.link().startswith("serial /dev/")
     assert identity.version == remote.version() and identity.version.startswith(ql785.__version__)
     remote.save_settings("setup", "from a test")
     assert remote.files("SETTINGS") == ["setup.785"]
@@ -264,7 +266,7 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
     # The build tree named relative to where the script runs, not to where the program runs.
     directory = tmp_path / "runs" / "demo"  # made when missing
     with ql785.session(directory, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
-        assert remote.idn().link == "demonstration"
+        assert remote.link() == "demonstration"
         assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
         stream = remote.stream()
         remote.exit()
@@ -279,7 +281,7 @@ def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_p
     try:
         device = simulator.stdout.readline().strip()
         with ql785.session(tmp_path, link=device) as remote:
-            assert remote.idn().link == f"serial {device}"
+            assert remote.link() == f"serial {device}"
             assert remote.scan(points=5).state == "DONE"
     finally:
         simulator.terminate()

@@ -19,8 +19,20 @@ bool ParameterCount(Request& r, size_t least, size_t most) {
     return true;
 }
 
-std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi) {
+std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi,
+                                   std::optional<int64_t> byDefault) {
     const Parameter& parameter = r.command.parameters[i];
+    if (parameter.kind == Parameter::Kind::Word) {
+        if (MatchHeader("MINimum", parameter.text)) {
+            return lo;
+        }
+        if (MatchHeader("MAXimum", parameter.text)) {
+            return hi;
+        }
+        if (byDefault && MatchHeader("DEFault", parameter.text)) {
+            return byDefault;
+        }
+    }
     const std::optional<int64_t> value = IntegerOf(parameter);
     if (!value) {
         r.Fail(ScpiCode::DataTypeError, "\"" + parameter.text + "\" is no whole number");
@@ -63,10 +75,25 @@ std::optional<size_t> WordChoice(Request& r, size_t i, std::initializer_list<con
     return std::nullopt;
 }
 
+std::optional<bool> Boolean(Request& r, size_t i) {
+    const Parameter& parameter = r.command.parameters[i];
+    if (parameter.kind == Parameter::Kind::Word) {
+        if (const std::optional<int64_t> number = IntegerOf(parameter);
+            number && (*number == 0 || *number == 1)) {
+            return *number == 1;
+        }
+    }
+    const std::optional<size_t> word = WordChoice(r, i, {"OFF", "ON"});
+    if (!word) {
+        return std::nullopt;
+    }
+    return *word == 1;
+}
+
 std::optional<std::string> QuotedTextOf(Request& r, size_t i, size_t longest) {
     const Parameter& parameter = r.command.parameters[i];
     if (parameter.kind != Parameter::Kind::Text) {
-        r.Fail(ScpiCode::DataTypeError, parameter.text + " needs to be in double quotes");
+        r.Fail(ScpiCode::DataTypeError, parameter.text + " needs to be in quotes");
         return std::nullopt;
     }
     if (parameter.text.size() > longest) {

@@ -12,9 +12,14 @@
 // Whether the command has from `least` to `most` parameters; fails it (-109, -108) otherwise.
 bool ParameterCount(Request& r, size_t least, size_t most);
 
-// Parameter `i` as a whole number from `lo` to `hi`; fails the command (-104 for no number,
-// -222 outside the bounds) otherwise.
-std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi);
+// Parameter `i` as a whole number from `lo` to `hi`, also given as MINimum (lo), MAXimum (hi)
+// or, where the command has a default, DEFault; fails the command (-104 for no number, -222
+// outside the bounds) otherwise.
+std::optional<int64_t> WholeNumber(Request& r, size_t i, int64_t lo, int64_t hi,
+                                   std::optional<int64_t> byDefault = std::nullopt);
+
+// Parameter `i` as a boolean: 1 or ON, 0 or OFF; fails the command (-224) otherwise.
+std::optional<bool> Boolean(Request& r, size_t i);
 
 // Parameter `i` as a finite real; fails the command (-104 for no number, -222 for an infinity
 // or a NaN) otherwise.

@@ -137,7 +137,7 @@ Handled Catalog(Request& r) {
     files.resize(static_cast<size_t>(GfxListFiles(r.p.frame.drives, listed.c_str(), files)));
     std::string line;
     for (const FoundFile& file : files) {
-        line += (line.empty() ? "" : ",") + file.diskName;
+        line += (line.empty() ? "" : ",") + QuotedString(file.diskName);
     }
     r.Answer(line);
     return Handled::Done;

@@ -1,6 +1,7 @@
 #include "remote/commands/remote_commands.h"
 
 #include <array>
+#include <limits>
 #include <span>
 
 #include "base/version.h"
@@ -8,6 +9,7 @@
 #include "files/file_names.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/screen/screen.h"
+#include "link/command_channel.h"
 #include "remote/commands/analysis_commands.h"
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/display_commands.h"
@@ -16,16 +18,26 @@
 #include "remote/commands/lock_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
+#include "remote/commands/stream_lines.h"
 #include "remote/commands/trace_commands.h"
+#include "remote/scpi_status.h"
 #include "scan/scan_control.h"
+#include "settings/records/command_tables.h"
 #include "settings/settings_exchange.h"
 
 namespace {
 
 using enum Access;
 
+constexpr int64_t kMostScans = 32767;
+
 Handled Identify(Request& r) {
-    r.Answer("QL785," + r.control.link() + ",0," + std::string(ProgramVersion()));
+    r.Answer("QL785 Developers,QL785,0," + std::string(ProgramVersion()));
+    return Handled::Done;
+}
+
+Handled Link(Request& r) {
+    r.Answer(QuotedString(r.control.link()));
     return Handled::Done;
 }
 
@@ -39,24 +51,97 @@ Handled ClearStatus(Request& r) {
     return Handled::Done;
 }
 
-// Whether an acquisition is collecting points: *OPC? and *WAI wait until it is not. A paused
-// one counts as stopped, as the Python client's wait() has it: it ends only when a client or the
-// keyboard resumes it, and waiting for that would hold the very connection that could.
-bool AcquisitionCollecting(const Program& p) {
-    return p.scan.scanRunning && !p.scan.scanPaused;
+Handled EventStatus(Request& r) {
+    r.Answer(std::to_string(r.connection.errors.TakeEvents()));
+    return Handled::Done;
+}
+
+// *ESE and *SRE: a register of 8 bits.
+Handled SetEnable(Request& r, uint8_t& enable) {
+    if (!ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    if (const auto bits = WholeNumber(r, 0, 0, 255, 0)) {
+        enable = static_cast<uint8_t>(*bits);
+    }
+    return Handled::Done;
+}
+
+Handled SetEventEnable(Request& r) {
+    return SetEnable(r, r.connection.session.eventEnable);
+}
+
+Handled EventEnable(Request& r) {
+    r.Answer(std::to_string(r.connection.session.eventEnable));
+    return Handled::Done;
+}
+
+Handled SetServiceEnable(Request& r) {
+    SetEnable(r, r.connection.session.serviceEnable);
+    r.connection.session.serviceEnable &= static_cast<uint8_t>(~StatusBit::kMasterSummary);
+    return Handled::Done;
+}
+
+Handled ServiceEnable(Request& r) {
+    r.Answer(std::to_string(r.connection.session.serviceEnable));
+    return Handled::Done;
+}
+
+Handled StatusByteOf(Request& r) {
+    const RemoteConnection& c = r.connection;
+    r.Answer(std::to_string(StatusByte({c.errors.Size() > 0, c.HasOutput(), c.errors.Events(),
+                                        c.session.eventEnable, c.session.serviceEnable})));
+    return Handled::Done;
+}
+
+Handled OperationCompleteEvent(Request& r) {
+    r.connection.session.operationPending = true;
+    NoteOperationComplete(r.p, r.connection);
+    return Handled::Done;
 }
 
 Handled OperationComplete(Request& r) {
-    if (AcquisitionCollecting(r.p)) {
-        return Handled::Hold;
+    if (AcquisitionUnderWay(r.p)) {
+        return Handled::Await;
     }
     r.Answer("1");
     return Handled::Done;
 }
 
 Handled WaitToContinue(Request& r) {
-    if (AcquisitionCollecting(r.p)) {
-        return Handled::Hold;
+    return AcquisitionUnderWay(r.p) ? Handled::Hold : Handled::Done;
+}
+
+// *RST: the acquisition reset, the connection's forms and *OPC to their defaults. The counter's
+// settings stay: a lab's set-up is not a client's to wipe.
+Handled ResetDevice(Request& r) {
+    ResetAcquisition(r.p);
+    DrawMenuBar(r.p);
+    ScpiSession& session = r.connection.session;
+    session.form = DataForm::Ascii;
+    session.order = ByteOrder::Swapped;
+    session.operationPending = false;
+    return Handled::Done;
+}
+
+// *TST?: 0 when the counter answers its settings-changed query with a number, 1 when it answers
+// something else. A counter that does not answer at all ends the program as the link lost.
+Handled SelfTest(Request& r) {
+    constexpr int16_t kNoNumber = std::numeric_limits<int16_t>::min();
+    int16_t changed = kNoNumber;
+    QueryInteger(r.p, kSettingsStatusCommand, changed);
+    if (changed != kNoNumber && changed != 0) {
+        ReadAllSettings(r.p);  // as the status poll would have on its turn
+    }
+    r.Answer(changed == kNoNumber ? "1" : "0");
+    return Handled::Done;
+}
+
+Handled Abort(Request& r) {
+    if (AcquisitionUnderWay(r.p)) {
+        AbortAcquisition(r.p);
+        DrawMenuBar(r.p);
+        r.control.Broadcast(EventLine("abort"));
     }
     return Handled::Done;
 }
@@ -71,10 +156,13 @@ Handled Exit(Request& r) {
 }
 
 Handled Stream(Request& r) {
-    if (!ParameterCount(r, 1, 1) || !WordChoice(r, 0, {"ON"})) {
+    if (!ParameterCount(r, 1, 1)) {
         return Handled::Done;
     }
-    r.connection.streaming = true;
+    // OFF leaves a connection as it is: a stream reads no more commands.
+    if (const auto on = Boolean(r, 0); on && *on) {
+        r.connection.streaming = true;
+    }
     return Handled::Done;
 }
 
@@ -86,14 +174,21 @@ Handled SetScanCount(Request& r) {
         r.Fail(ScpiCode::SettingsConflict, "an acquisition is under way");
         return Handled::Done;
     }
-    if (const auto scans = WholeNumber(r, 0, 1, 32767)) {
+    if (const auto scans = WholeNumber(r, 0, 1, kMostScans, 1)) {
         r.p.scan.scansRequested = static_cast<int16_t>(*scans);
     }
     return Handled::Done;
 }
 
 Handled ScanCount(Request& r) {
-    r.Answer(std::to_string(r.p.scan.scansRequested));
+    if (!ParameterCount(r, 0, 1)) {
+        return Handled::Done;
+    }
+    if (r.command.parameters.empty()) {
+        r.Answer(std::to_string(r.p.scan.scansRequested));
+    } else if (const auto bound = WordChoice(r, 0, {"MINimum", "MAXimum"})) {
+        r.Answer(*bound == 0 ? "1" : std::to_string(kMostScans));
+    }
     return Handled::Done;
 }
 
@@ -159,8 +254,19 @@ Handled ScanStatus(Request& r) {
 constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"*IDN?", Anytime, Identify},
     {"*CLS", Anytime, ClearStatus},
+    {"*ESE", Anytime, SetEventEnable},
+    {"*ESE?", Anytime, EventEnable},
+    {"*ESR?", Anytime, EventStatus},
+    {"*SRE", Anytime, SetServiceEnable},
+    {"*SRE?", Anytime, ServiceEnable},
+    {"*STB?", Anytime, StatusByteOf},
+    {"*OPC", Anytime, OperationCompleteEvent},
     {"*OPC?", Anytime, OperationComplete},
     {"*WAI", Anytime, WaitToContinue},
+    {"*RST", BetweenKeys, ResetDevice},
+    {"*TST?", BetweenKeys, SelfTest},
+    {"ABORt", BetweenKeys, Abort},
+    {"SYSTem:LINK?", Anytime, Link},
     {"SYSTem:ERRor[:NEXT]?", Anytime, NextError},
     {"SYSTem:VERSion?", Anytime, Version},
     {"SYSTem:EXIT", BetweenKeys, Exit},
@@ -181,7 +287,9 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"TRACe:DATA?", Anytime, TraceData},
     {"TRACe:ERRors?", Anytime, TraceDeviations},
     {"FORMat[:DATA]", Anytime, SetDataForm},
-    {"FORMat[:DATA]?", Anytime, DataForm},
+    {"FORMat[:DATA]?", Anytime, DataFormOf},
+    {"FORMat:BORDer", Anytime, SetByteOrder},
+    {"FORMat:BORDer?", Anytime, ByteOrderOf},
     {"MMEMory:STORe:DATA", BetweenKeys, StoreData},
     {"MMEMory:LOAD:DATA", BetweenKeys, LoadData},
     {"MMEMory:STORe:SETTings", BetweenKeys, StoreSettings},
@@ -216,4 +324,15 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
 
 std::span<const RemoteCommand> RemoteCommands() {
     return kCommands;
+}
+
+bool AcquisitionUnderWay(const Program& p) {
+    return p.scan.scanRunning || p.scan.scanPaused;
+}
+
+void NoteOperationComplete(const Program& p, RemoteConnection& c) {
+    if (c.session.operationPending && !AcquisitionUnderWay(p)) {
+        c.session.operationPending = false;
+        c.errors.SetEvents(EventBit::kOperationComplete);
+    }
 }

@@ -6,6 +6,7 @@
 #include "remote/commands/remote_commands.h"
 #include "remote/commands/stream_lines.h"
 #include "remote/scpi_header.h"
+#include "remote/scpi_status.h"
 
 namespace {
 
@@ -79,6 +80,24 @@ namespace {
 // What the next command of a connection did.
 enum class Step { Ran, Waits, Nothing };
 
+// The path a command leaves for the next of its line: its nodes but the last ("SCAN:" after
+// SCAN:COUN 3).
+std::string PathAfter(std::string_view header) {
+    if (header.starts_with(':')) {
+        header.remove_prefix(1);
+    }
+    const size_t colon = header.rfind(':');
+    return colon == std::string_view::npos ? "" : std::string(header.substr(0, colon + 1));
+}
+
+std::string Joined(const std::vector<std::string>& answers) {
+    std::string line;
+    for (const std::string& answer : answers) {
+        line += (line.empty() ? "" : ";") + answer;
+    }
+    return line;
+}
+
 struct Dispatch {
     RemoteControl& control;
     RemoteControl::Place place;
@@ -104,38 +123,72 @@ struct Dispatch {
         return std::nullopt;
     }
 
-    // Runs one command; Hold when it waits for the acquisition's end or the main loop.
-    Handled Run(RemoteConnection& c, const CommandText& command, bool& failed) {
-        for (const RemoteCommand& entry : RemoteCommands()) {
-            auto node = MatchHeader(entry.header, command.header);
-            if (!node) {
-                continue;
-            }
-            Program& p = control.program();
-            if (entry.access == Access::BetweenKeys) {
-                bool hold = false;
-                if (auto refused = ChangeRefused(c, hold)) {
-                    c.errors.Push(std::move(*refused));
-                    failed = true;
-                    return Handled::Done;
-                }
-                if (hold) {
-                    return Handled::Hold;
-                }
-                p.host.NoteEvent("remote " + QuotedText(CommandLine(command)));
-            }
-            Request request{control, p, c, command, std::move(*node)};
-            const Handled handled = entry.run(request);
-            failed = request.failed;
-            return handled;
+    // The entry a header names: from the root, or else beneath the path the line's earlier
+    // command left (a header without a leading ':' or '*').
+    const RemoteCommand* Find(const Message& m, const std::string& header, std::string& full,
+                              std::string& node) {
+        std::vector<std::string> candidates{header};
+        if (!m.path.empty() && !header.starts_with(':') && !header.starts_with('*')) {
+            candidates.push_back(m.path + header);
         }
-        c.errors.Push({ScpiCode::UndefinedHeader, command.header});
-        failed = true;
-        return Handled::Done;
+        for (const std::string& candidate : candidates) {
+            for (const RemoteCommand& entry : RemoteCommands()) {
+                if (auto matched = MatchHeader(entry.header, candidate)) {
+                    full = candidate;
+                    node = std::move(*matched);
+                    return &entry;
+                }
+            }
+        }
+        return nullptr;
     }
 
-    // Runs the connection's next command: the first of the rest of its line, or the first of
-    // its next line. The rest of a line after a failed command is skipped.
+    // Runs one command of `m`; the code it failed with in `failure`.
+    Handled Run(RemoteConnection& c, Message& m, const CommandText& command, ScpiCode& failure) {
+        std::string full;
+        std::string node;
+        const RemoteCommand* entry = Find(m, command.header, full, node);
+        if (entry == nullptr) {
+            c.errors.Push({ScpiCode::UndefinedHeader, command.header});
+            failure = ScpiCode::UndefinedHeader;
+            return Handled::Done;
+        }
+        Program& p = control.program();
+        if (entry->access == Access::BetweenKeys) {
+            bool hold = false;
+            if (auto refused = ChangeRefused(c, hold)) {
+                failure = refused->code;
+                c.errors.Push(std::move(*refused));
+                return Handled::Done;
+            }
+            if (hold) {
+                return Handled::Hold;
+            }
+            p.host.NoteEvent("remote " + QuotedText(CommandLine(command)));
+        }
+        Request request{control, p, c, m, command, std::move(node)};
+        const Handled handled = entry->run(request);
+        failure = request.failure;
+        if (handled == Handled::Done && !full.starts_with('*')) {
+            m.path = PathAfter(full);
+        }
+        return handled;
+    }
+
+    // The answers of the finished messages at the front, a line for each that has any.
+    void Release(RemoteConnection& c) {
+        auto& messages = c.session.messages;
+        while (!messages.empty() && messages.front().Finished()) {
+            if (!messages.front().answers.empty()) {
+                c.Answer(Joined(messages.front().answers));
+            }
+            messages.pop_front();
+        }
+    }
+
+    // Runs the connection's next command: the next of its first message that does not await
+    // the acquisition's end, or else the first of its next line. After a command error the
+    // rest of the line is skipped; after any other it runs.
     Step Next(RemoteConnection& c) {
         if (c.Dropped() || c.Closing()) {
             return Step::Nothing;
@@ -145,30 +198,41 @@ struct Dispatch {
             }  // a stream only sends
             return Step::Nothing;
         }
-        if (c.held.empty()) {
-            std::optional<std::string> line = c.input.Take();
-            if (!line) {
-                return Step::Nothing;
+        auto& messages = c.session.messages;
+        for (Message& m : messages) {
+            if (m.Finished()) {
+                continue;
             }
-            auto split = SplitLine(*line);
-            if (auto* error = std::get_if<ScpiError>(&split)) {
-                c.errors.Push(std::move(*error));
-                return Step::Ran;
+            ScpiCode failure = ScpiCode::NoError;
+            const Handled handled = Run(c, m, m.commands[m.next], failure);
+            if (handled == Handled::Hold) {
+                return Step::Waits;
             }
-            c.held = std::get<std::vector<CommandText>>(std::move(split));
-            if (c.held.empty()) {
-                return Step::Ran;
+            if (handled == Handled::Await) {
+                continue;
             }
+            ++m.next;
+            if (IsCommandError(failure) || c.streaming) {
+                m.next = m.commands.size();
+            }
+            Release(c);
+            return Step::Ran;
         }
-        bool failed = false;
-        if (Run(c, c.held.front(), failed) == Handled::Hold) {
-            return Step::Waits;
+        if (messages.size() >= kMostWaitingMessages) {
+            return Step::Nothing;
         }
-        if (failed || c.streaming) {
-            c.held.clear();
-        } else {
-            c.held.erase(c.held.begin());
+        std::optional<std::string> line = c.input.Take();
+        if (!line) {
+            return Step::Nothing;
         }
+        auto split = SplitLine(*line);
+        if (auto* error = std::get_if<ScpiError>(&split)) {
+            c.errors.Push(std::move(*error));
+            return Step::Ran;
+        }
+        messages.emplace_back();
+        messages.back().commands = std::get<std::vector<CommandText>>(std::move(split));
+        Release(c);
         return Step::Ran;
     }
 
@@ -181,7 +245,7 @@ struct Dispatch {
                 ? "a line longer than " + std::to_string(kLongestLine) + " bytes"
                 : "more than " + std::to_string(kMostWaitingInput) +
                       " bytes sent while its commands wait";
-        c.held.clear();
+        c.session.messages.clear();
         c.Answer(ErrorAnswer({ScpiCode::InputBufferOverrun, why + "; the connection is closed"}));
         c.CloseAfterOutput();
     }
@@ -198,6 +262,9 @@ void RemoteControl::Serve(Place place) {
     const size_t count = connections.size();
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::microseconds(kPassMicroseconds);
+    for (auto& c : connections) {
+        NoteOperationComplete(p_, *c);
+    }
     int budget = kCommandsPerPass;
     for (bool ran = true; ran && budget > 0;) {
         ran = false;

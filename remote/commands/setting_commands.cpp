@@ -47,6 +47,15 @@ std::string ValueText(Program& p, const SettingCommand& c) {
     return std::to_string(IntegerCommandAt(c.number).field(p.settings));
 }
 
+// The counter is the authority on its settings: where it kept another value than the one sent,
+// the client is told which, as the keyboard user hears the beep.
+void WarnOfKeptValue(Request& r, const SettingCommand& c, const std::string& sent) {
+    const std::string kept = ValueText(r.p, c);
+    if (kept != sent) {
+        r.Warn(ScpiCode::DataOutOfRange, "the counter kept " + kept);
+    }
+}
+
 }  // namespace
 
 Handled SetSetting(Request& r) {
@@ -64,6 +73,7 @@ Handled SetSetting(Request& r) {
         // As a number typed on a setup screen: stored into the field, then sent and read back.
         RealCommandAt(setting->number).field(r.p.settings) = *value;
         SetRealSetting(r.p, setting->number);
+        WarnOfKeptValue(r, *setting, RealText(*value));
         return Handled::Done;
     }
     const auto value =
@@ -76,6 +86,7 @@ Handled SetSetting(Request& r) {
     } else {
         ChooseSetting(r.p, setting->number, static_cast<int16_t>(*value));
     }
+    WarnOfKeptValue(r, *setting, std::to_string(*value));
     return Handled::Done;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/channels.h"
+#include "display/records/count_mix.h"
 #include "files/file_names.h"
 #include "fitting/region_statistics.h"
 #include "gfx/png_image.h"
@@ -26,6 +27,34 @@ Handled TracePoints(Request& r) {
     return Handled::Done;
 }
 
+namespace {
+
+const char* AxisName(int axis) {
+    return axis == 1 ? "the left trace" : "the right trace";
+}
+
+// A vertical axis' trace as counts, for FORM INT,32: refused where it holds none.
+void AnswerTraceCounts(Request& r, int axis, size_t n) {
+    const std::optional<CountMix> mix = TraceCountMix(r.p, axis);
+    if (!mix) {
+        FormTakesReals(r, std::string(AxisName(axis)) +
+                              " (a ratio, a scanned quantity, no channel, or changed by Calc or "
+                              "smoothing)");
+        return;
+    }
+    std::vector<int32_t> counts(n);
+    for (size_t i = 0; i < n; ++i) {
+        // Mixed as the counter's 32-bit totals add up, wrapping without undefined behaviour.
+        const auto a = static_cast<uint32_t>(r.p.data.countsA[i + 1]);
+        const auto b = static_cast<uint32_t>(r.p.data.countsB[i + 1]);
+        counts[i] = static_cast<int32_t>(static_cast<uint32_t>(mix->a) * a +
+                                         static_cast<uint32_t>(mix->b) * b);
+    }
+    AnswerValues<int32_t>(r, counts);
+}
+
+}  // namespace
+
 Handled TraceData(Request& r) {
     if (!ParameterCount(r, 1, 1)) {
         return Handled::Done;
@@ -42,10 +71,19 @@ Handled TraceData(Request& r) {
         case 1:
             AnswerValues<int32_t>(r, std::span(r.p.data.countsB).subspan(1, n));
             break;
+        case 2:
+            if (FormTakesReals(r, "the x axis")) {
+                AnswerValues<float>(r, std::span(r.p.traces.values[3]).subspan(1, n));
+            }
+            break;
         default: {
-            // X is axis 3, LEFT 1, RIGHT 2.
-            const size_t axis = *which == 2 ? 3 : *which - 2;
-            AnswerValues<float>(r, std::span(r.p.traces.values[axis]).subspan(1, n));
+            const int axis = static_cast<int>(*which) - 2;  // LEFT 1, RIGHT 2
+            if (r.connection.session.form == DataForm::Int32) {
+                AnswerTraceCounts(r, axis, n);
+            } else {
+                AnswerValues<float>(
+                    r, std::span(r.p.traces.values[static_cast<size_t>(axis)]).subspan(1, n));
+            }
         }
     }
     return Handled::Done;
@@ -73,6 +111,9 @@ Handled TraceDeviations(Request& r) {
             return Handled::Done;
         }
     }
+    if (!FormTakesReals(r, "a standard deviation")) {
+        return Handled::Done;
+    }
     std::vector<float> deviations;
     for (int i = 1; i <= CompletePoints(r.p.scan); ++i) {
         deviations.push_back(CountStandardDeviation(r.p.data, *mix, i));
@@ -85,7 +126,7 @@ Handled SetDataForm(Request& r) {
     if (!ParameterCount(r, 1, 2)) {
         return Handled::Done;
     }
-    const auto form = WordChoice(r, 0, {"ASCii", "REAL"});
+    const auto form = WordChoice(r, 0, {"ASCii", "REAL", "INTeger"});
     if (!form) {
         return Handled::Done;
     }
@@ -94,15 +135,41 @@ Handled SetDataForm(Request& r) {
         r.Fail(ScpiCode::ParameterNotAllowed, "ASCII takes no length");
         return Handled::Done;
     }
-    if (*form == 1 && count > 1 && !WholeNumber(r, 1, 32, 32)) {
+    if (*form > 0 && count > 1 && !WholeNumber(r, 1, 32, 32)) {
         return Handled::Done;
     }
-    r.connection.form = *form == 0 ? DataForm::Ascii : DataForm::Real32;
+    constexpr std::array<DataForm, 3> kForms{DataForm::Ascii, DataForm::Real32, DataForm::Int32};
+    r.connection.session.form = kForms[*form];
     return Handled::Done;
 }
 
-Handled DataForm(Request& r) {
-    r.Answer(r.connection.form == DataForm::Ascii ? "ASC" : "REAL,32");
+Handled DataFormOf(Request& r) {
+    switch (r.connection.session.form) {
+        case DataForm::Ascii:
+            r.Answer("ASC");
+            break;
+        case DataForm::Real32:
+            r.Answer("REAL,32");
+            break;
+        case DataForm::Int32:
+            r.Answer("INT,32");
+            break;
+    }
+    return Handled::Done;
+}
+
+Handled SetByteOrder(Request& r) {
+    if (!ParameterCount(r, 1, 1)) {
+        return Handled::Done;
+    }
+    if (const auto order = WordChoice(r, 0, {"NORMal", "SWAPped"})) {
+        r.connection.session.order = *order == 0 ? ByteOrder::Normal : ByteOrder::Swapped;
+    }
+    return Handled::Done;
+}
+
+Handled ByteOrderOf(Request& r) {
+    r.Answer(r.connection.session.order == ByteOrder::Normal ? "NORM" : "SWAP");
     return Handled::Done;
 }
 

@@ -55,6 +55,8 @@ class RemoteClient {
     std::optional<std::string> Line(int millis = 20000);
     // Sends `command` with its LF and reads the answer line.
     std::optional<std::string> Ask(const std::string& command);
+    // The next `n` bytes as they came; nothing when fewer came within `millis`.
+    std::optional<std::string> Bytes(size_t n, int millis = 20000) { return Take(n, millis); }
     // A definite-length block and the LF after it: the block's bytes.
     std::optional<std::string> Block(int millis = 20000);
     // Reads until the server closes the connection; the bytes read, nothing when it stayed open

@@ -195,12 +195,11 @@ class DataFile:
         return v0 + (point - p0).astype(np.float32) * rise / np.float32(int(p1) - int(p0))
 
     def csv(self):
-        """The file as text for spreadsheets, as ql530-export writes it: a "#" line with the
-        comment, the column names (x, left and right with their axes' channels) and one row per
-        point, each real in the shortest form that reads back as the same float32."""
+        """The file as text for spreadsheets, as ql530-export writes it: the column names (x,
+        left and right with their axes' channels) first, then one row per point, each real in the
+        shortest form that reads back as the same float32."""
         names = self.channels
         lines = [
-            f"# {self.comment}",
             f"point,countsA,countsB,x ({names['x']}),left ({names['left']}),right ({names['right']})",
         ]
         columns = zip(self.counts_a.tolist(), self.counts_b.tolist(), self.x, self.left, self.right)
