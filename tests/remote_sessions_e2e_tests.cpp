@@ -70,6 +70,11 @@ bool StartsWith(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
 }
 
+// The answer to *IDN?: maker, model, serial, version.
+bool Identifies(const std::string& answer) {
+    return answer.find(",QL785,") != std::string::npos;
+}
+
 TEST_F(RemoteSessionsTest, WhatAClientSentBeforeItClosedRunsAndIsAnsweredWhileItReads) {
     enum class State { Idle, Scanning, TitleScreen };
     enum class Ending { Close, HalfClose };
@@ -117,7 +122,7 @@ TEST_F(RemoteSessionsTest, WhatAClientSentBeforeItClosedRunsAndIsAnsweredWhileIt
         if (c.ending == Ending::HalfClose) {
             client->HalfClose();
             if (!c.change) {
-                EXPECT_TRUE(StartsWith(client->Line().value_or("(none)"), "QL785,")) << label;
+                EXPECT_TRUE(Identifies(client->Line().value_or("(none)"))) << label;
             }
             EXPECT_TRUE(client->ReadToEnd()) << label << ": the connection stayed open";
         } else {
@@ -127,7 +132,7 @@ TEST_F(RemoteSessionsTest, WhatAClientSentBeforeItClosedRunsAndIsAnsweredWhileIt
             helper = Client();
         }
         if (!c.change) {
-            EXPECT_TRUE(StartsWith(helper->Ask("*IDN?").value_or("(none)"), "QL785,")) << label;
+            EXPECT_TRUE(Identifies(helper->Ask("*IDN?").value_or("(none)"))) << label;
         } else if (c.state == State::Scanning) {
             EXPECT_TRUE(StartsWith(
                 AskUntil(*helper, "SCAN:STAT?", [](auto& a) { return StartsWith(a, "PAUSED"); }),
