@@ -204,7 +204,8 @@ void RemoteServer::Read(RemoteConnection& c) {
 void RemoteServer::Follow(size_t i, uint32_t now) {
     const RemoteConnection& c = *connections_[i];
     Watch& watch = watches_[i];
-    const bool working = !c.HasOutput() && (!c.session.messages.empty() || c.input.HasLine() || c.streaming);
+    const bool working =
+        !c.HasOutput() && (!c.session.messages.empty() || c.input.HasLine() || c.streaming);
     if (c.Traffic() != watch.traffic || working) {
         watch.traffic = c.Traffic();
         watch.lastActive = now;
