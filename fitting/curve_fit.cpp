@@ -1,5 +1,6 @@
 #include "fitting/curve_fit.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "fitting/fit_report.h"
 #include "fitting/least_squares.h"
 #include "fitting/region_select.h"
+#include "fitting/weightings.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
@@ -38,15 +40,20 @@ constexpr int kModelBoxWidthChars = 15;
 constexpr char kChiSquareLabel[] = "chi\xFD =";
 constexpr char kChiSquareFormat[] = "(1p,e14.4,a1)";
 constexpr char kTerminateHint[] = "  Type F1 to Terminate Fit";
-// The weighting is shown in a box of its own beside the model list, W cycling it.
+// The weighting is shown in a box of its own beside the model list, W cycling it, with what it
+// is good for beneath. A row of a box must leave its last character free: the text begins 12
+// pixels in, and the inner frame line runs 6 pixels in from the right edge.
 constexpr int kWeightingBoxGap = 10;
-constexpr int kWeightingBoxChars = 15;
+constexpr int kWeightingLineChars = 15;
+constexpr int kWeightingBoxChars = kWeightingHintChars + 1;
 constexpr char kWeightingLabel[] = "W: Weights ";
 // The box of the parameters' errors stands at the left of the plot, away from the message box
 // against the right edge; it grows out of the fit's key label.
 constexpr int kReportBoxX = 53;
 constexpr int kReportBoxY = 30;
 constexpr int kReportBoxChars = 34;
+// The notes of a fit in a box of their own below it.
+constexpr int kNotesBoxGap = 6;
 
 constexpr char kTooFewPoints[] = " Too Few Points for Fit! ";
 constexpr char kNoXWidth[] = " Fit Failed!  No Width in X ";
@@ -84,26 +91,43 @@ bool NewFitWanted(Program& p) {
     }
 }
 
-void DrawWeighting(Program& p, const GfxRect& box) {
-    std::string text = std::string(kWeightingLabel) + WeightingName(p.fit.weighting);
-    text.resize(kWeightingBoxChars, ' ');
+// Rows of a box from its first, in inverse text; each padded to at least `chars` so that it
+// covers the longer row it replaces.
+void DrawBoxRows(Program& p, const GfxRect& box, const std::vector<std::string>& rows, int chars) {
     GfxSetTextMode(p.gfx, kModeInvert);
-    GfxMoveTo(p.gfx, box.x0 + 12, box.y0 + 21);
-    GfxDrawString(p.gfx, text.c_str());
+    for (size_t j = 0; j < rows.size(); ++j) {
+        std::string text = rows[j];
+        text.resize(std::max(text.size(), static_cast<size_t>(chars)), ' ');
+        GfxMoveTo(p.gfx, box.x0 + 12, box.y0 + 21 + 15 * static_cast<int>(j));
+        GfxDrawString(p.gfx, text.c_str());
+    }
     GfxSetTextMode(p.gfx, kModeReplace);
 }
 
-FitWeighting NextWeighting(FitWeighting w) {
-    return static_cast<FitWeighting>((static_cast<int>(w) + 1) % 3);
+// The weighting's line and, beneath, what it is good for.
+void DrawWeighting(Program& p, const GfxRect& box) {
+    const WeightingEntry& entry = WeightingOf(p.fit.weighting);
+    std::vector<std::string> rows{std::string(kWeightingLabel) + entry.name};
+    rows.front().resize(kWeightingLineChars, ' ');
+    rows.insert(rows.end(), entry.hint.begin(), entry.hint.end());
+    DrawBoxRows(p, box, rows, kWeightingHintChars);
 }
 
-// W on the model list: the next weighting, or from a weighted one that the trace refuses back
-// to none, with the reason shown.
+// W on the model list: the next weighting the trace takes. Those it refuses are passed over and
+// never set, the first refusal's reason shown; none is never refused, so W always reaches it.
 void CycleWeighting(Program& p, int axis, const GfxRect& box) {
-    const FitWeighting next = NextWeighting(p.fit.weighting);
-    if (const char* refusal = SetFitWeighting(p, next, axis)) {
-        MessageBox(p, refusal);
-        SetFitWeighting(p, FitWeighting::None, axis);
+    const char* firstRefusal = nullptr;
+    FitWeighting next = p.fit.weighting;
+    for (size_t tried = 0; tried < Weightings().size(); ++tried) {
+        next = NextWeighting(next);
+        const char* refusal = SetFitWeighting(p, next, axis);
+        if (refusal == nullptr) {
+            break;
+        }
+        firstRefusal = firstRefusal != nullptr ? firstRefusal : refusal;
+    }
+    if (firstRefusal != nullptr) {
+        MessageBox(p, firstRefusal);
     }
     DrawWeighting(p, box);
 }
@@ -115,7 +139,8 @@ bool ChooseModel(Program& p, NewFit& fit) {
     GfxDrawString(p.gfx, kModelPrompt);
     const GfxRect box = BoxRect(kModelBoxX, kModelBoxY, kModelBoxWidthChars, kLastModel + 1);
     OpenBoxFromKey(p, kModelBoxKey, box);
-    const GfxRect weights = BoxRect(box.x1 + kWeightingBoxGap, kModelBoxY, kWeightingBoxChars, 1);
+    const GfxRect weights =
+        BoxRect(box.x1 + kWeightingBoxGap, kModelBoxY, kWeightingBoxChars, 1 + kWeightingHintRows);
     OpenBox(p, box, weights);
     DrawWeighting(p, weights);
     int current = static_cast<int>(p.fit.listedModel);
@@ -153,20 +178,52 @@ GfxRect OpenReportBox(Program& p, float x0) {
     DrawingScope restore(p);
     SetPen(p, Pen::Axis2);
     OpenBoxFromKey(p, kModelBoxKey, box);
-    GfxSetTextMode(p.gfx, kModeInvert);
-    for (size_t j = 0; j < rows.size(); ++j) {
-        GfxMoveTo(p.gfx, box.x0 + 12, box.y0 + 21 + 15 * static_cast<int>(j));
-        GfxDrawString(p.gfx, rows[j].c_str());
-    }
+    DrawBoxRows(p, box, rows, 0);
     return box;
+}
+
+// Beneath it, the box of the fit's notes, grown out of it; none when there is nothing to note.
+std::optional<GfxRect> OpenNotesBox(Program& p, const GfxRect& report) {
+    const std::vector<std::string> rows = FitNoteRows(p.fit);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    const GfxRect box = BoxRect(report.x0, report.y1 + kNotesBoxGap, kReportBoxChars,
+                                static_cast<int>(rows.size()));
+    DrawingScope restore(p);
+    SetPen(p, Pen::Highlight);
+    OpenBox(p, report, box);
+    DrawBoxRows(p, box, rows, 0);
+    return box;
+}
+
+// What the fit's data and weighting call for a note on.
+struct NoteOf {
+    FitNote note = FitNote::None;
+    int fewCountPoints = 0;
+};
+NoteOf FitNoteFor(const Program& p, const NewFit& fit, const float* y) {
+    NoteOf note;
+    if (fit.weighting == FitWeighting::Poisson) {
+        for (int i = fit.region.lo; i <= fit.region.hi; ++i) {
+            note.fewCountPoints += y[i] < static_cast<float>(kFewCounts) ? 1 : 0;
+        }
+        note.note = note.fewCountPoints > 0 ? FitNote::FewCounts : FitNote::None;
+    } else if (fit.weighting == FitWeighting::None) {
+        if (const std::optional<CountMix> mix = TraceCountMix(p, fit.axis)) {
+            note.note = IsPoisson(*mix) ? FitNote::UnweightedCounts : FitNote::UnweightedDifference;
+        }
+    }
+    return note;
 }
 
 const char* RefusalText(FitRefusal refusal) {
     return refusal == FitRefusal::TooFewPoints ? kTooFewPoints : kNoXWidth;
 }
 
-// What a fit that ended otherwise than by its stop rules says; nothing for one that found no
-// better step after accepted ones, which is as close as it gets.
+// What a fit that ended otherwise than by its stop rules says: why a step could not be taken
+// (nothing for one that found no better step after accepted ones, which is as close as it gets),
+// or that the iterations ran out before it settled.
 const char* EndText(const FitRun& run) {
     switch (run.end) {
         case FitStepEnd::Singular:
@@ -175,13 +232,14 @@ const char* EndText(const FitRun& run) {
             return kOverflow;
         case FitStepEnd::NoBetterStep:
             return run.acceptedSteps == 0 ? kNoBetterFit : "";
-        default:
-            return "";
+        case FitStepEnd::Accepted:
+            return FitEndingText(run.ending);
     }
+    return "";
 }
 
 void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUncertainty& u,
-            float chi2) {
+            float chi2, FitEnding ending, const NoteOf& note) {
     FitState& f = p.fit;
     f.fitActive = true;
     f.fitModel = fit.model;
@@ -194,6 +252,11 @@ void Commit(Program& p, const NewFit& fit, const FitParams& params, const FitUnc
     f.fitWeighting = fit.weighting;
     f.fitError = u.errors;
     f.fitReducedChiSquare = u.reducedChiSquare;
+    f.fitSquares = u.chiSquare;
+    f.fitDeviance = u.deviance;
+    f.fitEnding = ending;
+    f.fitNote = note.note;
+    f.fitFewCountPoints = static_cast<int16_t>(note.fewCountPoints);
 }
 
 // Iterates the fit, showing chi-square after each step until `stop` or the stop rules end it; a
@@ -223,7 +286,8 @@ FitOutcome MakeFit(Program& p, const NewFit& fit, Stop stop) {
     if (run.acceptedSteps == 0) {
         return {false, EndText(run)};
     }
-    Commit(p, fit, params, FitErrors(curve, stretch, params), shown);
+    Commit(p, fit, params, FitErrors(curve, stretch, params), shown, run.ending,
+           FitNoteFor(p, fit, y));
     p.host.NoteEvent(FitEventLine(p.fit, x[r.lo]));
     ClearPromptLine(p);
     GfxDrawString(p.gfx, FitResultText(p.fit, x[r.lo]).c_str());
@@ -240,7 +304,11 @@ void RunFit(Program& p, const NewFit& fit) {
         return;
     }
     const GfxRect report = OpenReportBox(p, p.traces.values[3][fit.region.lo]);
+    const std::optional<GfxRect> notes = OpenNotesBox(p, report);
     MessageBox(p, outcome.message);
+    if (notes) {
+        CloseBox(p, *notes, report);
+    }
     CloseBoxToKey(p, kModelBoxKey, report);
 }
 

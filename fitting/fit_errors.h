@@ -3,8 +3,10 @@
 // inverse of sum(w g g^T) over the stretch (g the slopes, w the point's weight), scaled for an
 // unweighted fit by the residual variance S / (N - p), where S is the sum of squares, N the
 // points and p the parameters. For Poisson weights w = 1 / max(y, 1) and for the likelihood
-// w = 1 / f: their variances are known, so the covariance stands as it is. The reduced
-// chi-square is sum(w r^2) / (N - p), with r = y - f (Pearson's for the likelihood).
+// w = 1 / f: their variances are known, so the covariance stands as it is. The chi-square is
+// sum(w r^2), with r = y - f (Pearson's for the likelihood, the plain sum of squares for an
+// unweighted fit), the reduced chi-square that over N - p; the likelihood fit also gives its
+// deviance.
 // The sums and the inverse are in double: the curvature of two decays of similar life is near
 // singular, and single precision would leave its inverse with few correct digits.
 
@@ -16,7 +18,10 @@
 
 struct FitUncertainty {
     FitParams errors{};             // not-a-number where the curvature has no inverse
-    float reducedChiSquare = 0.0f;  // not-a-number without a degree of freedom
+    float chiSquare = 0.0f;         // sum(w r^2)
+    float reducedChiSquare = 0.0f;  // over the degrees of freedom; not-a-number without one
+    float deviance = 0.0f;          // of the likelihood fit; not-a-number for the others
+    int freedom = 0;                // N - p
 };
 
 namespace fit_detail {
@@ -35,6 +40,7 @@ FitUncertainty FitErrors(const C& curve, const FitStretch& s, const FitParams& a
     const int n = curve.Terms();
     DoubleMatrix alpha{};
     double squares = 0.0;
+    double deviance = 0.0;
     std::array<float, kFitRun> f;
     std::array<float, kFitRun> w;
     w.fill(1.0f);
@@ -44,6 +50,9 @@ FitUncertainty FitErrors(const C& curve, const FitStretch& s, const FitParams& a
         curve.ValuesAndSlopes(a, first, count, f.data(), g);
         if (s.weighting != FitWeighting::None) {
             RunWeights(s.weighting, s.y + first, f.data(), count, w.data());
+        }
+        if (s.weighting == FitWeighting::Likelihood) {
+            deviance += RunMeasure(s.weighting, s.y + first, f.data(), count);
         }
         for (int j = 0; j < count; ++j) {
             const double r = static_cast<double>(s.y[first + j]) - static_cast<double>(f[j]);
@@ -65,7 +74,11 @@ FitUncertainty FitErrors(const C& curve, const FitStretch& s, const FitParams& a
     const double reduced = freedom > 0 ? squares / freedom : kNaN;
     const double scale = s.weighting == FitWeighting::None ? reduced : 1.0;
     FitUncertainty u;
+    u.chiSquare = static_cast<float>(squares);
     u.reducedChiSquare = static_cast<float>(reduced);
+    u.deviance = s.weighting == FitWeighting::Likelihood ? static_cast<float>(deviance)
+                                                         : static_cast<float>(kNaN);
+    u.freedom = freedom;
     const bool inverted = InvertCurvature(alpha, n);
     for (int k = 0; k < n; ++k) {
         u.errors[k] = static_cast<float>(inverted ? std::sqrt(alpha[k][k] * scale) : kNaN);

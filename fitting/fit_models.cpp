@@ -43,6 +43,24 @@ void TwoDecayTerms(const FitParams& a, const float* x, float x0, int first, int 
     }
 }
 
+// The Gaussian starts with the first point as its background and the middle point above it as
+// its height. Over a long stretch of noisy counts single points make a poor start: a peak of
+// 300 on 10,000 counts (a standard deviation of 100) starts below a third of its height about
+// once in twenty, and once in a few hundred at exactly 0, from which neither its centre nor its
+// width has a slope and the fit fails as singular. So each of the two is the mean of a
+// twentieth of the stretch (a single point up to 39 points), at its start and about its middle.
+int PeakEndPoints(int first, int last) {
+    return std::max(1, (last - first + 1) / 20);
+}
+
+float MeanOf(const float* y, int from, int count) {
+    double sum = 0.0;
+    for (int i = from; i < from + count; ++i) {
+        sum += static_cast<double>(y[i]);
+    }
+    return static_cast<float>(sum / count);
+}
+
 // A peak's start: the background the lower end, the height and place of the highest point above
 // it, and a half width from the number of points above half that height.
 FitParams LorentzStart(const float* x, const float* y, int first, int last) {
@@ -242,8 +260,9 @@ FitStart StartingParameters(FitModel model, const float* x, const float* y, int 
     switch (model) {
         case FitModel::Gaussian: {
             const int middle = (first + last) / 2;
-            start.params[3] = y[first];
-            start.params[0] = y[middle] - start.params[3];
+            const int part = PeakEndPoints(first, last);
+            start.params[3] = MeanOf(y, first, part);
+            start.params[0] = MeanOf(y, middle - (part - 1) / 2, part) - start.params[3];
             start.params[1] = static_cast<float>(last - first);
             start.params[2] = static_cast<float>(first + last) / 2.0f;
             break;

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "base/number_text.h"
+#include "fitting/least_squares.h"
+#include "fitting/weightings.h"
 
 namespace {
 
@@ -16,10 +18,6 @@ constexpr char kOrigin[] = "x\xF8";
 // A life and its error from a rate and its error: 1 / k, and sigma_k / k^2.
 ShownQuantity Life(const char* name, float rate, float rateError) {
     return {name, 1.0f / rate, rateError / (rate * rate), true};
-}
-
-int DegreesOfFreedom(const FitState& fit) {
-    return fit.fitLast - fit.fitFirst + 1 - fit.fitTerms;
 }
 
 // A number in a format, without the terminator FormatNumber ends it with; dashes for a value
@@ -103,15 +101,12 @@ std::string FitResultText(const FitState& fit, float x0) {
     return text;
 }
 
+int FitDegreesOfFreedom(const FitState& fit) {
+    return fit.fitLast - fit.fitFirst + 1 - fit.fitTerms;
+}
+
 const char* WeightingName(FitWeighting weighting) {
-    switch (weighting) {
-        case FitWeighting::Poisson:
-            return "POIS";
-        case FitWeighting::Likelihood:
-            return "MLE";
-        default:
-            return "NONE";
-    }
+    return WeightingOf(weighting).name;
 }
 
 std::vector<std::string> FitReportRows(const FitState& fit, float x0) {
@@ -124,9 +119,50 @@ std::vector<std::string> FitReportRows(const FitState& fit, float x0) {
         rows.push_back(row);
     }
     rows.push_back(std::string("Weights ") + WeightingName(fit.fitWeighting) + ", " +
-                   std::to_string(DegreesOfFreedom(fit)) + " deg. of freedom");
-    rows.push_back("chi\xFD/dof =" + Number(kParameterFormat, fit.fitReducedChiSquare, 11));
+                   std::to_string(FitDegreesOfFreedom(fit)) + " deg. of freedom");
+    // Without weights the sum of squares over the degrees of freedom is no chi-square but the
+    // residual variance, in the trace's units squared.
+    const char* label =
+        fit.fitWeighting == FitWeighting::None ? "residual variance =" : "chi\xFD/dof =";
+    rows.push_back(label + Number(kParameterFormat, fit.fitReducedChiSquare, 11));
+    if (fit.fitWeighting == FitWeighting::Likelihood) {
+        rows.push_back("deviance/dof =" +
+                       Number(kParameterFormat,
+                              fit.fitDeviance / static_cast<float>(FitDegreesOfFreedom(fit)), 11));
+    }
     return rows;
+}
+
+std::vector<std::string> FitNoteRows(const FitState& fit) {
+    std::vector<std::string> rows;
+    switch (fit.fitNote) {
+        case FitNote::FewCounts:
+            rows = {"Note: " + std::to_string(fit.fitFewCountPoints) + " of " +
+                        std::to_string(fit.fitLast - fit.fitFirst + 1) + " points under",
+                    std::to_string(kFewCounts) + " counts, where POIS is biased",
+                    "low: MLE fits counts right."};
+            break;
+        case FitNote::UnweightedCounts:
+            rows = {"Note: NONE's errors assume one", "variance for all points; counts",
+                    "vary: for them use MLE."};
+            break;
+        case FitNote::UnweightedDifference:
+            rows = {"Note: NONE's errors assume one", "variance for all points; a",
+                    "difference of counts varies."};
+            break;
+        case FitNote::None:
+            break;
+    }
+    if (fit.fitEnding == FitEnding::IterationCap) {
+        rows.push_back("Not settled: stopped after " + std::to_string(kMaxFitIterations));
+        rows.push_back("iterations.");
+    }
+    return rows;
+}
+
+const char* FitEndingText(FitEnding ending) {
+    static_assert(kMaxFitIterations == 1000, "the text names the cap");
+    return ending == FitEnding::IterationCap ? " Not Settled: Stopped After 1000 Iterations " : "";
 }
 
 std::string FitEventLine(const FitState& fit, float x0) {
@@ -140,7 +176,10 @@ std::string FitEventLine(const FitState& fit, float x0) {
     }
     line += "; reduced chi-square " +
             Trimmed(Number(kParameterFormat, fit.fitReducedChiSquare, 11)) + " with " +
-            std::to_string(DegreesOfFreedom(fit)) + " degrees of freedom";
+            std::to_string(FitDegreesOfFreedom(fit)) + " degrees of freedom";
+    if (fit.fitEnding == FitEnding::IterationCap) {
+        line += "; not settled: stopped after " + std::to_string(kMaxFitIterations) + " iterations";
+    }
     return line;
 }
 

@@ -29,15 +29,31 @@ const char* FormulaText(FitModel model);
 // four decimals.
 std::string FitResultText(const FitState& fit, float x0);
 
+// Points less parameters.
+int FitDegreesOfFreedom(const FitState& fit);
+
 // "NONE", "POIS" or "MLE".
 const char* WeightingName(FitWeighting weighting);
 
-// The rows of the box: each quantity "name = value +- error", then the weighting and the
-// reduced chi-square with its degrees of freedom.
+// The rows of the box: each quantity "name = value +- error", then the weighting with its
+// degrees of freedom, and the reduced chi-square (the residual variance without weights; the
+// likelihood fit's deviance over its degrees of freedom too).
 std::vector<std::string> FitReportRows(const FitState& fit, float x0);
 
+// Poisson weights over points of fewer counts than this are noted as biased.
+constexpr int kFewCounts = 100;
+
+// The rows of the box of notes beside the box of the figures: what the fit's weighting means for
+// its data (see FitNote), and a fit that stopped at the iteration cap; none when there is
+// nothing to note.
+std::vector<std::string> FitNoteRows(const FitState& fit);
+
+// What the message box says at the end of a fit that was made: nothing but for one stopped at
+// the iteration cap.
+const char* FitEndingText(FitEnding ending);
+
 // One line for the event log: the model, the weighting, each quantity with its error, the
-// reduced chi-square and its degrees of freedom.
+// reduced chi-square and its degrees of freedom, and an end at the iteration cap.
 std::string FitEventLine(const FitState& fit, float x0);
 
 // The names of the models, as the model list shows them.

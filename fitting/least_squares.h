@@ -43,7 +43,7 @@ constexpr float kStartingLambda = 0.001f;
 
 // The iterations stop once chi-square changes by no more than this part of itself.
 constexpr float kRelativeChiSquareChange = 1e-6f;
-// A fit that has not settled by then ends as if the user had stopped it.
+// A fit that has not settled by then ends there, and says so.
 constexpr int kMaxFitIterations = 1000;
 
 constexpr int kFitRun = 64;
@@ -205,33 +205,44 @@ FitStepEnd FitStep(const C& curve, const FitStretch& s, FitParams& a, float& chi
 
 struct FitRun {
     int acceptedSteps = 0;
-    FitStepEnd end = FitStepEnd::Accepted;  // Accepted when the stop rules ended it
-    float chiSquare = 0.0f;                 // of the last accepted parameters
+    FitStepEnd end = FitStepEnd::Accepted;  // Accepted unless a step ended it
+    FitEnding ending = FitEnding::Settled;
+    float chiSquare = 0.0f;  // of the last accepted parameters
 };
 
 // Steps from the parameters in a until chi-square is 0 or changes by no more than a millionth
 // of itself, `stopAsked` (called with the new chi-square after every step) says so, the
-// iterations run out, or a step fails. a holds the last accepted parameters.
+// iterations run out (maxIterations accepted steps), or a step fails. a holds the last accepted
+// parameters.
 template <FitCurve C>
 FitRun IterateFit(const C& curve, const FitStretch& s, FitParams& a,
-                  const std::function<bool(float)>& stopAsked) {
+                  const std::function<bool(float)>& stopAsked,
+                  int maxIterations = kMaxFitIterations) {
     FitRun run;
     float lambda = kStartingLambda;
     float chi2 = -100.0f;  // the first step computes the starting chi-square
     float previous = 0.0f;
-    while (run.acceptedSteps < kMaxFitIterations) {
+    while (run.acceptedSteps < maxIterations) {
         run.end = FitStep(curve, s, a, chi2, lambda);
         if (run.end != FitStepEnd::Accepted) {
-            break;
+            run.ending = FitEnding::StepEnded;
+            return run;
         }
         ++run.acceptedSteps;
         run.chiSquare = chi2;
         const float change = chi2 - previous;
         previous = chi2;
-        if (stopAsked(chi2) || chi2 == 0.0f ||
-            std::fabs(change / chi2) <= kRelativeChiSquareChange) {
-            break;
+        // Asked after every step: the caller shows each step's chi-square.
+        const bool asked = stopAsked(chi2);
+        if (chi2 == 0.0f || std::fabs(change / chi2) <= kRelativeChiSquareChange) {
+            run.ending = FitEnding::Settled;
+            return run;
+        }
+        if (asked) {
+            run.ending = FitEnding::Stopped;
+            return run;
         }
     }
+    run.ending = FitEnding::IterationCap;
     return run;
 }

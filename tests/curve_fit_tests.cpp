@@ -14,6 +14,7 @@
 #include "display/plot.h"
 #include "fitting/fit_models.h"
 #include "fitting/least_squares.h"
+#include "fitting/weightings.h"
 #include "processing/trace_counts.h"
 #include "trace_program.h"
 
@@ -81,6 +82,13 @@ class FitCommandTest : public testing::Test, protected TraceProgram {
             at = line.find('=', at + 1);
         }
         return values;
+    }
+
+    // The texts drawn that begin with `start`, such as a box's row padded with blanks.
+    long DrawnStarting(const std::string& start) const {
+        return std::ranges::count_if(host.strings, [&](const FakeHost::DrawnString& s) {
+            return s.text.rfind(start, 0) == 0;
+        });
     }
 
     uint8_t Highlight() const { return static_cast<uint8_t>(p.colours.Of(Pen::Highlight)); }
@@ -460,9 +468,18 @@ TEST_F(WeightedFitTest, WOnTheModelListCyclesTheWeightingShownBesideIt) {
     PushLater();
     FitCommand(p);
     ASSERT_TRUE(p.fit.fitActive);
-    EXPECT_EQ(Drawn("W: Weights NONE"), 2);
-    EXPECT_EQ(Drawn("W: Weights POIS"), 2);
-    EXPECT_EQ(Drawn("W: Weights MLE "), 1);
+    EXPECT_EQ(DrawnStarting("W: Weights NONE "), 2);
+    EXPECT_EQ(DrawnStarting("W: Weights POIS "), 2);
+    EXPECT_EQ(DrawnStarting("W: Weights MLE "), 1);
+    // Beneath the weighting, what it is good for, each row as long as the longest.
+    for (const WeightingEntry& entry : Weightings()) {
+        for (const char* row : entry.hint) {
+            std::string text = row;
+            ASSERT_LE(text.size(), static_cast<size_t>(kWeightingHintChars)) << text;
+            text.resize(kWeightingHintChars, ' ');
+            EXPECT_EQ(Drawn(text), entry.weighting == FitWeighting::Likelihood ? 1 : 2) << row;
+        }
+    }
     EXPECT_EQ(p.fit.weighting, FitWeighting::Poisson);
     EXPECT_EQ(p.fit.fitWeighting, FitWeighting::Poisson);
     // The model list, its five entries in order, the first three where they always were.
@@ -481,10 +498,50 @@ TEST_F(WeightedFitTest, ATraceThatHoldsNoCountsRefusesWeightsWithItsReason) {
     PushLater();
     FitCommand(p);
     EXPECT_EQ(Drawn(refusal), 1);
-    EXPECT_EQ(Drawn("W: Weights NONE"), 2);
-    EXPECT_EQ(Drawn("W: Weights POIS"), 0);
+    EXPECT_EQ(DrawnStarting("W: Weights NONE "), 2);
+    EXPECT_EQ(DrawnStarting("W: Weights POIS "), 0);
+    EXPECT_EQ(DrawnStarting("W: Weights MLE "), 0);
     EXPECT_EQ(p.fit.fitWeighting, FitWeighting::None);
     EXPECT_TRUE(p.fit.fitActive);  // fitted without weights
+}
+
+// A refused weighting is never set, from the keys as from a client: W passes over the
+// weightings the trace refuses, telling the first reason once, to the next one it takes.
+TEST_F(WeightedFitTest, WPassesOverTheWeightingsATraceRefusesToTheNextItTakes) {
+    struct Case {
+        const char* name;
+        FitWeighting from;
+        bool counts;  // the trace holds the counts of A
+        FitWeighting to;
+        long refusals;  // message boxes with the reason
+    };
+    const std::vector<Case> cases{
+        {"counts, from none", FitWeighting::None, true, FitWeighting::Poisson, 0},
+        {"counts, from the likelihood", FitWeighting::Likelihood, true, FitWeighting::None, 0},
+        {"no counts, from none", FitWeighting::None, false, FitWeighting::None, 1},
+        {"no counts, from Poisson weights", FitWeighting::Poisson, false, FitWeighting::None, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.strings.clear();
+        if (c.counts) {
+            SetCounts(Ramp);
+        } else {
+            SetTrace(Line);
+        }
+        p.fit.weighting = c.from;
+        const char* refusal = WeightingRefusal(p, FitWeighting::Poisson, 1);
+        PushW(1);
+        if (!c.counts) {
+            PushEnter();  // the message box
+        }
+        PushScan(kScanEsc);  // the model list given up
+        p.fit.fitActive = false;
+        FitCommand(p);
+        EXPECT_EQ(p.fit.weighting, c.to);
+        EXPECT_EQ(refusal != nullptr ? Drawn(refusal) : 0, c.refusals);
+        EXPECT_FALSE(p.fit.fitActive);
+    }
 }
 
 TEST_F(WeightedFitTest, ATraceChangedAfterItsWeightingWasChosenIsNotFitted) {
@@ -532,17 +589,15 @@ TEST_F(FitCommandTest, AFitShowsItsStandardErrorsAndReducedChiSquareInABoxOfItsO
     EXPECT_NEAR(p.fit.fitReducedChiSquare, variance, 1e-4 * variance);
     // The box: each quantity with its error, the weighting and the reduced chi-square; the
     // prompt line keeps its parameter line.
-    auto drawnStarting = [&](const std::string& start) {
-        return std::ranges::count_if(host.strings, [&](const FakeHost::DrawnString& s) {
-            return s.text.rfind(start, 0) == 0;
-        });
-    };
+    auto drawnStarting = [&](const std::string& start) { return DrawnStarting(start); };
     EXPECT_EQ(drawnStarting("a = 2.0"), 1);
     EXPECT_EQ(drawnStarting("b = "), 1);
     EXPECT_NEAR(p.fit.fitParam[0], intercept, 1e-4);
     EXPECT_EQ(drawnStarting("x\xF8= 0.0000E+00 \xF1      ---"), 1);
     EXPECT_EQ(Drawn("Weights NONE, 28 deg. of freedom"), 1);
-    EXPECT_EQ(drawnStarting("chi\xFD/dof ="), 1);
+    // Without weights the figure is the residual variance, in the trace's units squared.
+    EXPECT_EQ(drawnStarting("chi\xFD/dof ="), 0);
+    EXPECT_EQ(drawnStarting("residual variance = "), 1);
     EXPECT_EQ(drawnStarting(" y = a\xFA(x-x\xF8) + b :  a= 2.0"), 1);
 }
 

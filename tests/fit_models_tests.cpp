@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "fitting/fit_errors.h"
 #include "fitting/single_exp.h"
 
 namespace {
@@ -113,6 +114,44 @@ TEST(StartingParameters, GaussianFromTheStretchsEndsAndMiddle) {
                                                   c.last, {9.0f, 9.0f, 9.0f, 9.0f});
         ASSERT_FALSE(start.refusal);
         EXPECT_EQ(start.params, (FitParams{20.0f, c.width, c.centre, 5.0f}));
+    }
+}
+
+// A peak of 300 counts on 10,000 (noise of about 100 a point) over 200 points, whose first and
+// middle points happen to be level: started from those two alone its height would be 0, with no
+// slope for the centre or the width, and the fit would fail as singular. Started from the means
+// of a twentieth of the stretch at its start and about its middle, every weighting finds the
+// peak, with finite errors.
+TEST(StartingParameters, AGaussianOnAHighBackgroundWithLevelFirstAndMiddlePointsIsFitted) {
+    constexpr int kPoints = 200;
+    const std::vector<float> x = Points(kPoints, 1.0f, 1.0f);
+    std::vector<float> y(kPoints + 1, 0.0f);
+    for (int i = 1; i <= kPoints; ++i) {
+        const double t = i - 100.3;
+        y[static_cast<size_t>(i)] = static_cast<float>(
+            std::round(10000.0 + 300.0 * std::exp(-t * t / 200.0) + 100.0 * std::sin(2.7 * i)));
+    }
+    y[1] = y[100];
+    const FitStart start =
+        StartingParameters(FitModel::Gaussian, x.data(), y.data(), 1, kPoints, {});
+    ASSERT_FALSE(start.refusal);
+    EXPECT_GT(start.params[0], 150.0f);
+    EXPECT_EQ(start.params[1], 199.0f);
+    EXPECT_EQ(start.params[2], 100.5f);
+    for (const FitWeighting weighting :
+         {FitWeighting::None, FitWeighting::Poisson, FitWeighting::Likelihood}) {
+        SCOPED_TRACE(static_cast<int>(weighting));
+        FitParams a = start.params;
+        const ModelCurve curve{FitModel::Gaussian, x.data(), x[1]};
+        const FitStretch stretch{y.data(), 1, kPoints, weighting};
+        const FitRun run = IterateFit(curve, stretch, a, [](float) { return false; });
+        EXPECT_EQ(run.end, FitStepEnd::Accepted);
+        EXPECT_NEAR(a[2], 100.3f, 2.0f);
+        EXPECT_NEAR(a[0], 300.0f, 60.0f);
+        const FitUncertainty u = FitErrors(curve, stretch, a);
+        for (int k = 0; k < curve.Terms(); ++k) {
+            EXPECT_TRUE(std::isfinite(u.errors[k])) << k;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,8 @@
 #include <tuple>
 
 #include "config/link_config.h"
+#include "display/channels.h"
+#include "files/records/data_file.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/program_run.h"
 
@@ -25,11 +28,15 @@ constexpr char kHowToUpdate[] =
     "if the change is intended, run the test again with QL785_UPDATE_GOLDEN=1 to make the "
     "reference anew (tests/golden/README.md)";
 
+// What the scene's run starts with beside the configuration.
+enum class Start { Fresh, PeakFile };
+
 struct Scene {
     const char* name;
     const char* file;    // the first part of the reference's file name
-    const char* script;  // ends with the screenshot that is compared
+    std::string script;  // ends with the screenshot that is compared
     int beeps;           // heard before the screenshot: shows the scene was reached
+    Start start = Start::Fresh;
 };
 
 struct Display {
@@ -45,6 +52,33 @@ void PrintTo(const Display& display, std::ostream* os) {
     *os << display.option;
 }
 
+// Loads peak.530 with the Disk menu's Get and leaves the menu.
+const std::string kLoadPeak = "F4\nF2\n\"peak\"\nEnter\nwait 2\nSpace\nEsc\n";
+
+// Counts of a peak on a background over 100 points, whole numbers near the curve, so that some
+// points have fewer than 100: the left axis shows A, the x axis the point number.
+std::string PeakAcquisition() {
+    constexpr int kPoints = 100;
+    ScanData data;
+    for (int i = 1; i <= kPoints; ++i) {
+        const double t = i - 50.3;
+        const double curve = 20 + 400 * std::exp(-t * t / 128);
+        data.countsA[i] =
+            static_cast<int32_t>(std::lround(curve + std::sqrt(curve) * std::sin(2.7 * i)));
+    }
+    ScanState s;
+    s.currentPoint = kPoints;
+    s.pointsPerScan = kPoints;
+    s.lastVisible = kPoints;
+    s.axisChannel = {kChannelA, kChannelNull, kChannelIndex};
+    s.axisSpan = {500, 500, kPoints};
+    TraceValues traces;
+    for (int axis = 1; axis <= 3; ++axis) {
+        RecomputeTrace(s, data, traces, axis);
+    }
+    return EncodeDataFile(CommentOf("a peak"), s, data, traces);
+}
+
 const Scene kScenes[] = {
     {"StartUp", "start-up", "wait 5\nscreenshot screen.png\n", 0},
     // One scan of the demonstration counter, run to its end: one beep as it starts, one as it
@@ -57,6 +91,29 @@ const Scene kScenes[] = {
      "F1\nEnter\nwait 40\nF8\nF3\nF1\nw\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
      "screenshot screen.png\n",
      2},
+    // The rest load the counts of a peak (peak.530, below) first. The model list with the box
+    // of the weighting beside it, which says what the weighting is good for; its last letter
+    // clear of the box's inner frame.
+    {"WeightingBox", "weighting-box", kLoadPeak + "F8\nF3\nwait 5\nscreenshot screen.png\n", 0,
+     Start::PeakFile},
+    // A Gaussian fitted with Poisson weights over points of fewer than 100 counts: the box of
+    // notes below the box of the errors recommends the likelihood.
+    {"FitFewCountsNote", "fit-few-counts-note",
+     kLoadPeak + "F8\nF3\nw\nDown\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
+                 "screenshot screen.png\n",
+     0, Start::PeakFile},
+    // The same without weights: the residual variance for the chi-square, and the note that
+    // the errors assume one variance for all points.
+    {"FitUnweightedNote", "fit-unweighted-note",
+     kLoadPeak + "F8\nF3\nDown\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
+                 "screenshot screen.png\n",
+     0, Start::PeakFile},
+    // After that fit, a page change and error bars on and off: the menu bar keeps no pixel of
+    // the parameter line, whose last character reaches x = 704.
+    {"MenuBarAfterGaussian", "menu-bar-after-gaussian",
+     kLoadPeak + "F8\nF3\nDown\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\nEnter\n"
+                 "F8\ne\ne\nwait 5\nscreenshot screen.png\n",
+     0, Start::PeakFile},
 };
 
 const Display kDisplays[] = {
@@ -156,6 +213,9 @@ TEST_P(GoldenScreen, MatchesItsReference) {
     const std::string file = std::string(scene.file) + "-" + display.option + ".png";
     const ScratchDir dir("golden-" + file);
     dir.WriteConfig(kLinkDemonstration, display.colours);
+    if (scene.start == Start::PeakFile) {
+        dir.Write("peak.530", PeakAcquisition());
+    }
     const ProgramRun run =
         RunProgram(dir, scene.script, std::string("--display ") + display.option);
     ASSERT_EQ(run.status, 7) << run.output;

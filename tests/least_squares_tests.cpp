@@ -286,6 +286,7 @@ TEST(IterateFit, AStraightLineFitsExactlyInAFewSteps) {
         return false;
     });
     EXPECT_EQ(run.end, FitStepEnd::Accepted);
+    EXPECT_EQ(run.ending, FitEnding::Settled);
     EXPECT_LE(run.acceptedSteps, 5);
     EXPECT_EQ(shown, run.acceptedSteps);
     EXPECT_NEAR(a[1], 2.0f, 1e-5f);
@@ -327,9 +328,42 @@ TEST(IterateFit, StopsWhenAskedAfterTheStepThatWasShown) {
         return shown.size() == 2;
     });
     EXPECT_EQ(run.acceptedSteps, 2);
+    EXPECT_EQ(run.ending, FitEnding::Stopped);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(run.chiSquare, shown[1]);
     EXPECT_EQ(FitChiSquare(decay, FitStretch{y.data(), 1, 39}, a), shown[1]);
+}
+
+// A fit that has not settled when its iterations run out ends there with its last accepted
+// step, and says so: it is not taken for one that met its stop rules. The same decay settles
+// within the program's own cap.
+TEST(IterateFit, AFitStoppedByTheIterationCapSaysSo) {
+    std::vector<float> x(40), y(40);
+    for (int i = 1; i < 40; ++i) {
+        x[i] = static_cast<float>(i);
+        y[i] = 500.0f * std::exp(-x[i] / 10.0f) + 20.0f + static_cast<float>(i % 3);
+    }
+    const ModelCurve decay{FitModel::Exponential, x.data(), x[1]};
+    const FitStretch stretch{y.data(), 1, 39};
+    struct Case {
+        int cap;
+        FitEnding ending;
+    };
+    for (const Case& c :
+         {Case{3, FitEnding::IterationCap}, Case{kMaxFitIterations, FitEnding::Settled}}) {
+        SCOPED_TRACE(c.cap);
+        FitParams a{y[1], 1.0f / 38.0f, 0.0f};
+        const FitRun run = IterateFit(
+            decay, stretch, a, [](float) { return false; }, c.cap);
+        EXPECT_EQ(run.end, FitStepEnd::Accepted);
+        EXPECT_EQ(run.ending, c.ending);
+        if (c.ending == FitEnding::IterationCap) {
+            EXPECT_EQ(run.acceptedSteps, c.cap);
+        } else {
+            EXPECT_LT(run.acceptedSteps, c.cap);
+        }
+        EXPECT_EQ(FitChiSquare(decay, stretch, a), run.chiSquare);
+    }
 }
 
 TEST(IterateFit, AnExponentialOverLargeXTimesLargeCountsStillMovesItsRate) {

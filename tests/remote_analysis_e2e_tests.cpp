@@ -15,6 +15,8 @@
 
 #include "display/channels.h"
 #include "files/records/data_file.h"
+#include "fitting/weightings.h"
+#include "remote/scpi_values.h"
 #include "tests/support/remote_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -272,6 +274,95 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
         EXPECT_LE(known, c.high) << c.known;
         const double reduced = std::stod(a.reducedChiSquare);
         EXPECT_NEAR(reduced, logged[k].reducedChiSquare, 1e-4 * reduced);
+    }
+}
+
+// CALC:FIT:STAT? answers the fit's chi-square (its weighted sum of squares: Pearson's for the
+// likelihood, the plain sum of squares without weights), the likelihood fit's deviance and the
+// degrees of freedom, computed here from the counts and the fitted line; CALC:FIT:CHI? is the
+// screen's figure, the measure minimised over the number of parameters.
+TEST_F(RemoteAnalysisTest, TheFitsStatisticsAreThoseOfItsCountsAndCurve) {
+    EXPECT_EQ(ErrorOf("CALC:FIT:STAT?"), "-221,\"Settings conflict; no fit is shown\"");
+    const ScanData known = KnownCounts();
+    constexpr int kFirst = 81;
+    constexpr int kLast = 100;
+    constexpr int kTerms = 2;
+    for (const std::string weighting : {"NONE", "POIS", "MLE"}) {
+        SCOPED_TRACE(weighting);
+        EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + weighting), "0,\"No error\"");
+        EXPECT_EQ(
+            ErrorOf("CALC:FIT LIN,LEFT," + std::to_string(kFirst) + "," + std::to_string(kLast)),
+            "0,\"No error\"");
+        const std::vector<std::string> line = Fields(client_->Ask("CALC:FIT:PAR?").value_or(""));
+        ASSERT_EQ(line.size(), 3u);
+        const double a = std::stod(line[0]), b = std::stod(line[1]), x0 = std::stod(line[2]);
+        double squares = 0, deviance = 0;
+        for (int i = kFirst; i <= kLast; ++i) {
+            const double y = known.countsA[i];
+            const double f = a * (i - x0) + b;
+            const double variance = weighting == "NONE"   ? 1
+                                    : weighting == "POIS" ? std::max(y, 1.0)
+                                                          : f;
+            squares += (y - f) * (y - f) / variance;
+            deviance += 2 * (f - y + (y > 0 ? y * std::log(y / f) : 0));
+        }
+        const std::vector<std::string> stats = Fields(client_->Ask("CALC:FIT:STAT?").value_or(""));
+        ASSERT_EQ(stats.size(), 3u);
+        EXPECT_NEAR(std::stod(stats[0]), squares, 1e-3 * squares);
+        if (weighting == "MLE") {
+            EXPECT_NEAR(std::stod(stats[1]), deviance, 1e-3 * deviance);
+        } else {
+            EXPECT_EQ(stats[1], "nan");
+        }
+        const int freedom = kLast - kFirst + 1 - kTerms;
+        EXPECT_EQ(stats[2], std::to_string(freedom));
+        EXPECT_NEAR(std::stod(client_->Ask("CALC:FIT:RCHI?").value_or("0")), squares / freedom,
+                    1e-3 * squares / freedom);
+        const double minimised = weighting == "MLE" ? deviance : squares;
+        EXPECT_NEAR(std::stod(client_->Ask("CALC:FIT:CHI?").value_or("0")), minimised / kTerms,
+                    1e-3 * minimised / kTerms);
+    }
+}
+
+// What each weighting is good for, told to clients as the box beside the model list tells it,
+// and the notes of the box after a fit: Poisson weights over points of few counts, least
+// squares over counts (Poisson, or a difference of counts), nothing for the likelihood.
+TEST_F(RemoteAnalysisTest, TheWeightingsAdviceAndTheFitsNotesAreTold) {
+    for (const WeightingEntry& entry : Weightings()) {
+        SCOPED_TRACE(entry.name);
+        const std::string advice = QuotedString(entry.advice);
+        EXPECT_EQ(client_->Ask(std::string("CALC:FIT:WEIG:DESC? ") + entry.name), advice);
+        EXPECT_EQ(ErrorOf(std::string("CALC:FIT:WEIG ") + entry.name), "0,\"No error\"");
+        EXPECT_EQ(client_->Ask("CALC:FIT:WEIG:DESC?"), advice);  // the weighting set
+    }
+    EXPECT_EQ(ErrorOf("CALC:FIT:WEIG:DESC? LSQ").rfind("-224,", 0), 0u);
+    EXPECT_EQ(ErrorOf("CALC:FIT:NOTE?"), "-221,\"Settings conflict; no fit is shown\"");
+    const ScanData known = KnownCounts();
+    int few = 0;
+    for (int i = 51; i <= 100; ++i) {
+        few += known.countsA[i] < 100 ? 1 : 0;
+    }
+    ASSERT_GT(few, 0);
+    struct Case {
+        std::string weighting;
+        std::string fit;
+        std::string note;  // the answer's beginning
+    };
+    const std::vector<Case> cases{
+        {"POIS", "CALC:FIT EXP,LEFT,51,100",
+         "\"Note: " + std::to_string(few) + " of 50 points under 100 counts, where POIS is biased"},
+        {"NONE", "CALC:FIT EXP,LEFT,51,100",
+         "\"Note: NONE's errors assume one variance for all points; counts vary"},
+        {"NONE", "CALC:FIT LIN,RIGHT,1,50",
+         "\"Note: NONE's errors assume one variance for all points; a difference of counts"},
+        {"MLE", "CALC:FIT EXP,LEFT,51,100", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weighting + " " + c.fit);
+        EXPECT_EQ(ErrorOf("CALC:FIT:WEIG " + c.weighting), "0,\"No error\"");
+        EXPECT_EQ(ErrorOf(c.fit), "0,\"No error\"");
+        const std::string note = client_->Ask("CALC:FIT:NOTE?").value_or("");
+        EXPECT_EQ(note.rfind(c.note, 0), 0u) << note;
     }
 }
 

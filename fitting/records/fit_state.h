@@ -16,6 +16,20 @@ enum class FitModel : int16_t {
 // count (sigma^2 = max(y, 1)), or by the Poisson likelihood (the deviance minimised).
 enum class FitWeighting : int16_t { None = 0, Poisson = 1, Likelihood = 2 };
 
+// How a fit's iterations ended: by its stop rules (chi-square settled or 0), stopped by the
+// user (F1), at the iteration cap without settling, or by a step that could not be taken.
+enum class FitEnding : int16_t { Settled = 0, Stopped = 1, IterationCap = 2, StepEnded = 3 };
+
+// What the box after a fit notes beside its figures: Poisson weights over points of few counts,
+// whose weights from the data bias the fit; least squares over counts, whose errors assume one
+// variance for all points (Poisson counts, or a difference of counts, which weights cannot take).
+enum class FitNote : int16_t {
+    None = 0,
+    FewCounts = 1,
+    UnweightedCounts = 2,
+    UnweightedDifference = 3
+};
+
 constexpr int kFitParameterSlots = 5;
 
 struct FitState {
@@ -37,4 +51,12 @@ struct FitState {
     // degrees of freedom (points less parameters); not-a-number where there are none.
     std::array<float, kFitParameterSlots> fitError{};
     float fitReducedChiSquare = 0.0f;
+    // The fit's sum(w r^2): its chi-square with weights (Pearson's for the likelihood), the sum
+    // of squares without; and the likelihood fit's deviance (not-a-number for the others).
+    float fitSquares = 0.0f;
+    float fitDeviance = 0.0f;
+    FitEnding fitEnding = FitEnding::Settled;
+    // The note of the box, and for FewCounts the points under the threshold.
+    FitNote fitNote = FitNote::None;
+    int16_t fitFewCountPoints = 0;
 };

@@ -98,7 +98,21 @@ void SetUpScreen(Program& p, const std::function<void(ColourTable&)>& readColour
 void DrawMenuBar(Program& p) {
     GfxFrameRect(p.gfx, kMenuStrip);
     GfxMoveTo(p.gfx, 2, 13);
-    GfxDrawString(p.gfx, MenuBarText(p.frame.menuPage, p.scan, p.screen.page1Text));
+    const char* text = MenuBarText(p.frame.menuPage, p.scan, p.screen.page1Text);
+    GfxDrawString(p.gfx, text);
+    // The text's cells end a few pixels short of the strip's right frame, where a prompt drawn
+    // from x = 5 may reach (a Gaussian's parameter line, to x = 706): the rest of the strip is
+    // erased, so that no column of it stays.
+    GfxRect tail{static_cast<int16_t>(2 + GfxStringWidth(p.gfx, text)), kMenuStrip.y0,
+                 kMenuStrip.x1, kMenuStrip.y1};
+    GfxRectToDevice(p.gfx, tail);
+    tail.x1 = p.screen.menuInterior.x1;
+    tail.y0 = p.screen.menuInterior.y0;
+    tail.y1 = p.screen.menuInterior.y1;
+    if (tail.x0 <= tail.x1) {
+        const DevicePixels device(p);
+        GfxEraseRect(p.gfx, tail);
+    }
 }
 
 void ClearPromptLine(Program& p) {

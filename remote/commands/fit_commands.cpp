@@ -1,10 +1,12 @@
 #include "remote/commands/fit_commands.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_names.h"
 #include "fitting/curve_fit.h"
+#include "fitting/weightings.h"
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/value_lists.h"
 
@@ -72,6 +74,14 @@ Handled FitChiSquare(Request& r) {
     return Handled::Done;
 }
 
+Handled FitStatistics(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        r.Answer(RealText(fit->fitSquares) + "," + RealText(fit->fitDeviance) + "," +
+                 std::to_string(FitDegreesOfFreedom(*fit)));
+    }
+    return Handled::Done;
+}
+
 Handled FitReducedChiSquare(Request& r) {
     if (const FitState* fit = ShownFit(r)) {
         r.Answer(RealText(fit->fitReducedChiSquare));
@@ -79,12 +89,21 @@ Handled FitReducedChiSquare(Request& r) {
     return Handled::Done;
 }
 
+namespace {
+
+// Parameter i as a weighting's name, in the order of FitWeighting.
+std::optional<FitWeighting> WeightingChoice(Request& r, size_t i) {
+    const auto index = WordChoice(r, i, {"NONE", "POISson", "MLE"});
+    return index ? std::optional<FitWeighting>(static_cast<FitWeighting>(*index)) : std::nullopt;
+}
+
+}  // namespace
+
 Handled SetWeighting(Request& r) {
     if (!ParameterCount(r, 1, 2)) {
         return Handled::Done;
     }
-    // In the order of FitWeighting.
-    const auto weighting = WordChoice(r, 0, {"NONE", "POISson", "MLE"});
+    const auto weighting = WeightingChoice(r, 0);
     if (!weighting) {
         return Handled::Done;
     }
@@ -96,7 +115,7 @@ Handled SetWeighting(Request& r) {
         return Handled::Done;
     }
     const int fitted = static_cast<int>(*axis) + 1;
-    if (const char* refusal = SetFitWeighting(r.p, static_cast<FitWeighting>(*weighting), fitted)) {
+    if (const char* refusal = SetFitWeighting(r.p, *weighting, fitted)) {
         r.Fail(ScpiCode::SettingsConflict, std::string(Trimmed(refusal)));
     }
     return Handled::Done;
@@ -104,5 +123,28 @@ Handled SetWeighting(Request& r) {
 
 Handled Weighting(Request& r) {
     r.Answer(WeightingName(r.p.fit.weighting));
+    return Handled::Done;
+}
+
+Handled WeightingAdvice(Request& r) {
+    if (!ParameterCount(r, 0, 1)) {
+        return Handled::Done;
+    }
+    const auto weighting =
+        r.command.parameters.empty() ? std::optional(r.p.fit.weighting) : WeightingChoice(r, 0);
+    if (weighting) {
+        r.Answer(QuotedString(WeightingOf(*weighting).advice));
+    }
+    return Handled::Done;
+}
+
+Handled FitNotes(Request& r) {
+    if (const FitState* fit = ShownFit(r)) {
+        std::string text;
+        for (const std::string& row : FitNoteRows(*fit)) {
+            text += (text.empty() ? "" : " ") + row;
+        }
+        r.Answer(QuotedString(text));
+    }
     return Handled::Done;
 }

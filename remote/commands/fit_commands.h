@@ -1,7 +1,9 @@
 #pragma once
 // The fits: CALC:FIT as F3 on the second menu page makes one; the parameters of the fit shown
-// with their standard errors, its chi-square and reduced chi-square; and the weighting of the
-// next fits (CALC:FIT:WEIG) as the model list's W key sets it.
+// with their standard errors, the figure the screen shows for it, its chi-square, deviance and
+// degrees of freedom, and its reduced chi-square; and the weighting of the
+// next fits (CALC:FIT:WEIG) as the model list's W key sets it, what each weighting is good for,
+// and the notes of the box after a fit.
 
 #include "remote/commands/remote_commands.h"
 
@@ -9,6 +11,9 @@ Handled Fit(Request& r);
 Handled FitParameters(Request& r);
 Handled FitErrors(Request& r);
 Handled FitChiSquare(Request& r);
+Handled FitStatistics(Request& r);
 Handled FitReducedChiSquare(Request& r);
 Handled SetWeighting(Request& r);
 Handled Weighting(Request& r);
+Handled WeightingAdvice(Request& r);
+Handled FitNotes(Request& r);

@@ -206,14 +206,10 @@ def test_likelihood_intervals_cover_the_truth_and_its_bias_is_small(kind):
         truths.append(truth)
     results = run_tool(sets)
     fitted = [k for k, r in enumerate(results) if r is not None]
-    model = sets[0][0]
-    # Every set is fitted but a peak whose middle point is no higher than its first: the
-    # Gaussian starts with that difference as its height, and from a height of 0 no parameter
-    # but the background moves.
+    # Every set is fitted: a peak whose middle point is level with its first starts from the
+    # means of a few points, not at a height of 0.
     failed = [k for k, r in enumerate(results) if r is None]
-    middle = len(sets[0][2]) // 2
-    assert all(model == "gaussian" and sets[k][3][middle - 1] == sets[k][3][0] for k in failed)
-    assert len(failed) <= 0.005 * len(sets)
+    assert not failed, f"{len(failed)} of {len(sets)} sets not fitted"
     params = np.array([results[k]["params"] for k in fitted])
     errors = np.array([results[k]["errors"] for k in fitted])
     truth = np.array([truths[k] for k in fitted])
