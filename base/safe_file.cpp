@@ -172,7 +172,7 @@ FileOutcome SafeFile::OpenTemporary(const struct stat* replaced) {
     if (target.filename().empty()) {
         return Failed("it names no file");
     }
-    RemoveStaleTemporaries(target.parent_path());
+    RemoveStaleTemporariesOnce(target.parent_path());
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         const std::string candidate = TemporaryName(target);
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

@@ -6,11 +6,11 @@
 // any failure, the target is exactly as it was. After the rename the directory is synced, so a
 // completed file survives a power cut (should that sync fail, the new file is in place and the
 // failure is reported all the same). The only paths it ever removes are its own temporary file
-// and, before it makes one, the temporary files that processes no longer running left in the
-// directory (base/temporary_names.h). A file at the target that the user may not write is
-// refused ("Permission denied"), at the open and again right before the rename, as the rename
-// alone would replace it. A target that exists and is not a regular file is refused, or, for a
-// stream that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A
+// and, before the first one it makes in a directory, the temporary files that processes no
+// longer running left there (base/temporary_names.h). A file at the target that the user may not
+// write is refused ("Permission denied"), at the open and again right before the rename, as the
+// rename alone would replace it. A target that exists and is not a regular file is refused, or, for
+// a stream that keeps no content (a pipe, a terminal, /dev/null), may be written directly. A
 // symbolic link is followed: the file it names is replaced and the link stays.
 
 #include <sys/stat.h>

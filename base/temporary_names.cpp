@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -77,4 +80,22 @@ void RemoveStaleTemporaries(const std::filesystem::path& directory) {
         }
     }
     ::closedir(listing);
+}
+
+void RemoveStaleTemporariesOnce(const std::filesystem::path& directory) {
+    // Which directories this process has swept: a record of the process, as the numbers of its
+    // temporary names are.
+    static std::mutex guard;
+    static std::set<std::string> swept;
+    const std::string path = directory.empty() ? "." : directory.string();
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    const std::string key = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!swept.insert(key).second) {
+            return;
+        }
+    }
+    RemoveStaleTemporaries(directory);
 }

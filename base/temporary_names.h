@@ -23,3 +23,10 @@ std::optional<pid_t> TemporaryNameOwner(std::string_view name);
 // another user's). What cannot be looked at or removed stays; a write into the directory goes on
 // all the same.
 void RemoveStaleTemporaries(const std::filesystem::path& directory);
+
+// RemoveStaleTemporaries the first time in this process that it is asked for the directory
+// (however its path is spelled: the directory is known by its path with every link resolved);
+// nothing at later calls. A process that is gone cannot leave more files, so one sweep a run
+// finds what there is to find, while a listing at every write of a directory of thousands of
+// files would cost more than all the writes. Safe from several threads.
+void RemoveStaleTemporariesOnce(const std::filesystem::path& directory);

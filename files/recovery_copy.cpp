@@ -45,6 +45,32 @@ void Report(Program& p, const std::string& line, const char* box) {
     DrawMenuBar(p);
 }
 
+enum class FailureBox { Shown, None };
+
+// The copy written now; whether it was. A failure is shown once until a copy is written again (a
+// box at every attempt would stop the scan), and not at all at the end of the run, where no key
+// can answer a box.
+bool WriteCopy(Program& p, AcquisitionStep step, FailureBox box = FailureBox::Shown) {
+    RecoveryState& r = p.recovery;
+    const std::string bytes =
+        EncodeDataFile(RecoveryComment(p.scan, step), p.scan, p.data, p.traces);
+    const FileOutcome written = WriteFileSafely(RecoveryPath(p), bytes);
+    if (written.ok) {
+        r.file = RecoveryFile::Current;
+        r.writeFailed = false;
+        Note(p, "scan " + std::to_string(p.scan.currentScan) + " point " +
+                    std::to_string(p.scan.currentPoint));
+        return true;
+    }
+    Note(p, "failed: " + written.message);
+    if (!r.writeFailed && box == FailureBox::Shown) {
+        r.writeFailed = true;
+        Report(p, " Recovery copy " + r.fullName + " cannot be written",
+               " The scan goes on without it ");
+    }
+    return false;
+}
+
 // Loads the copy with its scan stopped: the counter was set up anew at this start, so the
 // points it had not yet delivered are gone.
 void LoadCopy(Program& p, DataFileContents contents) {
@@ -116,23 +142,21 @@ void KeepRecoveryCopy(Program& p, AcquisitionStep step) {
         return;
     }
     r.lastCopyTick = now;
-    const std::string bytes =
-        EncodeDataFile(RecoveryComment(p.scan, step), p.scan, p.data, p.traces);
-    const FileOutcome written = WriteFileSafely(RecoveryPath(p), bytes);
-    if (written.ok) {
-        r.file = RecoveryFile::Current;
-        r.writeFailed = false;
-        Note(p, "scan " + std::to_string(p.scan.currentScan) + " point " +
-                    std::to_string(p.scan.currentPoint));
-        return;
+    WriteCopy(p, step);
+}
+
+bool WriteRecoveryCopyAtEnd(Program& p) {
+    const RecoveryState& r = p.recovery;
+    const ScanState& s = p.scan;
+    if (r.fullName.empty() || r.file == RecoveryFile::Foreign || !s.scanRunning) {
+        return false;
     }
-    Note(p, "failed: " + written.message);
-    // Told once until a copy is written again: a box at every attempt would stop the scan.
-    if (!r.writeFailed) {
-        r.writeFailed = true;
-        Report(p, " Recovery copy " + r.fullName + " cannot be written",
-               " The scan goes on without it ");
+    // Before the first point there is nothing to keep, and a copy an earlier run left stays.
+    if (s.currentScan == 1 && s.currentPoint == 1) {
+        return false;
     }
+    // Paused or running, the points before the current one are complete.
+    return WriteCopy(p, AcquisitionStep::Point, FailureBox::None);
 }
 
 namespace {

@@ -11,8 +11,9 @@
 // reset; a data file loaded instead leaves it, to be replaced by the next scan's copies. The user's
 // own end of the run (a confirmed quit, the window closed) removes it too, since nothing was
 // interrupted; the ends nobody chose (a crash, a kill, a lost link, a power cut) leave it for the
-// next start. A file of that name that is no intact copy is reported at the start and left as it
-// is: no copy is written over it and it is never removed.
+// next start, and those the program sees coming (a stop signal, a client's SYST:EXIT, a lost
+// link) first write it with every point completed. A file of that name that is no intact copy is
+// reported at the start and left as it is: no copy is written over it and it is never removed.
 
 #include <cstdint>
 
@@ -30,6 +31,11 @@ void OfferRecoveryCopy(Program& p);
 
 // At each step of the acquisition (p.calls.acquisitionStep): writes the copy when it is due.
 void KeepRecoveryCopy(Program& p, AcquisitionStep step);
+
+// An end of the run that nobody chose to end the acquisition with (a stop signal, a client's
+// SYST:EXIT, a lost link) while one runs or is paused: the copy is written with every point
+// completed so far, for the next start to offer. Whether a copy now holds it.
+bool WriteRecoveryCopyAtEnd(Program& p);
 
 // The acquisition was saved or reset: the copy that holds it is removed.
 void DropRecoveryCopy(Program& p);

@@ -2,24 +2,28 @@
 
 #include "files/recovery_copy.h"
 
-void SettleEndOfRun(Program& p, EndReason reason) {
+RecoveryAtEnd SettleEndOfRun(Program& p, EndReason reason) {
     switch (reason) {
         case EndReason::Quit:
         case EndReason::WindowClosed:
             DropRecoveryCopyAtEnd(p);
-            return;
+            return RecoveryAtEnd::None;
         case EndReason::Stopped:
+        case EndReason::ClientExit:
             if (!p.scan.scanRunning) {
                 DropRecoveryCopyAtEnd(p);
+                return RecoveryAtEnd::None;
             }
-            return;
+            return WriteRecoveryCopyAtEnd(p) ? RecoveryAtEnd::Kept : RecoveryAtEnd::None;
+        case EndReason::LinkLost:
+            return WriteRecoveryCopyAtEnd(p) ? RecoveryAtEnd::Kept : RecoveryAtEnd::None;
         case EndReason::ConfigMissing:
         case EndReason::ConfigMalformed:
-        case EndReason::LinkLost:
         case EndReason::CounterNotFound:
         case EndReason::LinkUnavailable:
         case EndReason::ScriptEnded:
         case EndReason::Usage:
-            return;
+            return RecoveryAtEnd::None;
     }
+    return RecoveryAtEnd::None;
 }

@@ -177,9 +177,11 @@ ScanService ServiceScan(Program& p) {
     if (countA == kPointNotFinished) {
         return ScanService::Busy;
     }
+    // Both counts are in before either is added: a link lost between them leaves the sums (and
+    // the recovery copy written at that end) holding whole points only.
+    const int32_t countB = QueryCount(p, "QB", pointText).value_or(0);
     BeginLivePoint(p, point);
     p.data.countsA[point] = AddCounts(p.data.countsA[point], countA);
-    const int32_t countB = QueryCount(p, "QB", pointText).value_or(0);
     p.data.countsB[point] = AddCounts(p.data.countsB[point], countB);
     StorePointValues(p.scan, p.data, p.traces, point);
     FinishLivePoint(p, point);

@@ -149,21 +149,74 @@ void MapSourcesFromWire(InstrumentSettings& s) {
     }
 }
 
-void ChooseSetting(Program& p, int command, int16_t index) {
+namespace {
+
+std::optional<HeldSetting> HeldBy(const Program& p, int command) {
+    if (!p.scan.scanRunning) {
+        return std::nullopt;
+    }
+    if (command == kScanPointsCommand) {
+        return HeldSetting::ScanPoints;
+    }
+    if (command == kScanEndCommand) {
+        return HeldSetting::ScanEnd;
+    }
+    return std::nullopt;
+}
+
+// A held setting given the value it has: nothing changes, and nothing goes to the counter in the
+// middle of its scan.
+bool KeptAsItIs(const Program& p, int command, int16_t value) {
+    const auto held = HeldBy(p, command);
+    return held && value == (*held == HeldSetting::ScanPoints ? p.settings.scanPoints
+                                                              : p.settings.scanEndAction);
+}
+
+}  // namespace
+
+std::optional<HeldSetting> RefusedChange(const Program& p, int command, int16_t value) {
+    return KeptAsItIs(p, command, value) ? std::nullopt : HeldBy(p, command);
+}
+
+std::optional<HeldSetting> ChooseSetting(Program& p, int command, int16_t index) {
+    if (const auto held = RefusedChange(p, command, index)) {
+        return held;
+    }
+    if (KeptAsItIs(p, command, index)) {
+        return std::nullopt;
+    }
     int16_t& field = FieldOf(IntegerCommandAt(command), p.settings);
     const int16_t shift =
         (command == kSourceBCommand || (command == kSourceTCommand && index >= 1)) ? 1 : 0;
     field = static_cast<int16_t>(index + shift);
     SetIntegerSetting(p, command);
     field = static_cast<int16_t>(field - shift);
+    return std::nullopt;
 }
 
-void SetScanPoints(Program& p, float typed) {
+std::optional<HeldSetting> SetScanPoints(Program& p, float typed) {
+    if (const auto held = RefusedChange(p, kScanPointsCommand, NearestInt16(typed))) {
+        return held;
+    }
+    if (KeptAsItIs(p, kScanPointsCommand, NearestInt16(typed))) {
+        return std::nullopt;
+    }
     InstrumentSettings& s = p.settings;
     s.scanPointsReal = typed;
     s.scanPoints = NearestInt16(s.scanPointsReal);
     SetIntegerSetting(p, kScanPointsCommand);
     AdoptScanPoints(p);
+    return std::nullopt;
+}
+
+void KeepHeldSettings(const Program& p, const InstrumentSettings& before,
+                      InstrumentSettings& replaced) {
+    if (!p.scan.scanRunning) {
+        return;
+    }
+    replaced.scanPoints = before.scanPoints;
+    replaced.scanPointsReal = before.scanPointsReal;
+    replaced.scanEndAction = before.scanEndAction;
 }
 
 void AdoptScanPoints(Program& p) {

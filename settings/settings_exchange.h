@@ -4,6 +4,7 @@
 // differs.
 
 #include <cstdint>
+#include <optional>
 
 #include "frame/state/program.h"
 
@@ -29,10 +30,24 @@ void StatusPollStep(Program& p);
 void MapSourcesToWire(InstrumentSettings& s);
 void MapSourcesFromWire(InstrumentSettings& s);
 
-// The user picked option `index` of the list edited with integer `command`.
-void ChooseSetting(Program& p, int command, int16_t index);
-// The user typed a number of scan points.
-void SetScanPoints(Program& p, float typed);
+// The settings a running or paused acquisition depends on: its number of points, and the stop at
+// the end of each scan that its start set ("At End: Stop"). Sent to the counter, either would
+// reshape it: the counter would count to another last point than the acquisition collects, or
+// start each scan over by itself. They may change again once it is reset or has ended.
+enum class HeldSetting { ScanPoints, ScanEnd };
+
+// The change of integer setting `command` to `value` that the acquisition forbids now; nothing
+// when it may be made (also when `value` is the setting's own, which changes nothing).
+std::optional<HeldSetting> RefusedChange(const Program& p, int command, int16_t value);
+
+// The user picked option `index` of the list edited with integer `command`; the setting the
+// acquisition holds when it refuses the change, which then is not sent.
+std::optional<HeldSetting> ChooseSetting(Program& p, int command, int16_t index);
+// The user typed a number of scan points; the same refusal.
+std::optional<HeldSetting> SetScanPoints(Program& p, float typed);
+// A settings file replaced every setting: those the acquisition holds get their values back.
+void KeepHeldSettings(const Program& p, const InstrumentSettings& before,
+                      InstrumentSettings& replaced);
 // After the counter confirmed its number of scan points: the real copy that the user sees follows
 // it, and so do the points a scan collects, unless an acquisition holds on to its own.
 void AdoptScanPoints(Program& p);

@@ -51,7 +51,9 @@ std::optional<Comment> TakeSettingsFile(Program& p, const std::string& fullName)
     if (!contents) {
         return std::nullopt;
     }
+    const InstrumentSettings before = p.settings;
     p.settings = contents->settings;
+    KeepHeldSettings(p, before, p.settings);
     p.macros = contents->macros;
     SendAllSettings(p);
     // The points shown and scanned follow what the counter confirmed, as after a setup edit.

@@ -4,6 +4,7 @@
 
 #include "base/keys.h"
 #include "display/field/text_field.h"
+#include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
 #include "settings/lists/list_select.h"
@@ -40,7 +41,6 @@ constexpr int kGateStepCommand = 19;
 // Integer command numbers of the choice settings.
 constexpr int kCountModeCommand = 1;
 constexpr int kSourceACommand = 2;
-constexpr int kScanEndCommand = 6;
 constexpr int kAnalogSourceCommand = 7;
 constexpr int kAnalogRangeCommand = 8;
 constexpr int kDisplayModeCommand = 9;
@@ -134,6 +134,13 @@ void ShowEditedRow(Program& p) {
     ShowValueLine(p, p.settings.setupRow);
 }
 
+// What the box says when a running or paused acquisition refuses the change.
+const char* HeldText(HeldSetting held) {
+    return held == HeldSetting::ScanPoints
+               ? " Scan Pts stay as they are until the scan ends or is reset "
+               : " Scan End stays as it is until the scan ends or is reset ";
+}
+
 // One option list of the row: it opens beside the row's highlight and closes back into it, so a
 // second list of the row opens at the same place. Enter sends the choice and shows the new value
 // line; Esc (the cancel flag) leaves the field as it was.
@@ -150,7 +157,9 @@ void ChooseOption(Program& p, int command, const OptionList& options, int widthC
     if (p.cancel) {
         return;
     }
-    ChooseSetting(p, command, static_cast<int16_t>(choice));
+    if (const auto held = ChooseSetting(p, command, static_cast<int16_t>(choice))) {
+        MessageBox(p, HeldText(*held));
+    }
     ShowEditedRow(p);
 }
 
@@ -210,7 +219,11 @@ void EditSourceT(Program& p, int) {
 void EditScanPoints(Program& p, int) {
     ShowEditedRow(p);
     p.cancel = false;
-    EnterNumber(p, 1, p.settings.scanPointsReal, [&](float value) { SetScanPoints(p, value); });
+    EnterNumber(p, 1, p.settings.scanPointsReal, [&](float value) {
+        if (const auto held = SetScanPoints(p, value)) {
+            MessageBox(p, HeldText(*held));
+        }
+    });
 }
 
 void EditScanEnd(Program& p, int) {

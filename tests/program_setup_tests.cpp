@@ -58,6 +58,21 @@ TEST_F(ProgramSetup, ASavedSetUpComesBackAndIsShownOnTheSummary) {
     EXPECT_EQ(run.Beeps(), 0) << "the counter confirmed every setting";
 }
 
+// The in-process counter counts to the number of points it is told: told another number during
+// a scan, it would never reach the scan's last point. The setup screen refuses it with its box,
+// and the scan runs to its hundredth point.
+TEST_F(ProgramSetup, ScanPointsTypedDuringAScanAreRefusedAndTheScanFinishesWhole) {
+    dir.WriteGpibConfig(3, 8);
+    const std::string script =
+        "F1\nEnter\nwait 20\n"
+        // Scan Pts on the Mode screen, 5 typed.
+        "F2\nF1\nF1\nDown\nDown\nDown\nDown\nEnter\n\"5\"\nEnter\nwait 2\nSpace\nEsc\nEsc\nEsc\n"
+        "wait 400\n";
+    const ProgramRun run = RunProgram(dir, script, "--seed 4");
+    EXPECT_TRUE(run.Drew(" Scan Pts stay as they are until the scan ends or is reset "));
+    EXPECT_TRUE(run.Logged("recovery copy \"C:QL785.REC\" scan 1 point 100")) << "the last point";
+}
+
 #ifdef QL530_SIM_BINARY
 
 // A change at the counter's front panel shows on the open summary at the next poll, 41 ticks

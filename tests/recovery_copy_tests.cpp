@@ -176,18 +176,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the run had done when it ended.
-enum class Before { ScanRunning, ScanDone, DataFileLoaded, EarlierCopyLeft, EarlierCopyLoaded };
+enum class Before {
+    ScanRunning,
+    ScanPaused,
+    ScanDone,
+    DataFileLoaded,
+    EarlierCopyLeft,
+    EarlierCopyLoaded
+};
+
+// What became of the copy: gone, left as it was, or written anew with every completed point.
+enum class AtEnd { Removed, Unchanged, Refreshed };
 
 struct EndCase {
     const char* name;
     Before before;
     EndReason end;
-    bool kept;
+    AtEnd copy;
 };
 
 class RecoveryCopyAtTheEnd : public RecoveryCopyTest,
                              public testing::WithParamInterface<EndCase> {};
 
+// The copy of a scan cut short by a stop, a client's exit or a lost link holds every point
+// completed, not only those of its last timed copy.
 TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoScan) {
     const EndCase& c = GetParam();
     Write("other.530", EncodeDataFile(CommentOf("other"), ScanState{}, ScanData{}, TraceValues{}));
@@ -206,9 +218,13 @@ TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoSc
         }
     }
     OfferRecoveryCopy(p);
+    const bool cutShort = c.before == Before::ScanRunning || c.before == Before::ScanPaused;
     if (!earlier) {
         StartScans(1);
-        CollectPoints(c.before == Before::ScanRunning ? 2 : kPoints);
+        CollectPoints(cutShort ? 3 : kPoints);
+    }
+    if (c.before == Before::ScanPaused) {
+        ScanKey(p);
     }
     if (c.before == Before::DataFileLoaded) {
         PushFunctionKey(2);
@@ -219,29 +235,58 @@ TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoSc
     }
     ASSERT_TRUE(Copy());
     const std::string before = Slurp(kRecoveryFileName);
-    SettleEndOfRun(p, c.end);
-    if (c.kept) {
-        EXPECT_EQ(Slurp(kRecoveryFileName), before);
-    } else {
-        EXPECT_EQ(Files(), std::vector<std::string>{"other.530"});
+    if (cutShort) {
+        ASSERT_EQ(CopyComment(), CommentText("scan 1 of 1, 1 of 5 points")) << "the timed copy";
+    }
+    const RecoveryAtEnd recovery = SettleEndOfRun(p, c.end);
+    EXPECT_EQ(recovery == RecoveryAtEnd::Kept, c.copy == AtEnd::Refreshed);
+    switch (c.copy) {
+        case AtEnd::Removed:
+            EXPECT_EQ(Files(), std::vector<std::string>{"other.530"});
+            break;
+        case AtEnd::Unchanged:
+            EXPECT_EQ(Slurp(kRecoveryFileName), before);
+            break;
+        case AtEnd::Refreshed: {
+            EXPECT_EQ(CopyComment(), CommentText("scan 1 of 1, 3 of 5 points"));
+            const auto copy = Copy();
+            ASSERT_TRUE(copy);
+            for (int point = 1; point <= 3; ++point) {
+                EXPECT_EQ(copy->countsA[static_cast<size_t>(point - 1)], point) << point;
+            }
+            break;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecoveryCopyAtTheEnd,
     testing::Values(
-        EndCase{"QuitDuringAScan", Before::ScanRunning, EndReason::Quit, false},
-        EndCase{"QuitAfterAnUnsavedScan", Before::ScanDone, EndReason::Quit, false},
+        EndCase{"QuitDuringAScan", Before::ScanRunning, EndReason::Quit, AtEnd::Removed},
+        EndCase{"QuitAfterAnUnsavedScan", Before::ScanDone, EndReason::Quit, AtEnd::Removed},
         EndCase{"QuitAfterADataFileReplacedTheScan", Before::DataFileLoaded, EndReason::Quit,
-                false},
-        EndCase{"QuitWithAnEarlierCopyLoaded", Before::EarlierCopyLoaded, EndReason::Quit, false},
+                AtEnd::Removed},
+        EndCase{"QuitWithAnEarlierCopyLoaded", Before::EarlierCopyLoaded, EndReason::Quit,
+                AtEnd::Removed},
         EndCase{"QuitWithAnEarlierCopyLeftAtTheStart", Before::EarlierCopyLeft, EndReason::Quit,
-                true},
-        EndCase{"WindowClosedDuringAScan", Before::ScanRunning, EndReason::WindowClosed, false},
-        EndCase{"StoppedDuringAScan", Before::ScanRunning, EndReason::Stopped, true},
-        EndCase{"StoppedAfterAnUnsavedScan", Before::ScanDone, EndReason::Stopped, false},
-        EndCase{"LinkLostDuringAScan", Before::ScanRunning, EndReason::LinkLost, true},
-        EndCase{"ScriptEndedAfterAScan", Before::ScanDone, EndReason::ScriptEnded, true}),
+                AtEnd::Unchanged},
+        EndCase{"WindowClosedDuringAScan", Before::ScanRunning, EndReason::WindowClosed,
+                AtEnd::Removed},
+        EndCase{"StoppedDuringAScan", Before::ScanRunning, EndReason::Stopped, AtEnd::Refreshed},
+        EndCase{"StoppedDuringAPausedScan", Before::ScanPaused, EndReason::Stopped,
+                AtEnd::Refreshed},
+        EndCase{"StoppedAfterAnUnsavedScan", Before::ScanDone, EndReason::Stopped, AtEnd::Removed},
+        EndCase{"ClientExitDuringAScan", Before::ScanRunning, EndReason::ClientExit,
+                AtEnd::Refreshed},
+        EndCase{"ClientExitDuringAPausedScan", Before::ScanPaused, EndReason::ClientExit,
+                AtEnd::Refreshed},
+        EndCase{"ClientExitAfterAnUnsavedScan", Before::ScanDone, EndReason::ClientExit,
+                AtEnd::Removed},
+        EndCase{"LinkLostDuringAScan", Before::ScanRunning, EndReason::LinkLost, AtEnd::Refreshed},
+        EndCase{"LinkLostAfterAnUnsavedScan", Before::ScanDone, EndReason::LinkLost,
+                AtEnd::Unchanged},
+        EndCase{"ScriptEndedAfterAScan", Before::ScanDone, EndReason::ScriptEnded,
+                AtEnd::Unchanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An acquisition of three points, interrupted in its second scan, as a copy holds it.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -333,33 +334,69 @@ TEST(SettingsExchangeScanPoints, RoundsSendsAndFollowsTheCounter) {
     }
 }
 
-// A scan under way or finished and not reset keeps the points it was started with, so its end
-// test cannot be skipped; the record and the counter take the new number at once.
+// A scan under way or paused refuses another number of points: the counter would count to
+// another last point than the acquisition collects, and it would never end. Nothing is sent and
+// the record keeps its number; the same number changes nothing and is no refusal, and it is not
+// sent either, in the middle of the counter's scan. A finished
+// scan keeps the points it collected until it is reset, while the record and the counter take
+// the new number at once.
 TEST(SettingsExchangeScanPoints, AnAcquisitionHeldKeepsItsPointsPerScan) {
     struct Case {
         const char* name;
         bool running;
         bool paused;
         int16_t currentPoint;
+        float typed;
+        std::optional<HeldSetting> refused;
+        bool sent;
+        int16_t scanPoints;
         int16_t pointsPerScan;
     };
     const std::vector<Case> cases{
-        {"running", true, false, 2, 10},
-        {"paused", true, true, 4, 10},
-        {"finished", false, false, 10, 10},
-        {"reset", false, false, 1, 7},
+        {"running", true, false, 2, 7.0f, HeldSetting::ScanPoints, false, 10, 10},
+        {"paused", true, true, 4, 7.0f, HeldSetting::ScanPoints, false, 10, 10},
+        {"running, the same number", true, false, 2, 10.2f, std::nullopt, false, 10, 10},
+        {"finished", false, false, 10, 7.0f, std::nullopt, true, 7, 10},
+        {"reset", false, false, 1, 7.0f, std::nullopt, true, 7, 7},
     };
     for (const Case& c : cases) {
         LinkedProgram t;
-        t.link.replies = {"7\r"};
+        t.link.replies = {std::to_string(std::lround(c.typed)) + "\r"};  // as sent
+        t.p.settings.scanPoints = 10;
+        t.p.settings.scanPointsReal = 10.0f;
         t.p.scan.pointsPerScan = 10;
         t.p.scan.scanRunning = c.running;
         t.p.scan.scanPaused = c.paused;
         t.p.scan.currentPoint = c.currentPoint;
-        SetScanPoints(t.p, 7.0f);
-        EXPECT_EQ(t.p.settings.scanPoints, 7) << c.name;
-        EXPECT_EQ(t.p.settings.scanPointsReal, 7.0f) << c.name;
+        EXPECT_EQ(SetScanPoints(t.p, c.typed), c.refused) << c.name;
+        EXPECT_EQ(!t.link.sent.empty(), c.sent) << c.name;
+        EXPECT_EQ(t.p.settings.scanPoints, c.scanPoints) << c.name;
+        EXPECT_EQ(t.p.settings.scanPointsReal, static_cast<float>(c.scanPoints)) << c.name;
         EXPECT_EQ(t.p.scan.pointsPerScan, c.pointsPerScan) << c.name;
+    }
+}
+
+// The end of each scan that the acquisition's start set is kept too; every other choice, the
+// counting mode among them, goes to the counter during a scan as at any time.
+TEST(SettingsExchangeScanPoints, ARunningAcquisitionKeepsItsScanEndOnly) {
+    struct Case {
+        int command;
+        int16_t index;
+        std::optional<HeldSetting> refused;
+        bool sent;
+    };
+    const std::vector<Case> cases{
+        {kScanEndCommand, 1, HeldSetting::ScanEnd, false},
+        {kScanEndCommand, 0, std::nullopt, false},
+        {1, 2, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        LinkedProgram t;
+        t.link.replies = {"    2\r"};
+        t.p.settings.scanEndAction = 0;
+        t.p.scan.scanRunning = true;
+        EXPECT_EQ(ChooseSetting(t.p, c.command, c.index), c.refused) << c.command;
+        EXPECT_EQ(!t.link.sent.empty(), c.sent) << c.command;
     }
 }
 

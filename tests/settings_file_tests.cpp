@@ -195,12 +195,17 @@ TEST_F(SettingsFiles, AfterALoadTheScanPointsFollowTheCounter) {
     EXPECT_EQ(p.settings.scanPointsReal, 60.0f);
     EXPECT_EQ(p.scan.pointsPerScan, 60);
 
-    p.scan.scanRunning = true;  // a running acquisition keeps its points
+    // A running acquisition keeps its points, and the counter is not told another number: it
+    // would count to another last point than the acquisition collects. The rest is loaded.
+    p.scan.scanRunning = true;
+    p.settings.dwellTime = 5.0f;
     link->answer = ConfirmSetting;
     PushEnter();
     LoadSettingsFile(p, "c:points.785");
-    EXPECT_EQ(p.settings.scanPointsReal, 50.0f);
+    EXPECT_EQ(p.settings.scanPoints, 60);
+    EXPECT_EQ(p.settings.scanPointsReal, 60.0f);
     EXPECT_EQ(p.scan.pointsPerScan, 60);
+    EXPECT_EQ(p.settings.dwellTime, s.dwellTime);
 }
 
 TEST_F(SettingsFiles, AShortOrMissingFileIsRefusedAndChangesNothing) {

@@ -67,7 +67,7 @@ TEST(TemporaryNames, TheOwnerIsReadOnlyFromNamesOfExactlyTheFormWritten) {
     }
 }
 
-// A temporary file of a process that is gone is removed when a file is next written into its
+// A temporary file of a process that is gone is removed when a file is first written into its
 // directory; a running process' file, look-alike names and what is not a regular file stay, and
 // so does a stale file in a directory not written to.
 TEST(TemporaryNames, AWriteIntoTheDirectoryRemovesOnlyThoseOfProcessesThatAreGone) {
@@ -108,6 +108,34 @@ TEST(TemporaryNames, AWriteIntoTheDirectoryRemovesOnlyThoseOfProcessesThatAreGon
     }
     EXPECT_EQ(dir.Read("sub/.run3.530.tmp-" + gone + "-0"), "another directory's");
     EXPECT_TRUE(fs::is_symlink(dir.Path() / (".link.tmp-" + gone + "-2")));
+}
+
+// A directory is listed once a run, at its first write however its path is spelled: a stale file
+// that shows up later stays through the later writes, and another directory is swept at its
+// own first write.
+TEST(TemporaryNames, EachDirectoryIsSweptAtItsFirstWriteOnly) {
+    ScratchDir dir("sweep-once");
+    const std::string gone = std::to_string(EndedProcess());
+    fs::create_directory(dir.Path() / "a");
+    fs::create_directory(dir.Path() / "b");
+    fs::create_directory_symlink("a", dir.Path() / "alias");
+    const std::string first = "a/.x.tmp-" + gone + "-0";
+    const std::string later = "a/.y.tmp-" + gone + "-1";
+    const std::string other = "b/.z.tmp-" + gone + "-2";
+    dir.Write(first, "stale");
+    ASSERT_TRUE(WriteFileSafely(dir.PathOf("a/one"), "1").ok);
+    EXPECT_FALSE(fs::exists(dir.Path() / first));
+
+    dir.Write(later, "stale");
+    dir.Write(other, "stale");
+    for (const char* name : {"a/two", "a/./three", "alias/four", "b/../a/five"}) {
+        ASSERT_TRUE(WriteFileSafely(dir.PathOf(name), "2").ok) << name;
+        EXPECT_TRUE(fs::exists(dir.Path() / later)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir.Path() / other));
+    ASSERT_TRUE(WriteFileSafely(dir.PathOf("b/one"), "1").ok);
+    EXPECT_FALSE(fs::exists(dir.Path() / other));
+    EXPECT_TRUE(fs::exists(dir.Path() / later));
 }
 
 }  // namespace

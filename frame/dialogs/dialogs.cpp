@@ -82,8 +82,8 @@ void ConfirmQuit(Program& p) {
     SetPen(p, Pen::Normal);
 }
 
-void QuitProgram(Program& p) {
+void QuitProgram(Program& p, EndReason reason) {
     LeaveGraphics(p);
     GfxStopEvents(p.gfx);
-    EndProgram(EndReason::Quit, {kEndOfProgramLine});
+    EndProgram(reason, {kEndOfProgramLine});
 }

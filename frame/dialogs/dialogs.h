@@ -9,5 +9,6 @@ GfxRect MessageBoxRect(Program& p, const char* text);
 
 // "Confirm:  F1 Quit"; F1 leaves graphics and ends the program.
 void ConfirmQuit(Program& p);
-// The confirmed quit: leaves graphics and ends the program with "End of QL785 program".
-[[noreturn]] void QuitProgram(Program& p);
+// The confirmed quit: leaves graphics and ends the program with "End of QL785 program". A client's
+// SYST:EXIT ends it the same way, as EndReason::ClientExit.
+[[noreturn]] void QuitProgram(Program& p, EndReason reason = EndReason::Quit);

@@ -98,10 +98,11 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
         StartUp(*program, options.link, hooks);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
+        // The copy is written first, so that the stream's last line can say it is there.
+        const RecoveryAtEnd recovery = SettleEndOfRun(*program, end.reason);
         if (remote) {
-            remote->AnnounceEnd(end.reason == EndReason::LinkLost);
+            remote->AnnounceEnd(end.reason == EndReason::LinkLost, recovery);
         }
-        SettleEndOfRun(*program, end.reason);
         // Every end writes its lines on the text screen, also those raised before the ending
         // code could leave graphics itself.
         if (gfx.displayPage >= 0) {

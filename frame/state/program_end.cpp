@@ -4,6 +4,7 @@ int ExitStatus(EndReason reason) {
     switch (reason) {
         case EndReason::Quit:
         case EndReason::Stopped:
+        case EndReason::ClientExit:
         case EndReason::WindowClosed:
             return 0;
         case EndReason::ConfigMissing:

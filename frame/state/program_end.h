@@ -15,6 +15,7 @@
 enum class EndReason {
     Quit,             // F7 then F1
     Stopped,          // a stop request: SIGTERM, SIGINT or SIGHUP
+    ClientExit,       // a client of the command server sent SYST:EXIT
     WindowClosed,     // the user closed the window
     ConfigMissing,    // no configuration file
     ConfigMalformed,  // the configuration file does not have its layout

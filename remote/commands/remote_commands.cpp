@@ -152,7 +152,7 @@ Handled NextError(Request& r) {
 }
 
 Handled Exit(Request& r) {
-    QuitProgram(r.p);
+    QuitProgram(r.p, EndReason::ClientExit);
 }
 
 Handled Stream(Request& r) {

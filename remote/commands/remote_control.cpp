@@ -302,11 +302,12 @@ void RemoteControl::Step(AcquisitionStep step) {
     }
 }
 
-void RemoteControl::AnnounceEnd(bool linkLost) {
+void RemoteControl::AnnounceEnd(bool linkLost, RecoveryAtEnd recovery) {
     if (linkLost) {
         Broadcast(EventLine("link_lost"));
     }
-    Broadcast(EventLine("exit"));
+    Broadcast(recovery == RecoveryAtEnd::Kept ? "{\"event\":\"exit\",\"recovery_copy\":true}"
+                                              : EventLine("exit"));
     server_->Settle(p_.host.Ticks());
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/end_of_run.h"
 #include "frame/state/program.h"
 #include "remote/remote_server.h"
 
@@ -52,9 +53,10 @@ class RemoteControl {
     enum class Place { MainLoop, DuringExchange, InsideDialog };
     void Serve(Place place);
 
-    // The program ends: streams hear why ("link_lost" first when the link was lost) and get
-    // what waits for them as far as their sockets take it now.
-    void AnnounceEnd(bool linkLost);
+    // The program ends: streams hear why ("link_lost" first when the link was lost), and whether
+    // the recovery copy of the acquisition it cut short was kept, and get what waits for them
+    // as far as their sockets take it now.
+    void AnnounceEnd(bool linkLost, RecoveryAtEnd recovery);
 
     Program& program() { return p_; }
     const std::string& link() const { return link_; }

@@ -47,6 +47,14 @@ std::string ValueText(Program& p, const SettingCommand& c) {
     return std::to_string(IntegerCommandAt(c.number).field(p.settings));
 }
 
+// Why the acquisition keeps the setting, and what frees it.
+std::string HeldReason(HeldSetting held, const std::string& mnemonic) {
+    return mnemonic + " cannot change while an acquisition is running or paused: the counter " +
+           (held == HeldSetting::ScanPoints ? "would count to another last point"
+                                            : "would start each scan over by itself") +
+           "; it may change once the acquisition ends or after SCAN:RESET";
+}
+
 // The counter is the authority on its settings: where it kept another value than the one sent,
 // the client is told which, as the keyboard user hears the beep.
 void WarnOfKeptValue(Request& r, const SettingCommand& c, const std::string& sent) {
@@ -81,10 +89,12 @@ Handled SetSetting(Request& r) {
     if (!value) {
         return Handled::Done;
     }
-    if (setting->number == kScanPointsCommand) {
-        SetScanPoints(r.p, static_cast<float>(*value));
-    } else {
-        ChooseSetting(r.p, setting->number, static_cast<int16_t>(*value));
+    const auto held = setting->number == kScanPointsCommand
+                          ? SetScanPoints(r.p, static_cast<float>(*value))
+                          : ChooseSetting(r.p, setting->number, static_cast<int16_t>(*value));
+    if (held) {
+        r.Fail(ScpiCode::SettingsConflict, HeldReason(*held, r.node));
+        return Handled::Done;
     }
     WarnOfKeptValue(r, *setting, std::to_string(*value));
     return Handled::Done;

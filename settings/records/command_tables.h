@@ -34,6 +34,7 @@ constexpr int kIntegerSettingCount = 20;
 constexpr int kSourceBCommand = 3;
 constexpr int kSourceTCommand = 4;
 constexpr int kScanPointsCommand = 5;
+constexpr int kScanEndCommand = 6;
 constexpr int kSettingsStatusCommand = 21;
 
 // Entry n - 1 is command n.
