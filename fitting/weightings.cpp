@@ -19,8 +19,9 @@ constexpr WeightingEntry kEntries[] = {
      "POIS",
      {"Weights 1/y: for points of", "100 counts or more; below it", "is biased low (~1 count/pt)."},
      "Least squares weighted by 1 / max(y, 1): only where every point has many counts. Weights "
-     "taken from the data bias the fit low by about one count a point (a background of 10 "
-     "counts by about 10 %, of 100 by about 1 %), and its errors are too small there; use MLE."},
+     "taken from the data bias the fit low by about one count a point (a background of 5 counts "
+     "comes out some 24 % low, one of 50 some 2 %), and its intervals hold the truth too rarely "
+     "there; use MLE."},
     {FitWeighting::Likelihood,
      "MLE",
      {"Poisson likelihood: right for", "counts at any level.", "Recommended for counts."},

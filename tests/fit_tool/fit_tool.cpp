@@ -1,6 +1,7 @@
 // A test-only command-line front to the fit engine: reads data sets from standard input and
 // prints what the program's fit makes of each, for the pytest comparisons with scipy
-// (tests/fit_tool/test_fit_statistics.py). Not installed.
+// (tests/fit_tool/test_fit_statistics.py) and the simulation behind the user guide's table of
+// weightings (tests/fit_tool/weighting_check.py). Not installed.
 //
 // Each data set is a line "MODEL WEIGHTING" (linear, gaussian, exponential, lorentzian or
 // double; none, pois or mle), then a line "x y" for each point (points 1, 2, ... in order; the

@@ -7,15 +7,21 @@ residual variance; Poisson weights: sigma = sqrt(max(y, 1)) with absolute_sigma)
 likelihood the Poisson deviance minimised by scipy.optimize.minimize, the errors from the inverse
 Fisher information. The likelihood fit is then run on seeded simulated decays and peaks of 50 to
 10,000 counts: its 1-sigma intervals must hold the true parameters in 68 % +- 3 % of the sets,
-and its bias must stay under 1 % at 1,000 counts and more.
+and its bias must stay under 1 % at 1,000 counts and more. Last, every weighting is run on the
+simulated counts of weighting_check.py, whose coverage and bias the user guide's "Which
+weighting?" table documents, and held to that table and to the guide's advice.
 """
 
+import math
 import os
 import subprocess
+from pathlib import Path
 
 import numpy as np
 import pytest
 from scipy.optimize import curve_fit, minimize
+
+import weighting_check
 
 TOOL = os.environ.get("FIT_TOOL", "")
 
@@ -225,3 +231,61 @@ def test_likelihood_intervals_cover_the_truth_and_its_bias_is_small(kind):
     for k in range(truth.shape[1]):
         assert coverage[k] == pytest.approx(0.6827, abs=0.03), f"P{k + 1}"
         assert abs(bias[k]) < 0.01, f"P{k + 1}"
+
+
+# ---- every weighting on simulated counts, against the user guide's table ----
+
+GUIDE = Path(__file__).resolve().parents[2] / "docs" / "user-guide.md"
+# The three levels of counts (the high background and the normal noise are cases of their own).
+LEVELS = {(30, 5), (300, 50), (3000, 500)}
+SETS_OF_A_CASE = weighting_check.SETS
+
+
+def binomial_spread(p):
+    """The standard deviation of a share p of SETS_OF_A_CASE sets (that of one set in all for
+    a share of 0 or 1)."""
+    return math.sqrt(max(p * (1 - p), 1 / SETS_OF_A_CASE) / SETS_OF_A_CASE)
+
+
+def test_every_weightings_coverage_and_bias_are_those_the_guide_documents():
+    """The guide's table (weighting_check.py with its seed) against the same cases drawn with
+    another seed: each coverage within four spreads of the difference of two binomial shares,
+    each bias within four of its standard errors, beside what the guide's advice says of each
+    weighting."""
+    if not TOOL:
+        pytest.fail("FIT_TOOL names no fit_tool binary (ctest sets it)")
+    documented = weighting_check.guide_table(GUIDE.read_text(encoding="utf-8"))
+    fresh = weighting_check.run(TOOL, weighting_check.GUIDE_SEED + 1)
+    names = {case: (case.label, weighting_check.WEIGHTINGS[case.weighting]) for case in fresh}
+    assert set(documented) == set(names.values()), "the guide's table has other cases"
+    for case, f in fresh.items():
+        fitted, cells = documented[names[case]]
+        where = f"{case.label}, {case.weighting}"
+        assert f.fitted == SETS_OF_A_CASE == fitted, where
+        for (name, _, _), (coverage, bias) in zip(weighting_check.quantities(case.model), cells):
+            p = (coverage + f.coverage[name]) / 2
+            # The guide prints whole per cents and biases to a tenth (a hundredth of a point).
+            assert abs(f.coverage[name] - coverage) <= 4 * math.sqrt(2) * binomial_spread(p) + 0.005, (
+                f"{where}: {name} covered {f.coverage[name]:.3f}, the guide says {coverage}"
+            )
+            rounding = 0.005 if name == "x0" else 0.05
+            assert abs(f.bias[name] - bias) <= 4 * math.sqrt(2) * f.bias_error[name] + rounding, (
+                f"{where}: {name} biased {f.bias[name]:.3f}, the guide says {bias}"
+            )
+        spread = 4 * binomial_spread(0.6827)
+        level = (case.peak, case.background) in LEVELS
+        if case.weighting == "mle" or case.noise == "normal":
+            # The likelihood's errors hold at every level of counts, as do least squares' on data
+            # of one variance.
+            for name, value in f.coverage.items():
+                assert value == pytest.approx(0.6827, abs=spread), f"{where}: {name}"
+        elif case.weighting == "none" and level:
+            # Least squares on counts: one variance for all points understates the error of
+            # the peak's or the decay's height and overstates the background's.
+            assert f.coverage["a"] < 0.6827 - spread, where
+            assert f.coverage["c"] > f.coverage["a"] + 0.15, where
+        elif case.weighting == "pois" and level:
+            # Weights from the data: the background about a count a point low.
+            low = f.bias["c"] * case.background / 100
+            error = 4 * f.bias_error["c"] * case.background / 100
+            assert -1.5 - error < low < -0.7 + error, f"{where}: {low:.2f} counts a point"
