@@ -181,13 +181,14 @@ TEST_F(RemoteE2eTest, WrongCommandsLeaveTheirErrorsAndTheConnectionGoesOn) {
     EXPECT_EQ(Exit(*client), 0);
 }
 
-TEST_F(RemoteE2eTest, AStreamReceivesEveryPointInOrderAndTheEnd) {
+TEST_F(RemoteE2eTest, AStreamReceivesEveryPointInOrderAnotherClientsSettingsAndTheEnd) {
     Start();
     auto stream = Client();
     auto client = Client();
     stream->Send("SYST:STRE ON\n");
     ASSERT_EQ(client->Ask("*OPC?"), "1");  // the stream is one before the start is served
     client->Send("SETT:NP 6;SCAN:COUN 2;INIT\n");
+    EXPECT_EQ(stream->Line(), "{\"event\":\"setting\",\"name\":\"NP\",\"value\":6}");
     EXPECT_EQ(stream->Line(), "{\"event\":\"start\",\"scans\":2,\"points\":6}");
     for (int scan = 1; scan <= 2; ++scan) {
         for (int point = 1; point <= 6; ++point) {

@@ -449,6 +449,45 @@ TEST(RemoteProtocol, EachConventionAnswersItsExactBytesErrorsAndEvents) {
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// A stream that reads nothing while 100 scans of 100 points go out loses points, not its
+// connection: once it reads again it gets every event, the points that still fitted, and one
+// line with the number it missed, which together make every point of the acquisition.
+TEST(RemoteProtocol, ASlowStreamLosesPointsNotItsConnectionAndIsToldHowMany) {
+    ScratchDir dir("slow-stream");
+    dir.WriteConfig(kLinkDemonstration);
+    ListeningProgram program(dir.Path(), {});
+    ASSERT_NE(program.Port(), 0) << program.ErrorOutput();
+    RemoteClient stream(program.Port());
+    RemoteClient client(program.Port());
+    stream.Send("SYST:STRE ON\n");
+    ASSERT_EQ(client.Ask("*OPC?"), "1");
+    client.Send("SCAN:COUN 100;INIT;*OPC?\n");
+    ASSERT_EQ(client.Line(120000), "1") << "the acquisition did not end";
+    int points = 0;
+    int scanEnds = 0;
+    int64_t missed = 0;
+    int missedLines = 0;
+    while (missedLines == 0 || scanEnds < 100) {
+        const std::optional<std::string> line = stream.Line();
+        ASSERT_TRUE(line) << "the stream ended after " << points << " points";
+        if (line->starts_with("{\"scan\":")) {
+            ++points;
+        } else if (line->starts_with("{\"event\":\"scan_end\"")) {
+            ++scanEnds;
+        } else if (line->starts_with("{\"event\":\"missed\",\"points\":")) {
+            ++missedLines;
+            missed +=
+                std::stoll(line->substr(std::string("{\"event\":\"missed\",\"points\":").size()));
+        }
+    }
+    EXPECT_EQ(missedLines, 1);
+    EXPECT_GT(missed, 0);
+    EXPECT_EQ(points + missed, 100 * 100);
+    client.Send("SYST:EXIT\n");
+    EXPECT_EQ(stream.Line(), "{\"event\":\"exit\"}");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 }  // namespace
 
 #endif  // QL530_SIM_BINARY

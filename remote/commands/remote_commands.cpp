@@ -1,5 +1,7 @@
 #include "remote/commands/remote_commands.h"
 
+#include <sys/socket.h>
+
 #include <array>
 #include <limits>
 #include <span>
@@ -162,6 +164,9 @@ Handled Stream(Request& r) {
     // OFF leaves a connection as it is: a stream reads no more commands.
     if (const auto on = Boolean(r, 0); on && *on) {
         r.connection.streaming = true;
+        // Left to itself the system would buffer megabytes for a reader that has stopped.
+        ::setsockopt(r.connection.Socket(), SOL_SOCKET, SO_SNDBUF, &kStreamSocketBuffer,
+                     sizeof kStreamSocketBuffer);
     }
     return Handled::Done;
 }

@@ -1,9 +1,11 @@
 #include "remote/commands/remote_control.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/quoted_text.h"
 #include "remote/commands/remote_commands.h"
+#include "remote/commands/setting_commands.h"
 #include "remote/commands/stream_lines.h"
 #include "remote/scpi_header.h"
 #include "remote/scpi_status.h"
@@ -169,6 +171,9 @@ struct Dispatch {
         Request request{control, p, c, m, command, std::move(node)};
         const Handled handled = entry->run(request);
         failure = request.failure;
+        if (entry->access == Access::BetweenKeys) {
+            control.TellSettingChanges();  // in their order among the acquisition's events
+        }
         if (handled == Handled::Done && !full.starts_with('*')) {
             m.path = PathAfter(full);
         }
@@ -255,6 +260,7 @@ struct Dispatch {
 
 void RemoteControl::Serve(Place place) {
     server_->Pump(p_.host.Ticks());
+    TellSettingChanges();  // made by the keyboard since the last pass
     Dispatch dispatch{*this, place};
     // A command may end the program (SYST:EXIT): connections are served by index, and none is
     // added or removed until Settle. The clients are taken in turn, a command of each.
@@ -264,6 +270,9 @@ void RemoteControl::Serve(Place place) {
         std::chrono::steady_clock::now() + std::chrono::microseconds(kPassMicroseconds);
     for (auto& c : connections) {
         NoteOperationComplete(p_, *c);
+        if (c->streaming) {
+            TellMissed(*c);
+        }
     }
     int budget = kCommandsPerPass;
     for (bool ran = true; ran && budget > 0;) {
@@ -288,17 +297,33 @@ void RemoteControl::Serve(Place place) {
     server_->WorkLeft(budget == 0);
 }
 
-void RemoteControl::Broadcast(const std::string& line) {
+void RemoteControl::TellStreams(const StreamLine& line) {
     for (auto& c : server_->Connections()) {
         if (c->streaming) {
-            c->Answer(line);
+            SendToStream(*c, line);
         }
     }
 }
 
+void RemoteControl::Broadcast(const std::string& line) {
+    TellStreams({line, StreamLineKind::Event});
+}
+
 void RemoteControl::Step(AcquisitionStep step) {
-    for (const std::string& line : StreamLines(p_, step)) {
-        Broadcast(line);
+    for (const StreamLine& line : StreamLines(p_, step)) {
+        TellStreams(line);
+    }
+}
+
+void RemoteControl::TellSettingChanges() {
+    const auto& connections = server_->Connections();
+    if (std::none_of(connections.begin(), connections.end(),
+                     [](const auto& c) { return c->streaming; })) {
+        settings_.Forget();
+        return;
+    }
+    for (const StreamLine& line : settings_.Changes(SettingValues(p_))) {
+        TellStreams(line);
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "frame/end_of_run.h"
 #include "frame/state/program.h"
+#include "remote/commands/stream_lines.h"
 #include "remote/remote_server.h"
 
 // What one pass runs at most, over all clients: so many commands, and no more once this much
@@ -61,7 +62,11 @@ class RemoteControl {
     Program& program() { return p_; }
     const std::string& link() const { return link_; }
     RemoteAccess access() const { return access_; }
+    // Sends an event line to every stream.
     void Broadcast(const std::string& line);
+    // Tells the streams of the settings changed since they were last told (by any client, the
+    // keyboard, a settings file or the counter's own panel).
+    void TellSettingChanges();
 
     // SYST:LOCK: one connection's exclusive control of changes, which ends with it. Taking or
     // leaving it fails, with the holder's name, while another connection holds it.
@@ -72,6 +77,7 @@ class RemoteControl {
 
   private:
     void Step(AcquisitionStep step);
+    void TellStreams(const StreamLine& line);
     void ReleaseLockOfGone();
 
     Program& p_;
@@ -83,4 +89,5 @@ class RemoteControl {
     size_t firstServed_ = 0;   // the client served first in a pass, in turn
     uint64_t lockHolder_ = 0;  // 0: none
     std::string lockHolderPeer_;
+    SettingsWatch settings_;
 };

@@ -107,16 +107,22 @@ Handled Setting(Request& r) {
     return Handled::Done;
 }
 
-Handled AllSettings(Request& r) {
-    std::string line;
-    auto add = [&](std::string_view mnemonic, const std::string& value) {
-        line += (line.empty() ? "" : ",") + std::string(mnemonic) + "=" + value;
-    };
+std::vector<std::pair<std::string, std::string>> SettingValues(Program& p) {
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(kIntegerSettingCount + kRealCommandCount);
     for (int n = 1; n <= kIntegerSettingCount; ++n) {
-        add(IntegerCommandAt(n).mnemonic, ValueText(r.p, {n, false}));
+        values.emplace_back(IntegerCommandAt(n).mnemonic, ValueText(p, {n, false}));
     }
     for (int n = 1; n <= kRealCommandCount; ++n) {
-        add(RealCommandAt(n).mnemonic, ValueText(r.p, {n, true}));
+        values.emplace_back(RealCommandAt(n).mnemonic, ValueText(p, {n, true}));
+    }
+    return values;
+}
+
+Handled AllSettings(Request& r) {
+    std::string line;
+    for (const auto& [mnemonic, value] : SettingValues(r.p)) {
+        line += (line.empty() ? "" : ",") + mnemonic + "=" + value;
     }
     r.Answer(line);
     return Handled::Done;

@@ -26,27 +26,66 @@ std::string EventLine(const std::string& name) {
     return "{\"event\":\"" + name + "\"}";
 }
 
-std::vector<std::string> StreamLines(const Program& p, AcquisitionStep step) {
+std::vector<StreamLine> StreamLines(const Program& p, AcquisitionStep step) {
+    using enum StreamLineKind;
     const ScanState& s = p.scan;
     switch (step) {
         case AcquisitionStep::Start:
-            return {"{\"event\":\"start\",\"scans\":" + std::to_string(s.scansRequested) +
-                    ",\"points\":" + std::to_string(s.pointsPerScan) + "}"};
+            return {{"{\"event\":\"start\",\"scans\":" + std::to_string(s.scansRequested) +
+                         ",\"points\":" + std::to_string(s.pointsPerScan) + "}",
+                     Event}};
         case AcquisitionStep::Point:
             // Told once the point after it has become the current one.
-            return {PointLine(p, s.currentPoint - 1)};
+            return {{PointLine(p, s.currentPoint - 1), Point}};
         case AcquisitionStep::ScanEnd: {
             const bool last = s.currentScan >= s.scansRequested;
-            return {PointLine(p, s.currentPoint),
-                    "{\"event\":\"scan_end\",\"scan\":" + std::to_string(s.currentScan) +
-                        ",\"last\":" + (last ? "true" : "false") + "}"};
+            return {{PointLine(p, s.currentPoint), Point},
+                    {"{\"event\":\"scan_end\",\"scan\":" + std::to_string(s.currentScan) +
+                         ",\"last\":" + (last ? "true" : "false") + "}",
+                     Event}};
         }
         case AcquisitionStep::Pause:
-            return {EventLine("pause")};
+            return {{EventLine("pause"), Event}};
         case AcquisitionStep::Resume:
-            return {EventLine("resume")};
+            return {{EventLine("resume"), Event}};
         case AcquisitionStep::Reset:
-            return {EventLine("reset")};
+            return {{EventLine("reset"), Event}};
     }
     return {};
+}
+
+void TellMissed(RemoteConnection& c) {
+    if (c.session.missedPoints > 0 && c.WaitingOutput() < kStreamBehind / 2) {
+        c.Answer("{\"event\":\"missed\",\"points\":" + std::to_string(c.session.missedPoints) +
+                 "}");
+        c.session.missedPoints = 0;
+    }
+}
+
+void SendToStream(RemoteConnection& c, const StreamLine& line) {
+    TellMissed(c);
+    if (line.kind == StreamLineKind::Point &&
+        (c.session.missedPoints > 0 || c.WaitingOutput() >= kStreamBehind)) {
+        ++c.session.missedPoints;
+        return;
+    }
+    c.Answer(line.text);
+}
+
+std::vector<StreamLine> SettingsWatch::Changes(
+    const std::vector<std::pair<std::string, std::string>>& now) {
+    std::vector<StreamLine> lines;
+    if (known_.size() == now.size()) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i].second != known_[i].second) {
+                const std::string& value = now[i].second;
+                const bool number = value != "nan" && value != "inf" && value != "-inf";
+                lines.push_back({"{\"event\":\"setting\",\"name\":\"" + now[i].first +
+                                     "\",\"value\":" + (number ? value : "null") + "}",
+                                 StreamLineKind::Event});
+            }
+        }
+    }
+    known_ = now;
+    return lines;
 }
