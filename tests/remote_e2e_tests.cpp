@@ -185,6 +185,8 @@ TEST_F(RemoteE2eTest, AStreamReceivesEveryPointInOrderAnotherClientsSettingsAndT
     Start();
     auto stream = Client();
     auto client = Client();
+    // Past start-up, whose greeting of the counter a stream would hear of: a change waits for it.
+    ASSERT_EQ(client->Ask("SCAN:COUN 1;*OPC?"), "1");
     stream->Send("SYST:STRE ON\n");
     ASSERT_EQ(client->Ask("*OPC?"), "1");  // the stream is one before the start is served
     client->Send("SETT:NP 6;SCAN:COUN 2;INIT\n");
