@@ -28,8 +28,9 @@ constexpr char kHowToUpdate[] =
     "if the change is intended, run the test again with QL785_UPDATE_GOLDEN=1 to make the "
     "reference anew (tests/golden/README.md)";
 
-// What the scene's run starts with beside the configuration.
-enum class Start { Fresh, PeakFile };
+// What the scene's run starts with beside the configuration: nothing, or peak.530 with the
+// left axis showing A or A-B.
+enum class Start { Fresh, PeakFile, PeakDifferenceFile };
 
 struct Scene {
     const char* name;
@@ -55,9 +56,10 @@ void PrintTo(const Display& display, std::ostream* os) {
 // Loads peak.530 with the Disk menu's Get and leaves the menu.
 const std::string kLoadPeak = "F4\nF2\n\"peak\"\nEnter\nwait 2\nSpace\nEsc\n";
 
-// Counts of a peak on a background over 100 points, whole numbers near the curve, so that some
-// points have fewer than 100: the left axis shows A, the x axis the point number.
-std::string PeakAcquisition() {
+// Counts of a peak on a background over 100 points in A, whole numbers near the curve, so that
+// some points have fewer than 100, and a few counts in B: the left axis shows `left`, the x axis
+// the point number.
+std::string PeakAcquisition(DisplayChannel left) {
     constexpr int kPoints = 100;
     ScanData data;
     for (int i = 1; i <= kPoints; ++i) {
@@ -65,12 +67,13 @@ std::string PeakAcquisition() {
         const double curve = 20 + 400 * std::exp(-t * t / 128);
         data.countsA[i] =
             static_cast<int32_t>(std::lround(curve + std::sqrt(curve) * std::sin(2.7 * i)));
+        data.countsB[i] = 3 + i % 4;
     }
     ScanState s;
     s.currentPoint = kPoints;
     s.pointsPerScan = kPoints;
     s.lastVisible = kPoints;
-    s.axisChannel = {kChannelA, kChannelNull, kChannelIndex};
+    s.axisChannel = {left, kChannelNull, kChannelIndex};
     s.axisSpan = {500, 500, kPoints};
     TraceValues traces;
     for (int axis = 1; axis <= 3; ++axis) {
@@ -108,6 +111,11 @@ const Scene kScenes[] = {
      kLoadPeak + "F8\nF3\nDown\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
                  "screenshot screen.png\n",
      0, Start::PeakFile},
+    // The same of A-B: a difference of counts has no one variance either.
+    {"FitDifferenceNote", "fit-difference-note",
+     kLoadPeak + "F8\nF3\nDown\nEnter\nHome\nEnter\nPgUp\nEnter\nwait 5\n"
+                 "screenshot screen.png\n",
+     0, Start::PeakDifferenceFile},
     // After that fit, a page change and error bars on and off: the menu bar keeps no pixel of
     // the parameter line, whose last character reaches x = 704.
     {"MenuBarAfterGaussian", "menu-bar-after-gaussian",
@@ -213,8 +221,9 @@ TEST_P(GoldenScreen, MatchesItsReference) {
     const std::string file = std::string(scene.file) + "-" + display.option + ".png";
     const ScratchDir dir("golden-" + file);
     dir.WriteConfig(kLinkDemonstration, display.colours);
-    if (scene.start == Start::PeakFile) {
-        dir.Write("peak.530", PeakAcquisition());
+    if (scene.start != Start::Fresh) {
+        dir.Write("peak.530",
+                  PeakAcquisition(scene.start == Start::PeakFile ? kChannelA : kChannelAMinusB));
     }
     const ProgramRun run =
         RunProgram(dir, scene.script, std::string("--display ") + display.option);
