@@ -15,25 +15,6 @@ namespace {
 constexpr int kIntegerQueryWidth = 5;
 constexpr int kRealQueryWidth = 14;
 
-bool IsDemonstration(const Program& p) {
-    return p.link.linkKind == kLinkDemonstration;
-}
-
-Transport& LinkTransport(Program& p) {
-    if (!p.transport) {
-        throw std::logic_error("no transport is open for link kind " +
-                               std::to_string(p.link.linkKind));
-    }
-    return *p.transport;
-}
-
-// The piece goes into the start of the reply buffer, so that the next reply read finds it.
-void EchoPiece(ReplyBuffer& reply, std::string_view piece) {
-    auto end = std::copy(piece.begin(), piece.end(), reply.text.begin());
-    *end++ = '\0';
-    std::fill(end, std::max(end, reply.text.begin() + kPieceLimit), ' ');
-}
-
 // A babbling line is told about by its first bytes; how many there were says the rest.
 constexpr size_t kStrayBytesShown = 32;
 
@@ -49,7 +30,7 @@ std::string StrayBytesLine(std::string_view stray) {
 // What the transport dropped from the link goes to the event log: when replies look wrong, a
 // reader sees that the line carried something nobody asked for.
 void NoteStrayBytes(Program& p) {
-    const std::string stray = LinkTransport(p).TakeStrayBytes();
+    const std::string stray = p.transport->TakeStrayBytes();
     if (!stray.empty()) {
         p.host.NoteEvent(StrayBytesLine(stray));
     }
@@ -72,11 +53,7 @@ void SendCommand(Program& p, std::string_view piece) {
         throw std::logic_error("a command piece is longer than 20 characters: " +
                                std::string(piece));
     }
-    if (IsDemonstration(p)) {
-        EchoPiece(p.reply, piece);
-        return;
-    }
-    const LinkResult sent = LinkTransport(p).Send(piece);
+    const LinkResult sent = p.transport->Send(piece);
     NoteStrayBytes(p);
     if (sent == LinkResult::Lost) {
         LinkLost(p);
@@ -84,10 +61,7 @@ void SendCommand(Program& p, std::string_view piece) {
 }
 
 void ReadReply(Program& p) {
-    if (IsDemonstration(p)) {
-        return;
-    }
-    const LinkResult received = LinkTransport(p).Receive(p.reply);
+    const LinkResult received = p.transport->Receive(p.reply);
     NoteStrayBytes(p);
     if (received == LinkResult::Lost) {
         LinkLost(p);
@@ -133,7 +107,7 @@ std::string NeverAnsweredLine(const std::string& device) {
 }
 
 void LinkLost(Program& p) {
-    const std::string why = p.transport ? p.transport->WhyLost() : "";
+    const std::string why = p.transport->WhyLost();
     // Nothing was lost: the counter was never there, and the five alarms would only say so late.
     if (!p.linkHistory.answered && !p.linkHistory.device.empty()) {
         LeaveGraphics(p);

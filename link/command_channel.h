@@ -1,7 +1,7 @@
 #pragma once
 // The one way to talk to the counter: send a command piece, read a reply, query one setting.
-// Which link carries the traffic is decided here by the link kind; in demonstration mode nothing
-// leaves the computer and a reply read returns the echo of the last piece sent.
+// The program's transport carries the traffic, whichever link OpenLink chose for it; in
+// demonstration mode that is the echo of the last piece sent (demonstration_transport.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +11,7 @@
 #include <string_view>
 
 #include "frame/state/program.h"
-
-// A command piece holds at most this many characters before its NUL.
-constexpr size_t kPieceLimit = 20;
+#include "link/transport/transport.h"
 
 // The text of a piece kept in a fixed character array: the characters before the first NUL
 // within the first kPieceLimit characters. An array without one is a fault of the program and
@@ -26,7 +24,7 @@ std::string_view PieceText(std::span<const char> piece);
 // ("discarded 6 stray bytes ..."), as they are by ReadReply.
 void SendCommand(Program& p, std::string_view piece);
 
-// Reads one reply into p.reply (nothing to read in demonstration mode).
+// Reads one reply into p.reply.
 void ReadReply(Program& p);
 
 // Ask the counter for setting `index` of the integer (reals: real) command table and store the

@@ -4,6 +4,7 @@
 #include "link/command_channel.h"
 
 #include "link/transport/card_transport.h"
+#include "link/transport/demonstration_transport.h"
 #include "link/transport/gpib_controller_link.h"
 #include "link/transport/ni_transport.h"
 #include "link/transport/serial_transport.h"
@@ -30,9 +31,9 @@ OpenResult<Ni488> NiDriver(const Program& p, const LinkOptions& options) {
 
 std::unique_ptr<CardRoutines> SimulatedCardWithCounter(const Program& p,
                                                        const LinkOptions& options) {
-    auto card = std::make_unique<SimulatedCard>();
-    card->Attach(p.link.counterListenAddress - kListenAddressOffset, InProcessCounter(p, options));
-    return card;
+    auto bus = std::make_unique<SimulatedBus>();
+    bus->Attach(p.link.counterListenAddress - kListenAddressOffset, InProcessCounter(p, options));
+    return std::make_unique<BusCard>(std::move(bus));
 }
 
 OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options) {
@@ -65,7 +66,7 @@ bool IsSerialLink(int16_t kind) {
 
 void OpenLink(Program& p, const LinkOptions& options) {
     if (p.link.linkKind == kLinkDemonstration && !options.gpibController) {
-        p.transport.reset();
+        p.transport = std::make_unique<DemonstrationTransport>(p.reply);
         return;
     }
     if (!options.gpibController && IsSerialLink(p.link.linkKind)) {

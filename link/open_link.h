@@ -26,8 +26,8 @@ struct LinkOptions {
 
 // Opens the link and stores its transport in p.transport: kind 2 the National Instruments
 // board, 3 and 5 the Capital Equipment card (simulated, with the counter in-process, since the
-// card's routines only exist in its DOS memory), 4 nothing (demonstration), every other kind the
-// serial line. With --gpib-controller the GPIB kinds go through the USB-GPIB controller instead
+// card's routines only exist in its DOS memory), 4 the echo of demonstration mode, every other kind
+// the serial line. With --gpib-controller the GPIB kinds go through the USB-GPIB controller instead
 // (kinds 3 and 5 with the card's bus texts carried out by it), and any other kind ends the
 // program. A link that cannot be opened ends the program (EndForOpenFailure).
 void OpenLink(Program& p, const LinkOptions& options);

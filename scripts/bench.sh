@@ -3,6 +3,7 @@
 # reference it is paired with. Everything that needs a screen runs on a private X server (Xvfb):
 # ql785_bench (whose serial scan runs in a window, headless and on the line alone), then the
 # real programs: key to pixels in the window (XTest keys, the window's pixels read back), the
+# window's first picture beside a bare SDL program's, the
 # processor time of a serial scan in the window beside the headless program's, and the idle
 # window beside the idle headless program over the same 60 seconds (CPU and peak memory); last
 # the Python package's benchmarks.
@@ -40,7 +41,8 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQL785_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" \
-    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels ql785_scan_cpu >/dev/null
+    --target ql785_bench ql530-sim ql785 ql785_key_to_pixels ql785_scan_cpu ql785_first_picture \
+    ql785_bare_window >/dev/null
 
 echo "== machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "   load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -58,7 +60,8 @@ trap cleanup EXIT
 # The X server picks a free display number and writes it to the descriptor given.
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-started+=($!)
+xvfb_pid=$!
+started+=("$xvfb_pid")
 exec 3>&-
 for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
@@ -117,16 +120,33 @@ else
 fi
 stop_window
 
+rounds="${QL785_FIRST_PICTURE_ROUNDS:-20}"
+echo "== first picture: ql785's window beside a bare SDL program's, from the start, $rounds rounds"
+if "$build/ql785_first_picture" --bin "$build" --rounds "$rounds" >first.txt 2>first-err.txt; then
+    first() { awk -v k="$1" '$1 == k {print $2}' first.txt; }
+    figure "first picture, after the bare SDL window's (median)" "$(first difference_median_ms)" \
+        ms "<=" 10 || missed=1
+    note "smallest $(first difference_min_ms) ms of $(first rounds) rounds; ql785 $(first ql785_median_ms) ms" \
+        "(min $(first ql785_min_ms)), the bare SDL program $(first bare_median_ms) ms (min $(first bare_min_ms))"
+else
+    echo "  the first picture could not be measured:"
+    cat first.txt first-err.txt
+    missed=1
+fi
+
 rounds="${QL785_SCAN_CPU_ROUNDS:-5}"
-echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, $rounds rounds"
-if "$build/ql785_scan_cpu" --bin "$build" --rounds "$rounds" >scan-cpu.txt 2>scan-cpu-err.txt; then
+echo "== serial scan: processor time of ql785 in its window and of ql785 --headless, the X server's counted with each, $rounds rounds"
+if "$build/ql785_scan_cpu" --bin "$build" --x-server "$xvfb_pid" --rounds "$rounds" \
+    >scan-cpu.txt 2>scan-cpu-err.txt; then
     scan() { awk -v k="$1" '$1 == k {print $2}' scan-cpu.txt; }
-    figure "serial scan CPU, window / headless (median)" "$(scan ratio_median)" ratio "<=" 1.5 ||
+    figure "serial scan CPU with X, window / headless (median)" "$(scan ratio_median)" ratio "<=" 1.2 ||
         missed=1
     note "smallest $(scan ratio_min) of $(scan rounds) rounds; round by round" \
         "$(awk '$1 ~ /^round_/ {printf " %s", $7}' scan-cpu.txt)"
-    note "median CPU over the scan: window $(scan window_cpu_median_s) s," \
-        "headless $(scan headless_cpu_median_s) s; the scan took $(scan window_elapsed_median_s) s" \
+    note "the programs alone: median $(scan program_ratio_median), smallest $(scan program_ratio_min)"
+    note "median CPU over the scan: window $(scan window_cpu_median_s) s and the X server" \
+        "$(scan window_x_cpu_median_s) s; headless $(scan headless_cpu_median_s) s and the X server" \
+        "$(scan headless_x_cpu_median_s) s; the scan took $(scan window_elapsed_median_s) s" \
         "in the window, $(scan headless_elapsed_median_s) s headless"
 else
     echo "  the scan's processor time could not be measured:"

@@ -49,13 +49,14 @@ TEST(CommandChannelPieceText, TakesTheTextBeforeTheFirstNulWithinTwentyCharacter
 }
 
 TEST(CommandChannelSend, RejectsAPieceOfTwentyOneCharactersAndSendsNothing) {
-    for (int16_t kind : {kLinkNationalInstruments, kLinkDemonstration}) {
-        LinkedProgram t(kind);
-        t.p.reply.text.fill('x');
-        EXPECT_THROW(SendCommand(t.p, std::string(21, 'A')), std::logic_error);
-        EXPECT_TRUE(t.link.sent.empty());
-        EXPECT_EQ(t.p.reply.text[0], 'x') << "link kind " << kind;
-    }
+    LinkedProgram t;
+    t.p.reply.text.fill('x');
+    EXPECT_THROW(SendCommand(t.p, std::string(21, 'A')), std::logic_error);
+    EXPECT_TRUE(t.link.sent.empty());
+    DemonstrationProgram demonstration;
+    demonstration.p.reply.text.fill('x');
+    EXPECT_THROW(SendCommand(demonstration.p, std::string(21, 'A')), std::logic_error);
+    EXPECT_EQ(demonstration.p.reply.text[0], 'x') << "nothing was echoed";
 }
 
 TEST(CommandChannelSend, SendsTwentyCharactersWholeAndStopsAtANul) {
@@ -80,26 +81,28 @@ TEST(CommandChannelSend, EveryKindButDemonstrationUsesTheTransport) {
     }
 }
 
-TEST(CommandChannelSend, AMissingTransportIsAFaultOutsideDemonstrationMode) {
-    LinkedProgram t;
-    t.p.transport.reset();
-    EXPECT_THROW(SendCommand(t.p, "CS\r"), std::logic_error);
-    EXPECT_THROW(ReadReply(t.p), std::logic_error);
-}
-
-TEST(CommandChannelDemonstration, EchoesThePieceIntoTheReplyAndSendsNothing) {
-    LinkedProgram t(kLinkDemonstration);
-    t.p.reply.text.fill('x');
-    SendCommand(t.p, "NP100\r");
-    ReadReply(t.p);
-    const std::string expected = "NP100\r\0"s + std::string(13, ' ') + "x";
-    EXPECT_EQ(std::string(t.p.reply.text.data(), 21), expected);
-    EXPECT_TRUE(t.link.sent.empty());
-    EXPECT_EQ(t.link.receives, 0);
+// The echo fills the piece's twenty positions and nothing beyond them, whether the link was
+// opened in demonstration mode or not opened yet.
+TEST(CommandChannelDemonstration, EchoesThePieceIntoTheReply) {
+    DemonstrationProgram opened;
+    FakeHost host;
+    Gfx gfx{DisplayKind::Colour720x348, host};
+    Program unopened{gfx, host};
+    for (Program* p : {&opened.p, &unopened}) {
+        p->reply.text.fill('x');
+        SendCommand(*p, "NP100\r");
+        ReadReply(*p);
+        const std::string expected = "NP100\r\0"s + std::string(13, ' ') + "x";
+        EXPECT_EQ(std::string(p->reply.text.data(), 21), expected);
+        SendCommand(*p, std::string(20, 'A'));
+        ReadReply(*p);
+        EXPECT_EQ(std::string(p->reply.text.data(), 22),
+                  std::string(20, 'A') + std::string("\0x", 2));
+    }
 }
 
 TEST(CommandChannelDemonstration, EveryQueryReadsZero) {
-    LinkedProgram t(kLinkDemonstration);
+    DemonstrationProgram t;
     for (int index = 1; index <= 21; ++index) {
         int16_t target = 7;
         QueryInteger(t.p, index, target);
@@ -110,11 +113,10 @@ TEST(CommandChannelDemonstration, EveryQueryReadsZero) {
         QueryReal(t.p, index, target);
         EXPECT_EQ(target, 0.0f) << "real " << index;
     }
-    EXPECT_TRUE(t.link.sent.empty());
 }
 
 TEST(CommandChannelDemonstration, APointQueryReadsThePointNumber) {
-    LinkedProgram t(kLinkDemonstration);
+    DemonstrationProgram t;
     SendCommand(t.p, "QA");
     SendCommand(t.p, PointText(37));
     ReadReply(t.p);

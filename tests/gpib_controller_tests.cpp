@@ -13,8 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,10 +29,12 @@
 #include "link/transport/gpib_controller_link.h"
 #include "link/transport/gpib_controller_transport.h"
 #include "link/transport/serial_ports.h"
+#include "link/transport/sim_gpib.h"
 #include "settings/records/command_tables.h"
 #include "settings/settings_exchange.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/program_run.h"
+#include "tests/support/recording_gpib_device.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sim_process.h"
 
@@ -310,6 +315,12 @@ class PlayedController {
         }
     }
     const std::string& Path() const { return path_; }
+    // The data lines heard at `address` since the last call, without their escapes. Only what
+    // the controller has answered a line after is sure to be here.
+    std::vector<std::string> TakeHeard(int address) {
+        const std::lock_guard lock(heardMutex_);
+        return std::exchange(heard_[address], {});
+    }
     void Says(const std::string& bytes) const {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -332,16 +343,33 @@ class PlayedController {
             }
         }
     }
+    // The device at address 8 says the replies in turn; at any other address nobody answers.
     void Answer(const std::string& line) {
         if (line == "++ver") {
             Says("played 1\r\n");
-        } else if (line == "++read 13" && next_ < replies_.size()) {
+        } else if (line.starts_with("++addr ")) {
+            address_ = std::stoi(line.substr(7));
+        } else if (line == "++read 13" && address_ == 8 && next_ < replies_.size()) {
             Says(replies_[next_++]);
+        } else if (!line.starts_with("++")) {
+            const std::lock_guard lock(heardMutex_);
+            heard_[address_].push_back(Unescaped(line));
         }
+    }
+    static std::string Unescaped(std::string_view line) {
+        std::string bytes;
+        for (size_t i = 0; i < line.size(); ++i) {
+            i += line[i] == kControllerEscape && i + 1 < line.size() ? 1 : 0;
+            bytes += line[i];
+        }
+        return bytes;
     }
 
     std::vector<std::string> replies_;
     size_t next_ = 0;
+    int address_ = -1;
+    std::mutex heardMutex_;
+    std::map<int, std::vector<std::string>> heard_;
     int master_ = -1;
     int slave_ = -1;
     int stop_[2] = {-1, -1};
@@ -427,40 +455,106 @@ TEST(OpenGpibControllerLink, NeedsAGpibLinkKind) {
     }
 }
 
-// The card's texts as the controller card carries them out, against a played controller.
-TEST(GpibControllerCard, RefusesTextsItCannotCarryOut) {
-    PlayedController controller({"3\r"});
-    struct Case {
-        std::string text;
-        int status;
-    };
-    const std::vector<Case> cases{
-        {"IFC UNT UNL REN", 0},
-        {"UNL UNT MTA LISTEN 08 DATA 'CM\r'", 0},
-        {"UNT UNL MLA TALK 08", 0},
-        {"IFC XYZ", kControllerCardFailed},
-        {"UNL UNT MTA LISTEN 08 DATA 'CM\r", kControllerCardFailed},
-        {"UNL UNT LISTEN 08 DATA 'CM\r'", kControllerCardFailed},
-        {"UNL UNT MTA DATA 'CM\r'", kControllerCardFailed},
-        {"UNL UNT MTA LISTEN 08 UNL DATA 'CM\r'", kControllerCardFailed},
-    };
-    for (const Case& c : cases) {
-        std::unique_ptr<GpibControllerLine> line =
-            GpibControllerLineOpen(controller.Path(), 8, kTestBudget).opened;
-        ASSERT_NE(line, nullptr);
-        GpibControllerCard card(std::move(line));
-        EXPECT_EQ(card.Transmit(c.text), c.status) << c.text;
+// The card's bus texts carried out on both of its buses: the simulated one, where only address 8
+// holds a device, and a played controller's, whose device at address 8 answers. Each back end
+// gets a card of its own for each text.
+struct CardTextCase {
+    std::string text;
+    int simulated;                   // the card's status on the simulated bus
+    int controller;                  // and on the controller's bus
+    std::vector<std::string> heard;  // what the device at address 8 took, on both buses
+};
+
+const std::vector<CardTextCase> kCardTexts{
+    {"IFC UNT UNL REN", 0, 0, {}},
+    {"UNL UNT MTA LISTEN 08 DATA 'CM\r'", 0, 0, {"CM\r"}},
+    {"UNT UNL MLA TALK 08", 0, 0, {}},
+    {"UNL UNT MTA LISTEN 08 DATA 'NE0;' DATA 'CS\r'", 0, 0, {"NE0;", "CS\r"}},
+    // Listeners are added until an unlisten.
+    {"UNL UNT MTA LISTEN 08 LISTEN 09 DATA 'CM\r'", 0, 0, {"CM\r"}},
+    // Addressing is not answered on the bus: only the transfer finds nobody there, and only the
+    // simulated bus can tell.
+    {"UNL UNT MTA LISTEN 09 DATA 'CM\r'", kCardNoDevice, 0, {}},
+    {"UNT UNL MLA TALK 12", 0, 0, {}},
+    // A text is parsed whole before any of it is carried out.
+    {"IFC XYZ", kCardSyntaxError, kCardSyntaxError, {}},
+    {"UNL UNT MTA LISTEN 08 DATA 'CM\r' XYZ", kCardSyntaxError, kCardSyntaxError, {}},
+    {"UNL UNT MTA LISTEN 8x DATA 'CM\r'", kCardSyntaxError, kCardSyntaxError, {}},
+    {"UNL UNT MTA LISTEN 33 DATA 'CM\r'", kCardSyntaxError, kCardSyntaxError, {}},
+    {"UNL UNT MTA LISTEN 08 DATA 'CM\r", kCardSyntaxError, kCardSyntaxError, {}},
+    {"UNL UNT LISTEN 08 DATA 'CM\r'", kCardNotAddressed, kCardNotAddressed, {}},
+    {"UNL UNT MTA DATA 'CM\r'", kCardNotAddressed, kCardNotAddressed, {}},
+    {"UNL UNT MTA LISTEN 08 UNL DATA 'CM\r'", kCardNotAddressed, kCardNotAddressed, {}},
+    {"UNL UNT MTA LISTEN 08 TALK 08 DATA 'CM\r'", kCardNotAddressed, kCardNotAddressed, {}},
+    {"UNL UNT MTA LISTEN 08 IFC DATA 'CM\r'", kCardNotAddressed, kCardNotAddressed, {}},
+};
+
+// Receives after a text, the device at address 8 having "3\r" to say.
+struct CardReceiveCase {
+    std::string text;
+    int status;  // on both buses
+    std::string received;
+};
+
+const std::vector<CardReceiveCase> kCardReceives{
+    {"UNT UNL MLA TALK 08", 0, "3\r"},
+    {"UNT UNL TALK 08", kCardNotAddressed, ""},
+    {"UNT UNL MLA TALK 08 UNT", kCardNotAddressed, ""},
+    {"UNT UNL MLA TALK 08 MTA", kCardNotAddressed, ""},
+    {"UNT UNL MLA TALK 08 UNL", kCardNotAddressed, ""},
+    {"UNT UNL MLA TALK 12", kCardTimeout, ""},
+};
+
+TEST(BusCard, CarriesOutEachTextAlikeOnTheSimulatedBus) {
+    for (const CardTextCase& c : kCardTexts) {
+        auto bus = std::make_unique<SimulatedBus>();
+        auto& device =
+            static_cast<RecordingDevice&>(bus->Attach(8, std::make_unique<RecordingDevice>()));
+        BusCard card(std::move(bus));
+        card.Initialise(0, 0);
+        EXPECT_EQ(card.Transmit(c.text), c.simulated) << c.text;
+        EXPECT_EQ(device.heard, c.heard) << c.text;
     }
-    std::unique_ptr<GpibControllerLine> line =
-        GpibControllerLineOpen(controller.Path(), 8, kTestBudget).opened;
-    ASSERT_NE(line, nullptr);
-    GpibControllerCard card(std::move(line));
-    ASSERT_EQ(card.Transmit("UNT UNL TALK 08"), 0);
-    EXPECT_EQ(card.Receive(50).status, kControllerCardFailed) << "the computer is no listener";
-    ASSERT_EQ(card.Transmit("UNT UNL MLA TALK 08"), 0);
-    const CardReceived received = card.Receive(50);
-    EXPECT_EQ(received.status, 0);
-    EXPECT_EQ(received.text, "3\r");
+    for (const CardReceiveCase& c : kCardReceives) {
+        auto bus = std::make_unique<SimulatedBus>();
+        static_cast<RecordingDevice&>(bus->Attach(8, std::make_unique<RecordingDevice>())).says =
+            "3\r";
+        BusCard card(std::move(bus));
+        card.Initialise(0, 0);
+        ASSERT_EQ(card.Transmit(c.text), 0) << c.text;
+        const CardReceived received = card.Receive(50);
+        EXPECT_EQ(received.status, c.status) << c.text;
+        EXPECT_EQ(received.text, c.received) << c.text;
+    }
+}
+
+TEST(BusCard, CarriesOutEachTextAlikeOnTheControllersBus) {
+    PlayedController controller(std::vector<std::string>(kCardReceives.size(), "3\r"));
+    // A card on a line of its own, and the line, to ask the controller for its version: once it
+    // has answered, it has heard every line before.
+    const auto card = [&controller](GpibControllerLine*& line) {
+        std::unique_ptr<GpibControllerLine> opened =
+            GpibControllerLineOpen(controller.Path(), 8, kTestBudget).opened;
+        line = opened.get();
+        return opened ? GpibControllerCard(std::move(opened)) : nullptr;
+    };
+    for (const CardTextCase& c : kCardTexts) {
+        GpibControllerLine* line = nullptr;
+        const std::unique_ptr<BusCard> controllerCard = card(line);
+        ASSERT_NE(controllerCard, nullptr);
+        EXPECT_EQ(controllerCard->Transmit(c.text), c.controller) << c.text;
+        ASSERT_TRUE(line->Answers());
+        EXPECT_EQ(controller.TakeHeard(8), c.heard) << c.text;
+    }
+    for (const CardReceiveCase& c : kCardReceives) {
+        GpibControllerLine* line = nullptr;
+        const std::unique_ptr<BusCard> controllerCard = card(line);
+        ASSERT_NE(controllerCard, nullptr);
+        ASSERT_EQ(controllerCard->Transmit(c.text), 0) << c.text;
+        const CardReceived received = controllerCard->Receive(50);
+        EXPECT_EQ(received.status, c.status) << c.text;
+        EXPECT_EQ(received.text, c.received) << c.text;
+    }
 }
 
 TEST(SerialPortsLine, NamesTheOptionThatChoosesAPort) {

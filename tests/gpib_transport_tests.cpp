@@ -15,31 +15,14 @@
 #include "link/transport/sim_gpib.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/program_ends.h"
+#include "tests/support/recording_gpib_device.h"
 
 namespace {
 
-// A device that keeps what it is sent and says what the test queues.
-class RecordingDevice : public SimGpibDevice {
-  public:
-    bool Listen(std::string_view bytes) override {
-        heard.emplace_back(bytes);
-        return accepts;
-    }
-    std::optional<std::string> Talk() override {
-        std::optional<std::string> message = says;
-        says.reset();
-        return message;
-    }
-
-    std::vector<std::string> heard;
-    std::optional<std::string> says;
-    bool accepts = true;
-};
-
-// Passes everything to a simulated card and keeps the texts transmitted.
+// Passes everything to a card on a simulated bus and keeps the texts transmitted.
 class RecordingCard : public CardRoutines {
   public:
-    explicit RecordingCard(SimulatedCard& card) : card_(card) {}
+    explicit RecordingCard(std::unique_ptr<CardBus> bus) : card_(std::move(bus)) {}
     void Initialise(int computerAddress, int level) override {
         card_.Initialise(computerAddress, level);
     }
@@ -49,10 +32,12 @@ class RecordingCard : public CardRoutines {
     }
     CardReceived Receive(int maxLength) override { return card_.Receive(maxLength); }
 
+    const BusCard& Card() const { return card_; }
+
     std::vector<std::string> transmitted;
 
   private:
-    SimulatedCard& card_;
+    BusCard card_;
 };
 
 class GpibTest : public ::testing::Test {
@@ -147,21 +132,21 @@ TEST(Ni488Library, NoLoadableLibraryEndsNamingTheLibrariesTried) {
 class CardTransportTest : public GpibTest {
   protected:
     void SetUp() override {
+        auto bus = std::make_unique<SimulatedBus>();
         device_ =
-            static_cast<RecordingDevice*>(&card_.Attach(8, std::make_unique<RecordingDevice>()));
-        auto recording = std::make_unique<RecordingCard>(card_);
+            static_cast<RecordingDevice*>(&bus->Attach(8, std::make_unique<RecordingDevice>()));
+        auto recording = std::make_unique<RecordingCard>(std::move(bus));
         recording_ = recording.get();
         transport_ = CardOpen(p_.link, std::move(recording)).opened;
     }
 
-    SimulatedCard card_;
     RecordingDevice* device_ = nullptr;
     RecordingCard* recording_ = nullptr;
     std::unique_ptr<CardTransport> transport_;
 };
 
 TEST_F(CardTransportTest, OpensByInitialisingAndResettingTheBus) {
-    EXPECT_EQ(card_.ComputerAddress(), 21);
+    EXPECT_EQ(recording_->Card().ComputerAddress(), 21);
     EXPECT_EQ(recording_->transmitted, std::vector<std::string>{"IFC UNT UNL REN"});
 }
 
@@ -211,7 +196,7 @@ TEST_F(GpibTest, AListenAddressTheTextsCannotCarryEndsStartUp) {
     for (int16_t listenAddress : {int16_t{0}, int16_t{31}, int16_t{65}}) {
         p_.link.counterListenAddress = listenAddress;
         const OpenResult<CardTransport> opened =
-            CardOpen(p_.link, std::make_unique<SimulatedCard>());
+            CardOpen(p_.link, std::make_unique<BusCard>(std::make_unique<SimulatedBus>()));
         EXPECT_EQ(opened.opened, nullptr) << listenAddress;
         EXPECT_EQ(opened.failure.kind, OpenFailureKind::Unavailable) << listenAddress;
     }
@@ -219,41 +204,22 @@ TEST_F(GpibTest, AListenAddressTheTextsCannotCarryEndsStartUp) {
     EXPECT_EQ(CardAddressDigits(64), "32");
 }
 
-struct CardTextCase {
-    std::string text;
-    int status;
-};
-
-TEST(SimulatedCard, AnswersANonZeroStatusForTextsItCannotExecute) {
-    const std::vector<CardTextCase> cases{
-        {"IFC UNT UNL REN", 0},
-        {"UNL UNT MTA LISTEN 08 DATA 'CM\r'", 0},
-        {"UNT UNL MLA TALK 08", 0},
-        {"IFC XYZ", kCardSyntaxError},
-        {"UNL UNT MTA LISTEN 8x DATA 'CM\r'", kCardSyntaxError},
-        {"UNL UNT MTA LISTEN 08 DATA 'CM\r", kCardSyntaxError},
-        {"UNL UNT MTA LISTEN 09 DATA 'CM\r'", kCardNoDevice},
-        {"UNT UNL MLA TALK 12", kCardNoDevice},
-        {"UNL UNT LISTEN 08 DATA 'CM\r'", kCardNotAddressed},
-        {"UNL UNT MTA DATA 'CM\r'", kCardNotAddressed},
-    };
-    for (const CardTextCase& c : cases) {
-        SimulatedCard card;
-        card.Attach(8, std::make_unique<RecordingDevice>());
-        card.Initialise(0, 0);
-        EXPECT_EQ(card.Transmit(c.text), c.status) << c.text;
-    }
-}
-
-TEST(SimulatedCard, DeliversDataOnlyToTheAddressedListener) {
-    SimulatedCard card;
+// Data go to every listener on the bus, and to no device that is not addressed.
+TEST(SimulatedBus, DeliversDataOnlyToTheAddressedListeners) {
+    auto bus = std::make_unique<SimulatedBus>();
     auto& eight =
-        static_cast<RecordingDevice&>(card.Attach(8, std::make_unique<RecordingDevice>()));
-    auto& nine = static_cast<RecordingDevice&>(card.Attach(9, std::make_unique<RecordingDevice>()));
+        static_cast<RecordingDevice&>(bus->Attach(8, std::make_unique<RecordingDevice>()));
+    auto& nine = static_cast<RecordingDevice&>(bus->Attach(9, std::make_unique<RecordingDevice>()));
+    auto& ten = static_cast<RecordingDevice&>(bus->Attach(10, std::make_unique<RecordingDevice>()));
+    BusCard card(std::move(bus));
     card.Initialise(0, 0);
     ASSERT_EQ(card.Transmit("UNL UNT MTA LISTEN 09 DATA 'CM   3\r'"), 0);
     EXPECT_TRUE(eight.heard.empty());
     EXPECT_EQ(nine.heard, std::vector<std::string>{"CM   3\r"});
+    ASSERT_EQ(card.Transmit("UNL UNT MTA LISTEN 10 LISTEN 08 DATA 'NE0\r'"), 0);
+    EXPECT_EQ(eight.heard, std::vector<std::string>{"NE0\r"});
+    EXPECT_EQ(ten.heard, std::vector<std::string>{"NE0\r"});
+    EXPECT_EQ(nine.heard.size(), 1u) << "UNL took the listener of the text before away";
     // Without MLA the computer is not a listener, so nothing can be received.
     nine.says = "3\r";
     ASSERT_EQ(card.Transmit("UNT UNL TALK 09"), 0);
@@ -274,10 +240,12 @@ TEST_F(GpibTest, InProcessCountersAnswerOverBothGpibLinks) {
     }
 }
 
-TEST_F(GpibTest, DemonstrationOpensNothing) {
+TEST_F(GpibTest, DemonstrationOpensTheEchoInsteadOfAGpibLink) {
     p_.link.linkKind = kLinkDemonstration;
-    OpenLink(p_, LinkOptions{});
-    EXPECT_EQ(p_.transport, nullptr);
+    OpenLink(p_, LinkOptions{std::nullopt, GpibCounter::InProcess, 1});
+    EXPECT_EQ(p_.transport->Send("CI1"), LinkResult::Ok);
+    EXPECT_EQ(p_.transport->Receive(p_.reply), LinkResult::Ok);
+    EXPECT_EQ(std::string(p_.reply.text.data(), 4), std::string("CI1\0", 4));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frame/menus.h"
 #include "frame/screen/menu_bar_text.h"
 #include "frame/screen/screen.h"
+#include "link/open_link.h"
 #include "tests/support/recording_transport.h"
 
 namespace {
@@ -260,7 +261,13 @@ TEST_F(ScanControlTest, TheMenuLabelFollowsTheScanState) {
 
 class DemonstrationScanTest : public ScanControlTest {
   protected:
-    DemonstrationScanTest() : ScanControlTest(kLinkDemonstration) {}
+    // The recording link stays, to show that nothing reaches it.
+    DemonstrationScanTest()
+        : ScanControlTest(kLinkDemonstration), recording(std::move(p.transport)) {
+        OpenLink(p, LinkOptions{});
+    }
+
+    std::unique_ptr<Transport> recording;
 };
 
 TEST_F(DemonstrationScanTest, EveryPointReadsItsOwnNumberSummedOverScans) {

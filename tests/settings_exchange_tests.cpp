@@ -251,7 +251,7 @@ TEST(SettingsExchangeReadAll, QueriesEverySettingInTableOrder) {
 }
 
 TEST(SettingsExchangeReadAll, DemonstrationModeLeavesZerosAndSourceBMinusOne) {
-    LinkedProgram t(kLinkDemonstration);
+    DemonstrationProgram t;
     t.p.settings = CounterRecord();
     t.p.settings.setupScreen = 3;
     ReadAllSettings(t.p);
@@ -259,7 +259,6 @@ TEST(SettingsExchangeReadAll, DemonstrationModeLeavesZerosAndSourceBMinusOne) {
     expected.setupScreen = 3;
     expected.sourceB = -1;
     EXPECT_EQ(t.p.settings, expected);
-    EXPECT_TRUE(t.link.sent.empty());
 }
 
 TEST(SettingsExchangeSendAll, SendsWireSourcesAndKeepsListIndexesWhenConfirmed) {
@@ -293,7 +292,7 @@ TEST(SettingsExchangeSendAll, SendsWireSourcesAndKeepsListIndexesWhenConfirmed) 
 }
 
 TEST(SettingsExchangeSendAll, DemonstrationModeAdoptsZeroAndBeepsForEveryNonZeroValue) {
-    LinkedProgram t(kLinkDemonstration);
+    DemonstrationProgram t;
     t.p.settings.countMode = 3;
     t.p.settings.dwellTime = 0.5f;
     SendAllSettings(t.p);
@@ -302,7 +301,6 @@ TEST(SettingsExchangeSendAll, DemonstrationModeAdoptsZeroAndBeepsForEveryNonZero
     EXPECT_EQ(t.p.settings.countMode, 0);
     EXPECT_EQ(t.p.settings.dwellTime, 0.0f);
     EXPECT_EQ(t.p.settings.sourceB, -1);
-    EXPECT_TRUE(t.link.sent.empty());
 }
 
 struct ScanPointsCase {
@@ -433,9 +431,8 @@ TEST(SettingsExchangeGreet, WakesTheCounterReadsAllAndEnsuresTwoPoints) {
 }
 
 TEST(SettingsExchangeGreet, DemonstrationModeEndsWithAHundredPoints) {
-    LinkedProgram t(kLinkDemonstration);
+    DemonstrationProgram t;
     GreetCounter(t.p);
-    EXPECT_TRUE(t.link.sent.empty());
     EXPECT_EQ(std::string(t.p.reply.text.data(), 7), "NP100\r\0"s);  // the last piece sent
     EXPECT_EQ(t.p.settings.scanPoints, 100);
     EXPECT_EQ(t.p.settings.scanPointsReal, 100.0f);

@@ -7,11 +7,13 @@
 //
 // A scan is measured from the counter being told to start ("NE0;CS" in the simulator's line
 // log) to the reply to the last point's last query ("QB2000"): the processor time of all the
-// program's threads (its CPU clock), and the elapsed time. Prints "name value" lines for
-// scripts/bench.sh: each round's figures, then the window's time over the headless program's,
-// smallest and median, and each program's median time.
+// program's threads (its CPU clock) and of the X server's over the same stretch, and the elapsed
+// time. What the window costs is the program's time and the X server's together: the server
+// draws what the window sends it. Prints "name value" lines for scripts/bench.sh: each round's
+// figures, then the window's time over the headless program's, the X server's counted with both,
+// smallest and median, then the same without the X server, and each one's median time.
 //
-//   ql785_scan_cpu --bin DIR [--rounds N]
+//   ql785_scan_cpu --bin DIR --x-server PID [--rounds N]
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -53,6 +55,16 @@ constexpr const char* kKeyScript = "F1\n\"1\"\nEnter\nwait 10000\n";
 constexpr const char* kTypedKeys[] = {"F1", "1", "Return"};
 
 enum class Program { Window, Headless };
+
+// Processor seconds of all the threads of process `pid` so far, those that ended included.
+std::optional<double> ProcessCpuSeconds(pid_t pid) {
+    clockid_t clock;
+    timespec time{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
 
 // A process of the benchmark's own, ended (SIGTERM, then reaped) when the object goes.
 class Child {
@@ -114,15 +126,7 @@ class Child {
         return text;
     }
 
-    // Processor seconds of all its threads so far, those that ended included.
-    std::optional<double> CpuSeconds() const {
-        clockid_t clock;
-        timespec time{};
-        if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &time) != 0) {
-            return std::nullopt;
-        }
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-    }
+    std::optional<double> CpuSeconds() const { return ProcessCpuSeconds(pid_); }
 
   private:
     pid_t pid_ = -1;
@@ -188,7 +192,8 @@ class LogWatch {
 };
 
 struct ScanTime {
-    double cpu = 0;      // seconds
+    double cpu = 0;      // seconds, the program's
+    double xCpu = 0;     // seconds, the X server's over the same stretch
     double elapsed = 0;  // seconds
 };
 
@@ -242,7 +247,7 @@ std::string Slurp(const fs::path& path) {
 }
 
 // One scan by `program`; the error says what went wrong.
-std::optional<ScanTime> Scan(Program program, const fs::path& bin, Display* display,
+std::optional<ScanTime> Scan(Program program, const fs::path& bin, pid_t xServer, Display* display,
                              std::string& error) {
     const Scratch scratch;
     if (scratch.Path().empty()) {
@@ -280,17 +285,20 @@ std::optional<ScanTime> Scan(Program program, const fs::path& bin, Display* disp
     }
     const auto start = Clock::now();
     const std::optional<double> cpuAtStart = ql785.CpuSeconds();
+    const std::optional<double> xCpuAtStart = ProcessCpuSeconds(xServer);
     if (!line.WaitFor(kLastQuery, deadline) || !line.WaitForReply(deadline)) {
         error = "the scan did not end: " + Slurp(output);
         return std::nullopt;
     }
     const std::optional<double> cpuAtEnd = ql785.CpuSeconds();
+    const std::optional<double> xCpuAtEnd = ProcessCpuSeconds(xServer);
     const auto end = Clock::now();
-    if (!cpuAtStart || !cpuAtEnd) {
-        error = "the program's processor time could not be read";
+    if (!cpuAtStart || !cpuAtEnd || !xCpuAtStart || !xCpuAtEnd) {
+        error = "the processor time of the program or of the X server could not be read";
         return std::nullopt;
     }
-    return ScanTime{*cpuAtEnd - *cpuAtStart, std::chrono::duration<double>(end - start).count()};
+    return ScanTime{*cpuAtEnd - *cpuAtStart, *xCpuAtEnd - *xCpuAtStart,
+                    std::chrono::duration<double>(end - start).count()};
 }
 
 double Median(std::vector<double> values) {
@@ -301,6 +309,7 @@ double Median(std::vector<double> values) {
 
 struct Options {
     fs::path bin;
+    pid_t xServer = 0;
     int rounds = kRounds;
 };
 
@@ -310,13 +319,15 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         const std::string name = argv[i];
         if (name == "--bin") {
             options.bin = argv[i + 1];
+        } else if (name == "--x-server") {
+            options.xServer = static_cast<pid_t>(std::atoi(argv[i + 1]));
         } else if (name == "--rounds") {
             options.rounds = std::atoi(argv[i + 1]);
         } else {
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || options.bin.empty() || options.rounds < 1) {
+    if (argc % 2 == 0 || options.bin.empty() || options.xServer <= 0 || options.rounds < 1) {
         return std::nullopt;
     }
     return options;
@@ -329,15 +340,16 @@ int Run(const Options& options) {
         std::fprintf(stderr, "no X display with the XTest extension\n");
         return 1;
     }
-    std::vector<double> ratios, windowCpu, headlessCpu, windowElapsed, headlessElapsed;
+    std::vector<double> ratios, programRatios, windowCpu, headlessCpu, windowX, headlessX,
+        windowElapsed, headlessElapsed;
     for (int round = 1; round <= options.rounds; ++round) {
         ScanTime times[2];
         for (int i = 0; i < 2; ++i) {
             const int which = (round + i) % 2;  // 0 the window, 1 headless; the first alternates
             std::string error;
             const std::optional<ScanTime> scan =
-                Scan(which == 0 ? Program::Window : Program::Headless, options.bin, display.get(),
-                     error);
+                Scan(which == 0 ? Program::Window : Program::Headless, options.bin, options.xServer,
+                     display.get(), error);
             if (!scan) {
                 std::fprintf(stderr, "%s scan, round %d: %s\n", which == 0 ? "window" : "headless",
                              round, error.c_str());
@@ -345,21 +357,31 @@ int Run(const Options& options) {
             }
             times[which] = *scan;
         }
-        ratios.push_back(times[0].cpu / times[1].cpu);
+        ratios.push_back((times[0].cpu + times[0].xCpu) / (times[1].cpu + times[1].xCpu));
+        programRatios.push_back(times[0].cpu / times[1].cpu);
         windowCpu.push_back(times[0].cpu);
         headlessCpu.push_back(times[1].cpu);
+        windowX.push_back(times[0].xCpu);
+        headlessX.push_back(times[1].xCpu);
         windowElapsed.push_back(times[0].elapsed);
         headlessElapsed.push_back(times[1].elapsed);
         std::printf(
             "round_%d window_cpu_s %.4f headless_cpu_s %.4f ratio %.3f "
+            "window_x_cpu_s %.4f headless_x_cpu_s %.4f program_ratio %.3f "
             "window_elapsed_s %.3f headless_elapsed_s %.3f\n",
-            round, times[0].cpu, times[1].cpu, ratios.back(), times[0].elapsed, times[1].elapsed);
+            round, times[0].cpu, times[1].cpu, ratios.back(), times[0].xCpu, times[1].xCpu,
+            programRatios.back(), times[0].elapsed, times[1].elapsed);
         std::fflush(stdout);
     }
     std::printf("rounds %d\nratio_min %.4f\nratio_median %.4f\n", options.rounds,
                 *std::min_element(ratios.begin(), ratios.end()), Median(ratios));
+    std::printf("program_ratio_min %.4f\nprogram_ratio_median %.4f\n",
+                *std::min_element(programRatios.begin(), programRatios.end()),
+                Median(programRatios));
     std::printf("window_cpu_median_s %.4f\nheadless_cpu_median_s %.4f\n", Median(windowCpu),
                 Median(headlessCpu));
+    std::printf("window_x_cpu_median_s %.4f\nheadless_x_cpu_median_s %.4f\n", Median(windowX),
+                Median(headlessX));
     std::printf("window_elapsed_median_s %.3f\nheadless_elapsed_median_s %.3f\n",
                 Median(windowElapsed), Median(headlessElapsed));
     return 0;
@@ -370,7 +392,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseArguments(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: ql785_scan_cpu --bin DIR [--rounds N]\n");
+        std::fprintf(stderr, "usage: ql785_scan_cpu --bin DIR --x-server PID [--rounds N]\n");
         return 2;
     }
     return Run(*options);

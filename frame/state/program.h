@@ -16,6 +16,7 @@
 #include "frame/state/title_state.h"
 #include "frame/state/upward_calls.h"
 #include "gfx/gfx.h"
+#include "link/transport/demonstration_transport.h"
 #include "link/transport/link_history.h"
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
@@ -41,7 +42,8 @@ struct Program {
     bool cancel = false;  // set by Esc in lists and fields; tested after each step of a command
 
     ReplyBuffer reply;
-    std::unique_ptr<Transport> transport;  // null in demonstration mode
+    // Demonstration mode until OpenLink opens the configured link.
+    std::unique_ptr<Transport> transport = std::make_unique<DemonstrationTransport>(reply);
     LinkHistory linkHistory;
 
     InstrumentSettings settings;

@@ -1,74 +1,45 @@
 #include "link/transport/gpib_controller_card.h"
 
 #include <algorithm>
-#include <vector>
+#include <string>
 
 namespace {
 
 int Status(LinkResult result) {
-    return result == LinkResult::Ok ? 0 : kControllerCardFailed;
+    return result == LinkResult::Ok ? 0 : kCardLineLost;
 }
 
 }  // namespace
 
-GpibControllerCard::GpibControllerCard(std::unique_ptr<GpibControllerLine> line)
+GpibControllerBus::GpibControllerBus(std::unique_ptr<GpibControllerLine> line)
     : line_(std::move(line)) {}
 
-void GpibControllerCard::Initialise(int /*computerAddress*/, int /*level*/) {}
+int GpibControllerBus::Clear() {
+    return Status(line_->Command("ifc"));
+}
 
-int GpibControllerCard::Transmit(std::string_view text) {
-    const std::optional<std::vector<BusCommand>> commands = ParseBusText(text);
-    if (!commands) {
-        return kControllerCardFailed;
-    }
-    for (const BusCommand& command : *commands) {
-        if (const int status = Execute(command); status != 0) {
-            return status;
+int GpibControllerBus::Deliver(const std::set<int>& listeners, std::string_view data) {
+    for (int address : listeners) {
+        if (line_->Address(address) == LinkResult::Lost || line_->Data(data) == LinkResult::Lost) {
+            return kCardLineLost;
         }
     }
     return 0;
 }
 
-int GpibControllerCard::Execute(const BusCommand& command) {
-    const std::string& word = command.word;
-    if (word == "IFC") {
-        listener_.reset();
-        talker_.reset();
-        computerTalks_ = computerListens_ = false;
-        return Status(line_->Command("ifc"));
-    }
-    if (word == "UNT" || word == "MTA") {
-        talker_.reset();
-        computerTalks_ = word == "MTA";
-    } else if (word == "UNL") {
-        listener_.reset();
-        computerListens_ = false;
-    } else if (word == "MLA") {
-        computerListens_ = true;
-    } else if (word == "LISTEN") {
-        listener_ = command.address;
-    } else if (word == "TALK") {
-        talker_ = command.address;
-        computerTalks_ = false;
-    } else if (word == "DATA") {
-        if (!computerTalks_ || !listener_) {
-            return kControllerCardFailed;
-        }
-        return line_->Address(*listener_) == LinkResult::Ok ? Status(line_->Data(command.data))
-                                                            : kControllerCardFailed;
-    }
-    return 0;  // REN
-}
-
-CardReceived GpibControllerCard::Receive(int maxLength) {
-    if (!computerListens_ || !talker_ || line_->Address(*talker_) == LinkResult::Lost) {
-        return {"", 0, kControllerCardFailed};
+CardReceived GpibControllerBus::Take(int talker, int maxLength) {
+    if (line_->Address(talker) == LinkResult::Lost) {
+        return {"", 0, kCardLineLost};
     }
     std::string text(static_cast<size_t>(std::max(maxLength, 0)), ' ');
     size_t stored = 0;
     if (line_->Read(text, stored) == DeviceReply::Missing) {
-        return {"", 0, kControllerCardFailed};
+        return {"", 0, kCardTimeout};
     }
     text.resize(stored);
     return {text, static_cast<int>(stored), 0};
+}
+
+std::unique_ptr<BusCard> GpibControllerCard(std::unique_ptr<GpibControllerLine> line) {
+    return std::make_unique<BusCard>(std::make_unique<GpibControllerBus>(std::move(line)));
 }

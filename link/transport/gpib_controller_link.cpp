@@ -15,7 +15,7 @@ OpenResult<Transport> CardThroughController(const LinkConfig& link, const std::s
     if (!line.opened) {
         return line.failure;
     }
-    return Widen(CardOpen(link, std::make_unique<GpibControllerCard>(std::move(line.opened))));
+    return Widen(CardOpen(link, GpibControllerCard(std::move(line.opened))));
 }
 
 }  // namespace

@@ -41,90 +41,31 @@ NiReadResult SimNiBus::Read(int device, std::span<char> buffer) {
     return {kNiEnd | kNiComplete, static_cast<int>(count)};
 }
 
-SimGpibDevice& SimulatedCard::Attach(int address, std::unique_ptr<SimGpibDevice> device) {
+SimGpibDevice& SimulatedBus::Attach(int address, std::unique_ptr<SimGpibDevice> device) {
     SimGpibDevice& attached = *device;
     devices_[address] = std::move(device);
     return attached;
 }
 
-void SimulatedCard::Initialise(int computerAddress, int /*level*/) {
-    computerAddress_ = computerAddress;
-    ClearAddressing();
-}
-
-void SimulatedCard::ClearAddressing() {
-    listeners_.clear();
-    talker_.reset();
-    computerTalks_ = false;
-    computerListens_ = false;
-}
-
-int SimulatedCard::Transmit(std::string_view text) {
-    const std::optional<std::vector<BusCommand>> commands = ParseBusText(text);
-    if (!commands) {
-        return kCardSyntaxError;
-    }
-    for (const BusCommand& command : *commands) {
-        if (const int status = Execute(command); status != 0) {
-            return status;
+int SimulatedBus::Deliver(const std::set<int>& listeners, std::string_view data) {
+    bool heard = false;
+    for (int address : listeners) {
+        const auto device = devices_.find(address);
+        if (device == devices_.end()) {
+            continue;
         }
-    }
-    return 0;
-}
-
-int SimulatedCard::Execute(const BusCommand& command) {
-    const std::string& word = command.word;
-    if (word == "IFC") {
-        ClearAddressing();
-    } else if (word == "UNT") {
-        talker_.reset();
-        computerTalks_ = false;
-    } else if (word == "UNL") {
-        listeners_.clear();
-        computerListens_ = false;
-    } else if (word == "MTA") {
-        talker_.reset();
-        computerTalks_ = true;
-    } else if (word == "MLA") {
-        computerListens_ = true;
-    } else if (word == "LISTEN" || word == "TALK") {
-        return AddressDevice(command);
-    } else if (word == "DATA") {
-        return Deliver(command.data);
-    }
-    return 0;  // REN: the simulated devices are always remote
-}
-
-int SimulatedCard::AddressDevice(const BusCommand& command) {
-    if (!devices_.contains(command.address)) {
-        return kCardNoDevice;
-    }
-    if (command.word == "LISTEN") {
-        listeners_.insert(command.address);
-    } else {
-        talker_ = command.address;
-        computerTalks_ = false;
-    }
-    return 0;
-}
-
-int SimulatedCard::Deliver(std::string_view data) {
-    if (!computerTalks_ || listeners_.empty()) {
-        return kCardNotAddressed;
-    }
-    for (int address : listeners_) {
-        if (!devices_[address]->Listen(data)) {
+        if (!device->second->Listen(data)) {
             return kCardRefused;
         }
+        heard = true;
     }
-    return 0;
+    return heard ? 0 : kCardNoDevice;
 }
 
-CardReceived SimulatedCard::Receive(int maxLength) {
-    if (!computerListens_ || !talker_) {
-        return {"", 0, kCardNotAddressed};
-    }
-    std::optional<std::string> message = devices_[*talker_]->Talk();
+CardReceived SimulatedBus::Take(int talker, int maxLength) {
+    const auto device = devices_.find(talker);
+    std::optional<std::string> message =
+        device == devices_.end() ? std::nullopt : device->second->Talk();
     if (!message) {
         return {"", 0, kCardTimeout};
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Simulated GPIB hardware for running the program and its tests without a board: devices on a
-// bus, a National Instruments driver that finds them by name, and a Capital Equipment card that
-// executes bus command texts against them by address.
+// bus, a National Instruments driver that finds them by name, and the bus by address that a
+// Capital Equipment card (bus_card.h) carries its bus command texts out on.
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/transport/bus_text.h"
-#include "link/transport/card_routines.h"
+#include "link/transport/bus_card.h"
 #include "link/transport/ni488.h"
 #include "sim/counter.h"
 
@@ -61,35 +60,17 @@ class SimNiBus : public Ni488 {
     std::vector<std::unique_ptr<SimGpibDevice>> devices_;
 };
 
-// Status words of the simulated card.
-constexpr int kCardSyntaxError = 1;   // a text it cannot parse
-constexpr int kCardNoDevice = 2;      // LISTEN or TALK of an address where no device is
-constexpr int kCardNotAddressed = 3;  // data without listeners, a receive without a talker
-constexpr int kCardRefused = 4;       // a listener did not take the data
-constexpr int kCardTimeout = 5;       // the talker had nothing to say
-
-// A Capital Equipment card. Executes bus command texts (see bus_text.h); a text is parsed whole
-// before any of it is executed.
-class SimulatedCard : public CardRoutines {
+// The devices of a bus by their addresses, as the card reaches them: a device on the bus takes
+// the data it is sent as listener and answers as talker; an address where no device is takes
+// no part in a transfer, so data to it alone find no listener and a read from it times out.
+class SimulatedBus : public CardBus {
   public:
     SimGpibDevice& Attach(int address, std::unique_ptr<SimGpibDevice> device);
 
-    void Initialise(int computerAddress, int level) override;
-    int Transmit(std::string_view text) override;
-    CardReceived Receive(int maxLength) override;
-
-    int ComputerAddress() const { return computerAddress_; }
+    int Clear() override { return 0; }
+    int Deliver(const std::set<int>& listeners, std::string_view data) override;
+    CardReceived Take(int talker, int maxLength) override;
 
   private:
-    int Execute(const BusCommand& command);
-    int AddressDevice(const BusCommand& command);  // LISTEN nn, TALK nn
-    int Deliver(std::string_view data);            // DATA '...' to every listener
-    void ClearAddressing();
-
     std::map<int, std::unique_ptr<SimGpibDevice>> devices_;
-    int computerAddress_ = 0;
-    std::set<int> listeners_;
-    std::optional<int> talker_;
-    bool computerTalks_ = false;
-    bool computerListens_ = false;
 };

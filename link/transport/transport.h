@@ -1,14 +1,18 @@
 #pragma once
 #include <functional>
-// One way of moving command pieces to the counter and replies back. The command channel picks the
-// transport by link kind; each real transport has a simulated twin for tests.
+// One way of moving command pieces to the counter and replies back. OpenLink picks the transport
+// by link kind, demonstration mode included; each real transport has a simulated twin for tests.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link/transport/reply_buffer.h"
+
+// A command piece holds at most this many characters before its NUL.
+constexpr size_t kPieceLimit = 20;
 
 enum class LinkResult { Ok, Lost };
 

@@ -25,6 +25,7 @@
 
 #include "frame/state/program.h"
 #include "gfx/gfx.h"
+#include "link/open_link.h"
 #include "link/transport/transport.h"
 #include "tests/support/fake_host.h"
 
@@ -100,7 +101,6 @@ struct LinkedProgram {
     FakeHost host;
     Gfx gfx{DisplayKind::Colour720x348, host};
     Program p{gfx, host};
-    // Attached in demonstration mode too, to show that nothing reaches it there.
     RecordingTransport& link;
 
   private:
@@ -110,4 +110,16 @@ struct LinkedProgram {
         program.transport = std::move(transport);
         return attached;
     }
+};
+
+// A program whose configuration chooses demonstration mode, its link opened as at start-up.
+struct DemonstrationProgram {
+    DemonstrationProgram() {
+        p.link.linkKind = kLinkDemonstration;
+        OpenLink(p, LinkOptions{});
+    }
+
+    FakeHost host;
+    Gfx gfx{DisplayKind::Colour720x348, host};
+    Program p{gfx, host};
 };
