@@ -77,6 +77,27 @@ int16_t NearestInt16(float value) {
     return static_cast<int16_t>(std::lround(limited));
 }
 
+std::optional<HeldSetting> HeldBy(const Program& p, int command) {
+    if (!p.scan.scanRunning) {
+        return std::nullopt;
+    }
+    if (command == kScanPointsCommand) {
+        return HeldSetting::ScanPoints;
+    }
+    if (command == kScanEndCommand) {
+        return HeldSetting::ScanEnd;
+    }
+    return std::nullopt;
+}
+
+// A held setting given the value it has: nothing changes, and nothing goes to the counter in the
+// middle of its scan.
+bool KeptAsItIs(const Program& p, int command, int16_t value) {
+    const auto held = HeldBy(p, command);
+    return held && value == (*held == HeldSetting::ScanPoints ? p.settings.scanPoints
+                                                              : p.settings.scanEndAction);
+}
+
 }  // namespace
 
 void SetIntegerSetting(Program& p, int command) {
@@ -111,7 +132,10 @@ void ReadAllSettings(Program& p) {
 void SendAllSettings(Program& p) {
     MapSourcesToWire(p.settings);
     for (int command = 1; command <= kIntegerSettingCount; ++command) {
-        SetIntegerSetting(p, command);
+        // Nothing the running scan holds goes to the counter in its middle.
+        if (!HeldBy(p, command)) {
+            SetIntegerSetting(p, command);
+        }
     }
     MapSourcesFromWire(p.settings);
     for (int command = 1; command <= kRealCommandCount; ++command) {
@@ -148,31 +172,6 @@ void MapSourcesFromWire(InstrumentSettings& s) {
         s.sourceT = static_cast<int16_t>(s.sourceT - 1);
     }
 }
-
-namespace {
-
-std::optional<HeldSetting> HeldBy(const Program& p, int command) {
-    if (!p.scan.scanRunning) {
-        return std::nullopt;
-    }
-    if (command == kScanPointsCommand) {
-        return HeldSetting::ScanPoints;
-    }
-    if (command == kScanEndCommand) {
-        return HeldSetting::ScanEnd;
-    }
-    return std::nullopt;
-}
-
-// A held setting given the value it has: nothing changes, and nothing goes to the counter in the
-// middle of its scan.
-bool KeptAsItIs(const Program& p, int command, int16_t value) {
-    const auto held = HeldBy(p, command);
-    return held && value == (*held == HeldSetting::ScanPoints ? p.settings.scanPoints
-                                                              : p.settings.scanEndAction);
-}
-
-}  // namespace
 
 std::optional<HeldSetting> RefusedChange(const Program& p, int command, int16_t value) {
     return KeptAsItIs(p, command, value) ? std::nullopt : HeldBy(p, command);

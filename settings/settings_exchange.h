@@ -17,7 +17,8 @@ void SetRealSetting(Program& p, int command);
 
 // Queries every setting in table order into p.settings.
 void ReadAllSettings(Program& p);
-// Sends every setting in table order (loading a settings file).
+// Sends every setting in table order (loading a settings file), but those a running or paused
+// acquisition holds (HeldSetting below).
 void SendAllSettings(Program& p);
 
 // Whether the counter's settings were changed at its front panel: non-zero means re-read.

@@ -200,8 +200,12 @@ TEST_F(SettingsFiles, AfterALoadTheScanPointsFollowTheCounter) {
     p.scan.scanRunning = true;
     p.settings.dwellTime = 5.0f;
     link->answer = ConfirmSetting;
+    link->sent.clear();
     PushEnter();
     LoadSettingsFile(p, "c:points.785");
+    for (const std::string& piece : link->sent) {
+        EXPECT_FALSE(piece.starts_with("NP") || piece.starts_with("NE")) << piece;
+    }
     EXPECT_EQ(p.settings.scanPoints, 60);
     EXPECT_EQ(p.settings.scanPointsReal, 60.0f);
     EXPECT_EQ(p.scan.pointsPerScan, 60);
