@@ -22,7 +22,7 @@ packages=(
   xvfb xdotool libx11-dev libxdamage-dev
   pandoc man-db desktop-file-utils file lintian
   python3 python3-numpy python3-scipy python3-pytest python3-pyvisa-py python3-matplotlib
-  python3-setuptools python3-venv
+  python3-setuptools python3-venv python3-h5py python3-pymeasure python3-mypy
 )
 
 # A package counts as installed once dpkg has unpacked and configured it, even while triggers of

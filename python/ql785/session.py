@@ -1,6 +1,8 @@
 """Unattended runs: QL785 headless with its command server, against the simulated counter on a
 pseudo-terminal, in demonstration mode or on a serial device, and a Remote connected to it."""
 
+from __future__ import annotations
+
 import contextlib
 import os
 import pathlib
@@ -9,6 +11,8 @@ import socket
 import subprocess
 import tempfile
 import time
+from collections.abc import Iterator, Sequence
+from typing import IO, Any
 
 from ._programs import find_program
 from ._transport import ConnectionLost
@@ -28,14 +32,14 @@ class SessionError(RuntimeError):
 
 @contextlib.contextmanager
 def session(
-    directory=None,
-    link=SIMULATOR,
+    directory: str | os.PathLike[str] | None = None,
+    link: str | os.PathLike[str] = SIMULATOR,
     *,
-    simulator_options=(),
-    program_options=(),
-    build_dir=None,
-    timeout=10.0,
-):
+    simulator_options: Sequence[str] = (),
+    program_options: Sequence[str] = (),
+    build_dir: str | os.PathLike[str] | None = None,
+    timeout: float = 10.0,
+) -> Iterator[Remote]:
     """Starts QL785 headless with `--listen` on a free port of 127.0.0.1 in `directory` (made
     when missing; a scratch directory, removed afterwards, when None) and yields a connected Remote, whose
     `directory` is where the program runs and keeps its files. At the end the program is told to
@@ -71,7 +75,7 @@ def session(
             _quit(remote, program, timeout)
 
 
-def _configure(directory, demonstration):
+def _configure(directory: pathlib.Path, demonstration: bool) -> None:
     path = directory / "QL785.CFG"
     if not path.exists():
         write_config_file(path, ConfigFile(linkKind=_DEMONSTRATION_KIND if demonstration else _SERIAL_PORT_1))
@@ -82,13 +86,13 @@ def _configure(directory, demonstration):
         raise SessionError(f"{path} is for link kind {kind}, not for {wanted}")
 
 
-def _free_port():
+def _free_port() -> int:
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        return int(s.getsockname()[1])
 
 
-def _connect(port, program, timeout):
+def _connect(port: int, program: _Process, timeout: float) -> Remote:
     deadline = time.monotonic() + timeout
     while True:
         try:
@@ -101,7 +105,7 @@ def _connect(port, program, timeout):
             time.sleep(0.02)
 
 
-def _quit(remote, program, timeout):
+def _quit(remote: Remote, program: _Process, timeout: float) -> None:
     if program.poll() is None:
         with contextlib.suppress(ConnectionLost, TimeoutError):
             remote.exit()
@@ -112,7 +116,7 @@ def _quit(remote, program, timeout):
 
 
 @contextlib.contextmanager
-def _simulator(program, options, timeout):
+def _simulator(program: pathlib.Path, options: Sequence[str], timeout: float) -> Iterator[str]:
     """ql530-sim on a new pseudo-terminal; gives the terminal's path, which it prints first."""
     with _Process([os.fspath(program), *options], None, "ql530-sim") as sim:
         deadline = time.monotonic() + timeout
@@ -128,26 +132,26 @@ class _Process:
     """A program whose output goes to a temporary file (nothing is written beside the user's
     files), ended when the block leaves however it leaves."""
 
-    def __init__(self, command, directory, name):
+    def __init__(self, command: list[str], directory: pathlib.Path | None, name: str) -> None:
         self._command = command
         self._directory = directory
         self._name = name
 
-    def __enter__(self):
+    def __enter__(self) -> _Process:
         self._log = tempfile.TemporaryFile()
         self._process = subprocess.Popen(
             self._command, cwd=self._directory, stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT
         )
         return self
 
-    def poll(self):
+    def poll(self) -> int | None:
         return self._process.poll()
 
-    def output(self):
+    def output(self) -> str:
         self._log.seek(0)
         return self._log.read().decode("utf-8", "replace")
 
-    def finish(self, timeout, stop=None):
+    def finish(self, timeout: float, stop: int | None = None) -> int:
         """Waits for the end (after sending `stop` when given); a program that does not end is
         terminated, then killed. Gives the exit status."""
         if stop is not None and self._process.poll() is None:
@@ -162,7 +166,7 @@ class _Process:
                 self._process.kill()
                 return self._process.wait()
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> None:
         if self._process.poll() is None:
             self.finish(1.0, signal.SIGTERM)
         self._log.close()

@@ -7,6 +7,7 @@ import threading
 
 import numpy as np
 import pytest
+import scipy.stats
 
 import ql785
 from ql785.files import DataFile, read_data_file, write_data_file
@@ -24,7 +25,7 @@ def remote(build_dir, tmp_path_factory):
 def test_a_two_scan_acquisition_reads_back_as_the_file_it_saved(remote):
     status = remote.scan(scans=2, points=20)
     assert status == ql785.ScanStatus("DONE", 2, 20, 20, 2)
-    assert remote.points() == 20
+    assert remote.completed_points == 20
     traces = {name: remote.data(name) for name in ("A", "B", "X", "LEFT", "RIGHT")}
     remote.save_data("twoscans", "two scans of 20")
     saved = read_data_file(remote.directory / "twoscans.530")
@@ -56,16 +57,16 @@ def test_the_stream_sees_every_point_in_order_and_the_end(remote):
 def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
     remote.scan(points=2000, wait=False)
     remote.pause()
-    paused = remote.status()
+    paused = remote.status
     assert paused.state == "PAUSED" and paused.point < 2000
     with pytest.raises(ql785.RemoteError, match="paused"):
         remote.wait()  # it would never end by itself
     remote.write("*OPC")
     assert remote.query("*ESR?") == "0"  # a pause does not complete the operation
-    assert remote.status().state == "PAUSED"
+    assert remote.status.state == "PAUSED"
     remote.resume()
-    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
-    assert remote.query("*ESR?") == "1"
+    assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)  # by *OPC's bit
+    assert remote.query("*ESR?") == "0"  # which the wait took
 
 
 @pytest.mark.parametrize(
@@ -75,10 +76,9 @@ def test_a_paused_acquisition_is_told_and_resumes_to_its_end(remote):
         (lambda r: r.query("TRAC:DATA? Q"), -224, '"Q" is none of A, B, X, LEFT, RIGHT'),
         (lambda r: r.save_data("../outside"), -257, 'no ".." in a name'),
         (lambda r: r.load_data("nosuchfile"), -256, "nosuchfile"),
-        (lambda r: r.settings.set("XX9", 1), -113, "no setting"),
         (lambda r: r.write("INIT"), -221, "Must Reset Before Starting Scan"),
     ],
-    ids=["unknown-command", "bad-trace", "dots-in-name", "missing-file", "unknown-setting", "start-unreset"],
+    ids=["unknown-command", "bad-trace", "dots-in-name", "missing-file", "start-unreset"],
 )
 def test_an_error_raises_with_its_code_and_the_connection_goes_on(remote, call, code, text):
     remote.scan(points=5)
@@ -86,7 +86,7 @@ def test_an_error_raises_with_its_code_and_the_connection_goes_on(remote, call, 
         call(remote)
     assert raised.value.code == code
     assert text in raised.value.text
-    assert remote.status().state == "DONE"  # the connection and the program go on
+    assert remote.status.state == "DONE"  # the connection and the program go on
 
 
 def test_settings_are_what_the_counter_kept(remote):
@@ -110,11 +110,11 @@ def test_analysis_commands_give_their_results(remote):
     fit = remote.fit("GAUSSIAN", "LEFT", 1, 100)
     assert list(fit.parameters) == ["c", "a", "x0", "w"] and fit.chi_square > 0
     assert 45 <= fit.parameters["x0"] <= 57  # the peak's centre, in points
-    assert fit.weighting == "NONE"
+    assert fit.weighting is ql785.FitWeighting.NONE
     falling = remote.fit("EXPONENTIAL", "LEFT", 51, 100, weighting="POIS")  # the far side
     assert list(falling.parameters) == ["c", "a", "b", "x0"] and falling.parameters["x0"] == 51.0
-    assert falling.weighting == "POIS" and np.isnan(falling.errors["x0"])  # the origin is not fitted
-    remote.set_fit_weighting("NONE")
+    assert falling.weighting is ql785.FitWeighting.POIS and np.isnan(falling.errors["x0"])  # the origin is not fitted
+    remote.fit_weighting = "NONE"
     line = remote.fit("LIN", "LEFT", 1, 30)
     assert list(line.parameters) == ["a", "b", "x0"] and line.parameters["a"] > 0  # rising to the peak
     remote.smooth(11, "LEFT")
@@ -127,19 +127,19 @@ def test_analysis_commands_give_their_results(remote):
 def test_the_plot_commands_change_the_axes_and_the_traces(remote):
     remote.scan(points=30)
     counts_a, counts_b = remote.data("A"), remote.data("B")
-    assert (remote.channel("LEFT"), remote.channel(2), remote.channel("X")) == ("A", "B", "Index")
-    remote.set_channel("RIGHT", "A-B")
-    assert remote.channel("RIGHT") == "A-B"
+    assert (remote.axis("LEFT").channel, remote.axis(2).channel, remote.axis("X").channel) == ("A", "B", "Index")
+    remote.axis("RIGHT").channel = "A-B"
+    assert remote.axis("RIGHT").channel == "A-B"
     assert np.array_equal(remote.data("RIGHT"), (counts_a - counts_b).astype(np.float32))
-    remote.set_channel(2, 3)  # B by its number
+    remote.axis(2).channel = 3  # B by its number
     assert np.array_equal(remote.data("RIGHT"), counts_b.astype(np.float32))
 
-    remote.set_range("LEFT", -10, 30)
-    assert remote.axis_range(1) == (-10.0, 30.0)
-    remote.zoom("LEFT", "IN", centre=-10)
-    assert remote.axis_range(1) == (-20.0, 0.0)
-    remote.autoscale("X")
-    assert remote.axis_range("X") == (1.0, 30.0)
+    remote.axis("LEFT").range = (-10, 30)
+    assert remote.axis(1).range == (-10.0, 30.0)
+    remote.axis("LEFT").zoom("IN", centre=-10)
+    assert remote.axis(1).range == (-20.0, 0.0)
+    remote.axis("X").autoscale()
+    assert remote.axis("X").range == (1.0, 30.0)
 
     remote.set_point("LEFT", 2, 0.25)
     assert remote.data("LEFT")[1] == np.float32(0.25)
@@ -151,32 +151,32 @@ def test_the_plot_commands_change_the_axes_and_the_traces(remote):
         remote.arithmetic("LEFT", "LOG", 2)
 
     remote.calibrate(1, 0.0, 11, 5.0)
-    assert remote.calibration() == ql785.Calibration(1, 0.0, 11, 5.0)
-    remote.set_channel("X", "Cal")
+    assert remote.calibration == ql785.Calibration(1, 0.0, 11, 5.0)
+    remote.axis("X").channel = "Cal"
     assert remote.data("X")[:3].tolist() == [0.0, 0.5, 1.0]
 
     before = remote.screenshot()
     remote.label(30, 2, "peak")
     assert remote.screenshot() != before
     with pytest.raises(ql785.RemoteError) as refused:
-        remote.set_channel("LEFT", "Cal")
+        remote.axis("LEFT").channel = "Cal"
     assert refused.value.code == -224
-    remote.set_channel("X", "Index")
+    remote.axis("X").channel = "Index"
 
 
 def test_the_fit_weighting_is_kept_where_the_trace_holds_counts_and_refused_where_not(remote):
     remote.scan(points=20)
-    remote.set_fit_weighting("pois")
-    assert remote.fit_weighting() == "POIS"
-    remote.set_fit_weighting("MLE", "RIGHT")  # B holds counts too
+    remote.fit_weighting = "pois"
+    assert remote.fit_weighting is ql785.FitWeighting.POIS
+    remote.fit("LIN", "RIGHT", weighting="MLE")  # B holds counts too
     remote.smooth(5, "LEFT")
-    remote.set_fit_weighting("NONE", "LEFT")  # whatever the trace holds
+    remote.fit_weighting = "NONE"  # whatever the trace holds
     with pytest.raises(ql785.RemoteError) as raised:
-        remote.set_fit_weighting("MLE", "LEFT")
+        remote.fit_weighting = "MLE"
     assert raised.value.code == -221 and "The Trace Holds No Counts" in raised.value.text
-    assert remote.fit_weighting() == "NONE"
+    assert remote.fit_weighting is ql785.FitWeighting.NONE
     with pytest.raises(ValueError, match="one of NONE, POIS, MLE"):
-        remote.set_fit_weighting("LSQ")
+        remote.fit_weighting = "LSQ"
 
 
 def gaussian(i, c, a, x0, w):
@@ -200,7 +200,11 @@ def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_paramete
     weights = 1 / np.maximum(y, 1)
     p = np.array(list(fit.parameters.values()), dtype=np.float64)
     residuals = y - gaussian(i, *p)
-    assert fit.reduced_chi_square == pytest.approx((weights * residuals**2).sum() / 76, rel=1e-3)
+    chi_square = (weights * residuals**2).sum()
+    assert fit.degrees_of_freedom == 76 and fit.chi_square == pytest.approx(chi_square, rel=1e-3)
+    assert fit.reduced_chi_square == pytest.approx(chi_square / 76, rel=1e-3)
+    assert fit.program_chi == pytest.approx(chi_square / 4, rel=1e-3)  # the screen's: over the 4 parameters
+    assert np.isnan(fit.deviance)  # a likelihood fit's figure
     steps = 1e-6 * np.maximum(np.abs(p), 1)
     jacobian = np.stack([(gaussian(i, *(p + d)) - gaussian(i, *(p - d))) / (2 * d[k]) for k, d in enumerate(np.diag(steps))], axis=1)
     expected = np.sqrt(np.diag(np.linalg.inv(jacobian.T @ (weights[:, None] * jacobian))))
@@ -210,7 +214,15 @@ def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_paramete
     assert peak.model == "LOR" and list(peak.parameters) == ["c", "a", "x0", "w"]
     for name, truth in [("x0", 51), ("w", 20)]:
         assert abs(peak.parameters[name] - truth) < 4 * peak.errors[name], name
-    remote.set_fit_weighting("NONE")
+    # Pearson's chi-square and the deviance, from the Poisson probabilities of scipy.
+    counts = remote.data("LEFT").astype(np.float64)
+    mean = peak.curve(np.arange(1, 101))
+    assert peak.degrees_of_freedom == 96
+    assert peak.chi_square == pytest.approx(((counts - mean) ** 2 / mean).sum(), rel=1e-3)
+    deviance = 2 * (scipy.stats.poisson.logpmf(counts, counts) - scipy.stats.poisson.logpmf(counts, mean)).sum()
+    assert peak.deviance == pytest.approx(deviance, rel=1e-4)
+    assert peak.program_chi != pytest.approx(peak.chi_square, rel=0.05)  # the screen's figure is another
+    remote.fit_weighting = "NONE"
 
 
 def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
@@ -224,7 +236,7 @@ def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
     lives = sorted([(fit.parameters["t"], fit.errors["t"]), (fit.parameters["T"], fit.errors["T"])])
     for (life, error), truth in zip(lives, (4, 40)):
         assert 0 < error < life / 5 and abs(life - truth) < 4 * error
-    remote.set_fit_weighting("NONE")
+    remote.fit_weighting = "NONE"
 
 
 def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(remote):
@@ -244,9 +256,9 @@ def test_each_points_deviation_comes_from_its_counts_where_the_trace_holds_them(
 
 
 def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
-    identity = remote.idn()
-    assert identity[:3] == ("QL785 Developers", "QL785", "0") and remote.link().startswith("serial /dev/")
-    assert identity.version == remote.version() and identity.version.startswith(ql785.__version__)
+    identity = remote.identity
+    assert identity[:3] == ("QL785 Developers", "QL785", "0") and remote.link.startswith("serial /dev/")
+    assert identity.version == remote.version and identity.version.startswith(ql785.__version__)
     remote.save_settings("setup", "from a test")
     assert remote.files("SETTINGS") == ["setup.785"]
     assert (remote.directory / "setup.785").stat().st_size == 4200
@@ -255,7 +267,7 @@ def test_the_link_is_told_and_files_are_kept_in_the_session_directory(remote):
 def test_a_pyvisa_resource_is_a_remote_too(remote):
     host, port = remote.address
     with ql785.Remote(f"TCPIP::{host}::{port}::SOCKET") as visa:
-        assert visa.idn() == remote.idn()
+        assert visa.identity == remote.identity
         remote.scan(points=50)
         assert np.array_equal(visa.data("LEFT"), remote.data("LEFT"))  # a block with LF bytes in it
         with pytest.raises(ql785.RemoteError, match="-113"):
@@ -266,13 +278,14 @@ def test_a_session_in_demonstration_mode_ends_the_program_cleanly(build_dir, tmp
     # The build tree named relative to where the script runs, not to where the program runs.
     directory = tmp_path / "runs" / "demo"  # made when missing
     with ql785.session(directory, link="demonstration", build_dir=os.path.relpath(build_dir)) as remote:
-        assert remote.link() == "demonstration"
-        assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
+        assert remote.link == "demonstration"
+        with pytest.warns(ql785.SettingAdjusted, match="dwell_time: the counter kept 0, not 0.5"):
+            assert remote.settings.set("DT", 0.5) == 0.0  # no counter: every setting reads 0
         stream = remote.stream()
         remote.exit()
         assert list(stream) == [ql785.Event("exit", {})]  # and then the iteration ends
         with pytest.raises(ql785.ConnectionLost):
-            remote.status()
+            remote.status
     assert (directory / "QL785.CFG").exists()
 
 
@@ -281,7 +294,7 @@ def test_a_session_on_a_serial_device_talks_to_the_counter_there(programs, tmp_p
     try:
         device = simulator.stdout.readline().strip()
         with ql785.session(tmp_path, link=device) as remote:
-            assert remote.link() == f"serial {device}"
+            assert remote.link == f"serial {device}"
             assert remote.scan(points=5).state == "DONE"
     finally:
         simulator.terminate()
@@ -313,12 +326,46 @@ def serve_once(behaviour):
 def test_a_lost_connection_raises_and_a_silent_one_times_out():
     closing = serve_once(lambda client: client.close())
     with pytest.raises(ql785.ConnectionLost):
-        ql785.Remote(closing, timeout=5).idn()
+        ql785.Remote(closing, timeout=5).identity
     release = threading.Event()
     silent = serve_once(lambda client: release.wait(5))
     remote = ql785.Remote(silent, timeout=0.2)
     with pytest.raises(TimeoutError, match=r"\*IDN\?"):
-        remote.idn()
+        remote.identity
     with pytest.raises(ql785.ConnectionLost, match="closed"):  # what comes late is no answer
-        remote.idn()
+        remote.identity
     release.set()
+
+
+def test_several_queries_on_a_line_give_one_answer_and_errors_keep_the_remote_in_step(remote):
+    identity = remote.query("*IDN?")
+    assert remote.query("SCAN:COUN 3;SCAN:COUN?;*IDN?") == f"3;{identity}"
+    with pytest.raises(ql785.RemoteError) as command_error:  # the rest of the line skipped
+        remote.query("SCAN:COUN 4;BOGUS?;SCAN:COUN 5")
+    assert command_error.value.code == -113 and remote.scan_count == 4
+    with pytest.raises(ql785.RemoteError) as execution_error:  # the rest of the line ran
+        remote.query("SCAN:COUN 0;SCAN:COUN 0;SCAN:COUN?")
+    assert execution_error.value.code == -222
+    assert remote.query("SYST:ERR?").startswith("-222,")  # the second stays queued, read as it is
+    assert remote.query("SYST:ERR?") == '0,"No error"'
+    assert remote.scan_count == 4
+
+
+def test_data_asks_for_its_form_whatever_the_connection_was_left_in(remote):
+    remote.scan(points=30)
+    counts, left = remote.data("A"), remote.data("LEFT")
+    for form in ("FORM ASC", "FORM REAL,32", "FORM:BORD NORM", "FORM INT,32"):
+        remote.write(form)
+        assert np.array_equal(remote.data("A"), counts) and np.array_equal(remote.data("LEFT"), left), form
+    ascii_counts = remote.query("FORM ASC;:TRAC:DATA? A")
+    assert [int(n) for n in ascii_counts.split(",")] == counts.tolist()
+
+
+def test_wait_polls_without_holding_the_connection_past_its_time_out(remote):
+    remote.scan(points=2000, wait=False)  # two seconds of points, each answer bounded by 0.3 s
+    remote.timeout = 0.3
+    try:
+        assert remote.wait(timeout=60) == ql785.ScanStatus("DONE", 1, 2000, 2000, 1)
+    finally:
+        remote.timeout = 10
+    assert remote.wait(timeout=5).state == "DONE"  # an ended acquisition completes at once

@@ -85,24 +85,23 @@ def fake():
         (lambda r: r.screenshot(), b"#0\n", "no definite length"),
         (lambda r: r.screenshot(), b"#3x12", "whose length is no number"),
         (lambda r: r.screenshot(), b"#14abcdX", "not followed by a line feed"),
-        (lambda r: r.data("A"), NO_ERROR + b"#13abc\n" + NO_ERROR, "3 bytes"),
-        (lambda r: r.idn(), b"x" * (ANSWER_LIMIT + 2), "an answer line longer than 16777216 bytes"),
+        (lambda r: r.data("A"), b"#13abc\n" + NO_ERROR, "3 bytes"),
+        (lambda r: r.screenshot(), NO_ERROR, "no block and no error"),
+        (lambda r: r.identity, b"x" * (ANSWER_LIMIT + 2), "an answer line longer than 16777216 bytes"),
         (lambda r: r.scan_count, b"many\n" + NO_ERROR, "unexpected answer 'many'"),
-        (lambda r: r.points(), b"12.5.3\n" + NO_ERROR, "unexpected answer '12.5.3'"),
-        (lambda r: r.status(), b"RUNNING,1,x\n" + NO_ERROR, "unexpected answer 'RUNNING,1,x'"),
-        (lambda r: r.status(), b"ASLEEP,1,2,3,4\n" + NO_ERROR, "unexpected answer"),
+        (lambda r: r.completed_points, b"12.5.3\n" + NO_ERROR, "unexpected answer '12.5.3'"),
+        (lambda r: r.status, b"RUNNING,1,x\n" + NO_ERROR, "unexpected answer 'RUNNING,1,x'"),
+        (lambda r: r.status, b"ASLEEP,1,2,3,4\n" + NO_ERROR, "unexpected answer"),
         (lambda r: r.stats(), b"50\n" + NO_ERROR + b"1,2\n" + NO_ERROR, "unexpected answer '1,2'"),
-        (lambda r: r.axis_range(1), b"0,1,2\n" + NO_ERROR, "unexpected answer '0,1,2'"),
+        (lambda r: r.axis(1).range, b"0,1,2\n" + NO_ERROR, "unexpected answer '0,1,2'"),
         (lambda r: r.settings["NP"], b"1e400x\n" + NO_ERROR, "unexpected answer"),
         (lambda r: r.settings.all(), b"NP\n" + NO_ERROR, "unexpected answer 'NP'"),
         (lambda r: r.write("INIT"), b"OK\n", "unexpected answer b'OK'"),
-        (lambda r: r.query("SCAN:COUN?"), b'0,"No error"\n', "reporting no error"),
     ],
     ids=["huge-block", "block-digit-count-no-digit", "indefinite-block", "block-length-no-number",
-         "block-without-line-end", "trace-of-no-whole-values", "line-without-end", "count-no-number",
+         "block-without-line-end", "trace-of-no-whole-values", "no-block-nor-error", "line-without-end", "count-no-number",
          "points-no-number", "status-field-no-number", "status-no-state", "statistics-too-few",
-         "range-too-many", "setting-no-number", "all-settings-no-pairs", "command-answered",
-         "query-answered-by-no-error"],  # fmt: skip
+         "range-too-many", "setting-no-number", "all-settings-no-pairs", "command-answered"],  # fmt: skip
 )
 def test_a_malformed_answer_raises_and_closes_the_remote(fake, call, reply, message):
     server = fake(reply)
@@ -115,14 +114,17 @@ def test_a_malformed_answer_raises_and_closes_the_remote(fake, call, reply, mess
 
 
 def test_an_error_the_program_reports_leaves_the_remote_open(fake):
-    server = fake(b'-113,"Undefined header; BOGUS"\n' + NO_ERROR + b"3\n" + NO_ERROR)
+    server = fake(b'-113,"Undefined header; BOGUS"\n' + NO_ERROR + b"3\n" + NO_ERROR + NO_ERROR + b"4\n" + NO_ERROR)
     remote = ql785.Remote(server.port, timeout=5)
     with pytest.raises(ql785.RemoteError, match="Undefined header") as raised:
         remote.write("BOGUS")
     assert not isinstance(raised.value, ql785.MalformedAnswer) and raised.value.code == -113
     assert remote.query("SYST:ERR?") == '0,"No error"'  # the error queue's own answer, as it is
     assert remote.scan_count == 3
-    assert server.got(b"BOGUS\nSYST:ERR?\nSYST:ERR?\nSCAN:COUN?\nSYST:ERR?\n")
+    with pytest.raises(ql785.RemoteError, match="no answer") as raised:  # a command given as a query
+        remote.query("SCAN:RESET")
+    assert not isinstance(raised.value, ql785.MalformedAnswer) and remote.scan_count == 4
+    assert server.got(b"BOGUS\nSYST:ERR?\nSYST:ERR?\nSCAN:COUN?\nSYST:ERR?\nSCAN:RESET\nSYST:ERR?\nSCAN:COUN?\nSYST:ERR?\n")
 
 
 @pytest.mark.parametrize(
@@ -131,7 +133,7 @@ def test_an_error_the_program_reports_leaves_the_remote_open(fake):
         lambda r: r.save_data("inj", "first line\nSYST:EXIT\n"),
         lambda r: r.save_data("run\r1"),
         lambda r: r.label(1, 1, "tab\there"),
-        lambda r: r.set_channel("LEFT", "A\x7f"),
+        lambda r: setattr(r.axis("LEFT"), "channel", "A\x7f"),
         lambda r: r.write("SCAN:COUN 2\nSYST:EXIT"),
         lambda r: r.query("*IDN?\x00"),
     ],

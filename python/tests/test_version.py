@@ -3,8 +3,11 @@ import re
 import shutil
 import subprocess
 
+import pytest
+
 import ql785
 from conftest import CHECKOUT
+from ql785._programs import find_program
 
 
 def test_the_package_has_the_programs_version():
@@ -27,3 +30,14 @@ def test_the_package_installs_into_a_virtual_environment_with_debians_numpy(tmp_
     version, location = shown.stdout.split()
     assert version == ql785.__version__
     assert location.startswith(str(venv))
+
+
+def test_a_program_not_found_names_where_it_was_looked_for_and_how_to_say_where(tmp_path, monkeypatch):
+    monkeypatch.setenv("PATH", str(tmp_path))
+    monkeypatch.setenv("QL785_BUILD_DIR", str(tmp_path / "nowhere"))
+    with pytest.raises(FileNotFoundError) as missing:
+        find_program("ql530-missing", tmp_path / "given")
+    message = str(missing.value)
+    for told in (str(tmp_path / "given"), str(tmp_path / "nowhere"), "nor on the PATH", "set QL785_BUILD_DIR",
+                 "it is '" + str(tmp_path / "nowhere") + "'", "install the ql785 package"):  # fmt: skip
+        assert told in message, told

@@ -6,27 +6,33 @@ was, and the only path ever removed is that temporary file. A symbolic link is f
 it names is replaced and the link stays; a replaced file keeps its permissions.
 """
 
+from __future__ import annotations
+
 import os
 import stat
 import tempfile
+from typing import Union
+
+# A path as the files' functions take it.
+PathLike = Union[str, "os.PathLike[str]"]
 
 
 class FileRefused(ValueError):
     """A file that QL785 would refuse, or that cannot be read or written; the text says why."""
 
-    def __init__(self, path, reason):
+    def __init__(self, path: PathLike, reason: str) -> None:
         super().__init__(f"{os.fspath(path)}: {reason}")
         self.path = os.fspath(path)
         self.reason = reason
 
 
-def read_regular_file(path, max_bytes=None):
+def read_regular_file(path: PathLike, max_bytes: int | None = None) -> bytearray:
     """The bytes of a regular file; anything else (a directory, a pipe, a device) is refused
     without being opened, and so is a file larger than `max_bytes`."""
     try:
         st = os.stat(path)
     except OSError as error:
-        raise FileRefused(path, error.strerror) from error
+        raise FileRefused(path, str(error.strerror)) from error
     if not stat.S_ISREG(st.st_mode):
         raise FileRefused(path, "not a regular file")
     if max_bytes is not None and st.st_size > max_bytes:
@@ -37,7 +43,7 @@ def read_regular_file(path, max_bytes=None):
             del buffer[f.readinto(buffer) :]
             rest = f.read()  # what a file that grew since it was looked at has gained
     except OSError as error:
-        raise FileRefused(path, error.strerror) from error
+        raise FileRefused(path, str(error.strerror)) from error
     if rest:
         buffer += rest
     if max_bytes is not None and len(buffer) > max_bytes:
@@ -45,7 +51,7 @@ def read_regular_file(path, max_bytes=None):
     return buffer
 
 
-def write_file_safely(path, data):
+def write_file_safely(path: PathLike, data: bytes) -> None:
     """Makes `data` the contents of `path` through a temporary file beside it."""
     target = os.path.realpath(path)
     try:
@@ -53,14 +59,14 @@ def write_file_safely(path, data):
     except FileNotFoundError:
         replaced = None
     except OSError as error:
-        raise FileRefused(path, error.strerror) from error
+        raise FileRefused(path, str(error.strerror)) from error
     if replaced is not None and not stat.S_ISREG(replaced.st_mode):
         raise FileRefused(path, "it is not a regular file")
     directory, name = os.path.split(target)
     try:
         fd, temporary = tempfile.mkstemp(prefix=f".{name}.tmp-", dir=directory or ".")
     except OSError as error:
-        raise FileRefused(path, error.strerror) from error
+        raise FileRefused(path, str(error.strerror)) from error
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
@@ -71,11 +77,11 @@ def write_file_safely(path, data):
     except BaseException as error:
         os.unlink(temporary)
         if isinstance(error, OSError):
-            raise FileRefused(path, error.strerror) from error
+            raise FileRefused(path, str(error.strerror)) from error
         raise
 
 
-def _mode_of(replaced):
+def _mode_of(replaced: os.stat_result | None) -> int:
     if replaced is not None:
         return stat.S_IMODE(replaced.st_mode)
     umask = os.umask(0)

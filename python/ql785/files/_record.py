@@ -7,10 +7,15 @@ strided view of the group. A Record reads and writes its fields in place in the 
 given, so that bytes nobody changed stay exactly as they were.
 """
 
+from __future__ import annotations
+
+from collections.abc import Iterator, KeysView
+from typing import Any
+
 import numpy as np
 
 
-def layout(itemsize, fields):
+def layout(itemsize: int, fields: list[tuple[str, Any, int]]) -> np.dtype[Any]:
     """A structured dtype of `itemsize` bytes from (name, format, offset) triples."""
     names, formats, offsets = zip(*fields)
     return np.dtype(
@@ -18,13 +23,13 @@ def layout(itemsize, fields):
     )
 
 
-def places(dtype, groups=()):
+def places(dtype: np.dtype[Any], groups: tuple[str, ...] = ()) -> dict[str, tuple[str, ...]]:
     """Where each field by name lives: the path of keys from the record to it. Fields of the
     groups named are reached through their group."""
-    found = {}
-    for name in dtype.names:
+    found: dict[str, tuple[str, ...]] = {}
+    for name in dtype.names or ():
         if name in groups:
-            for leaf in dtype.fields[name][0].base.names:
+            for leaf in dtype.fields[name][0].base.names or ():  # type: ignore[index]
                 found[leaf] = (name, leaf)
         else:
             found[name] = (name,)
@@ -40,24 +45,26 @@ class Record:
     """
 
     __slots__ = ("_array", "_places")
+    _array: Any
+    _places: dict[str, tuple[str, ...]]
 
-    def __init__(self, array, field_places):
+    def __init__(self, array: Any, field_places: dict[str, tuple[str, ...]]) -> None:
         object.__setattr__(self, "_array", array)
         object.__setattr__(self, "_places", field_places)
 
-    def keys(self):
+    def keys(self) -> KeysView[str]:
         return self._places.keys()
 
-    def __iter__(self):
+    def __iter__(self) -> Iterator[str]:
         return iter(self._places)
 
-    def __len__(self):
+    def __len__(self) -> int:
         return len(self._places)
 
-    def __contains__(self, name):
+    def __contains__(self, name: object) -> bool:
         return name in self._places
 
-    def _view(self, name):
+    def _view(self, name: str) -> Any:
         try:
             path = self._places[name]
         except KeyError:
@@ -67,17 +74,17 @@ class Record:
             value = value[key]
         return value
 
-    def __getattr__(self, name):
+    def __getattr__(self, name: str) -> Any:
         view = self._view(name)
         return view.item() if view.ndim == 0 else view
 
-    def __getitem__(self, name):
+    def __getitem__(self, name: str) -> Any:
         try:
             return self.__getattr__(name)
         except AttributeError as error:
             raise KeyError(name) from error
 
-    def __setattr__(self, name, value):
+    def __setattr__(self, name: str, value: Any) -> None:
         view = self._view(name)
         values = np.asarray(value)
         if view.dtype.kind == "i" and values.dtype.kind in "iu":
@@ -90,10 +97,10 @@ class Record:
 
     __setitem__ = __setattr__
 
-    def to_dict(self):
+    def to_dict(self) -> dict[str, Any]:
         """Every field by name, numbers and lists, as plain Python values."""
         return {name: self._view(name).tolist() for name in self._places}
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         inner = ", ".join(f"{k}={v!r}" for k, v in self.to_dict().items())
         return f"{type(self).__name__}({inner})"

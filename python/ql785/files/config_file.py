@@ -8,10 +8,14 @@ its line or a carriage return, blanks are ignored, an all-blank field is 0; what
 ignored.
 """
 
+from __future__ import annotations
+
 import re
 from dataclasses import astuple, dataclass, field
 
-from ._disk import FileRefused, read_regular_file, write_file_safely
+from typing import Any
+
+from ._disk import FileRefused, PathLike, read_regular_file, write_file_safely
 
 FIELD_WIDTH = 5
 _LINK_FIELDS = ("linkKind", "computerAddress", "counterTalkAddress", "counterListenAddress")
@@ -44,11 +48,11 @@ class ConfigFile:
     cardReserved: int = 696
     boardIoBase: int = 0
     boardType: int = 0
-    colours: list = field(default_factory=lambda: [0, 15, 10, 11, 14, 12, 8, 4, 15])
+    colours: list[int] = field(default_factory=lambda: [0, 15, 10, 11, 14, 12, 8, 4, 15])
     # The bytes read and the values they held: written back unchanged while the values are.
-    _read: tuple = field(default=None, repr=False, compare=False)
+    _read: tuple[bytes, tuple[Any, ...]] | None = field(default=None, repr=False, compare=False)
 
-    def to_bytes(self):
+    def to_bytes(self) -> bytes:
         values = self._values()
         if self._read is not None and self._read[1] == values:
             return self._read[0]
@@ -59,11 +63,11 @@ class ConfigFile:
         link = _numbers(self, _LINK_FIELDS) + self.dataDrive.encode("ascii")
         return link + b"\r\n" + _numbers(self, _CARD_FIELDS) + b"\r\n" + _numbers(self, None) + b"\r\n"
 
-    def _values(self):
+    def _values(self) -> tuple[Any, ...]:
         return astuple(self)[:-1]
 
 
-def _numbers(config, names):
+def _numbers(config: ConfigFile, names: tuple[str, ...] | None) -> bytes:
     values = config.colours if names is None else [getattr(config, n) for n in names]
     text = b""
     for value in values:
@@ -74,7 +78,7 @@ def _numbers(config, names):
     return text
 
 
-def _field(line, number, name, place, bounds):
+def _field(line: _Line, number: int, name: str, place: PathLike, bounds: tuple[int, int]) -> int:
     columns = line[(number - 1) * FIELD_WIDTH : number * FIELD_WIDTH]
     quoted = '"' + columns.ljust(FIELD_WIDTH).decode("latin-1") + '"'
     digits = columns.replace(b" ", b"")
@@ -90,7 +94,7 @@ class _Line(bytes):
     number = 0
 
 
-def _lines(data, place):
+def _lines(data: bytes, place: PathLike) -> list[_Line]:
     names = ("link record", "card record", "colour record")
     parts = bytes(data).split(b"\n", 3)
     lines = []
@@ -103,12 +107,16 @@ def _lines(data, place):
     return lines
 
 
-def parse_config_file(data, place="QL785.CFG"):
+def parse_config_file(data: bytes, place: PathLike = "QL785.CFG") -> ConfigFile:
     """A ConfigFile from the file's bytes; a layout QL785 would refuse raises FileRefused naming
     the line and the field."""
     link, card, colours = _lines(data, place)
+    kind, computer, talk, listen = (_field(link, i + 1, label, place, _INT16) for i, label in enumerate(_LINK_LABELS))
     config = ConfigFile(
-        *(_field(link, i + 1, label, place, _INT16) for i, label in enumerate(_LINK_LABELS)),
+        linkKind=kind,
+        computerAddress=computer,
+        counterTalkAddress=talk,
+        counterListenAddress=listen,
         dataDrive=_drive(link, place),
         cardSegment=_field(card, 1, "card segment", place, _INT32),
         cardReserved=_field(card, 2, "reserved", place, _INT32),
@@ -121,16 +129,18 @@ def parse_config_file(data, place="QL785.CFG"):
     return config
 
 
-def _drive(line, place):
+def _drive(line: _Line, place: PathLike) -> str:
     letter = line[20:21].decode("latin-1") or " "
     if not "A" <= letter.upper() <= "Z" or not letter.isascii():
         raise FileRefused(place, f'line 1, field 5 (data drive letter): "{letter}" is not a drive letter')
     return letter.upper()
 
 
-def read_config_file(path):
+def read_config_file(path: PathLike) -> ConfigFile:
+    """The configuration at `path`; one QL785 would refuse raises FileRefused saying why."""
     return parse_config_file(read_regular_file(path), path)
 
 
-def write_config_file(path, config):
+def write_config_file(path: PathLike, config: ConfigFile) -> None:
+    """Writes a configuration safely (see write_file_safely)."""
     write_file_safely(path, config.to_bytes())

@@ -5,12 +5,16 @@ of the A counts and B counts (int32) and of the x, left and right plotted values
 order; little-endian, nothing between the fields. N is the stored pointsPerScan (none below 1).
 """
 
+from __future__ import annotations
+
 import functools
+
+from typing import Any
 
 import numpy as np
 
 from ._comment import COMMENT_LENGTH, CommentField
-from ._disk import FileRefused, read_regular_file, write_file_safely
+from ._disk import FileRefused, PathLike, read_regular_file, write_file_safely
 from ._record import Record, layout, places
 
 SCAN_STATE_SIZE = 134
@@ -70,7 +74,7 @@ _SCANNED = {
 
 
 @functools.lru_cache(maxsize=None)
-def file_dtype(points):
+def file_dtype(points: int) -> np.dtype[Any]:
     """The dtype of a whole data file of `points` points."""
     n = max(points, 0)
     return np.dtype(
@@ -86,7 +90,7 @@ def file_dtype(points):
     )
 
 
-def file_size(points):
+def file_size(points: int) -> int:
     """194 + 20 x N bytes, 194 when N < 1."""
     return HEADER_SIZE + BYTES_PER_POINT * max(points, 0)
 
@@ -100,14 +104,14 @@ class DataFile:
     are kept in `extra` and written back with the rest.
     """
 
-    def __init__(self, buffer, extra=b""):
+    def __init__(self, buffer: bytearray | memoryview, extra: bytes = b"") -> None:
         points = int(np.frombuffer(buffer, "<i2", count=1, offset=COMMENT_LENGTH + 2)[0])
         self._record = np.frombuffer(buffer, file_dtype(points), count=1).reshape(())
         self.extra = bytes(extra)
         self.state = Record(self._record["state"], _STATE_PLACES)
 
     @classmethod
-    def from_counts(cls, counts_a, counts_b=None, comment=""):
+    def from_counts(cls, counts_a: Any, counts_b: Any = None, comment: str = "") -> DataFile:
         """A finished acquisition of len(counts_a) points with the program's initial scan state:
         the left axis shows A, the right B, the x axis the point number, each axis's range the
         span of its values, and the plotted values computed as a scan computes them."""
@@ -118,7 +122,7 @@ class DataFile:
         buffer = bytearray(file_size(points))
         buffer[COMMENT_LENGTH + 2 : COMMENT_LENGTH + 4] = points.to_bytes(2, "little")
         data = cls(buffer)
-        state = data.state
+        state: Any = data.state  # a Record: its fields are numpy views
         state.currentPoint = max(points, 1)  # as a finished scan leaves it; point 1 when none
         state.axisChannel = (2, 3, 1)
         state.currentScan = state.firstVisible = state.scansRequested = 1
@@ -131,12 +135,12 @@ class DataFile:
             values[:] = data.channel_values(state.axisChannel[axis])
             if points:
                 low, high = float(values.min()), float(values.max())
-                state.axisMin[axis] = low
-                state.axisSpan[axis] = high - low if high > low else 1.0
+                data.state.axisMin[axis] = low
+                data.state.axisSpan[axis] = high - low if high > low else 1.0
         return data
 
     @property
-    def points(self):
+    def points(self) -> int:
         """N: the number of points the file holds."""
         return len(self._record["countsA"])
 
@@ -149,18 +153,18 @@ class DataFile:
     right = property(lambda self: self._record["right"], doc="the right axis' values, float32")
 
     @property
-    def channels(self):
+    def channels(self) -> dict[str, str]:
         """The names of the channels the left, right and x axes showed."""
         return dict(zip(("left", "right", "x"), (channel_name(c) for c in self.state.axisChannel)))
 
     @property
-    def scanned(self):
+    def scanned(self) -> dict[str, Any]:
         """The seven quantities a scan can step (discriminator levels, gate delays, port levels)
         by channel name, each with its value at every point: start + (i - 1) x step. Which one the
         counter stepped is in the settings (its mode "Scanning"), not in the data file."""
         return {name: self.channel_values(name) for name in _SCANNED}
 
-    def channel_values(self, channel):
+    def channel_values(self, channel: int | str) -> Any:
         """The value of a channel (by number or name) at every point, computed in single
         precision as the program computes it."""
         number = CHANNEL_NAMES.index(channel) if isinstance(channel, str) else int(channel)
@@ -184,7 +188,7 @@ class DataFile:
             return self._calibrated(point)
         return point.astype(np.float32)
 
-    def _calibrated(self, point):
+    def _calibrated(self, point: Any) -> Any:
         """The straight line through the two calibration points; both on one point define no
         line, and the first value is taken everywhere."""
         p0, p1 = self.state.calPoint
@@ -194,7 +198,7 @@ class DataFile:
         rise = np.float32(v1 - v0)
         return v0 + (point - p0).astype(np.float32) * rise / np.float32(int(p1) - int(p0))
 
-    def csv(self):
+    def csv(self) -> str:
         """The file as text for spreadsheets, as ql530-export writes it: the column names (x,
         left and right with their axes' channels) first, then one row per point, each real in the
         shortest form that reads back as the same float32."""
@@ -207,7 +211,7 @@ class DataFile:
             lines.append(f"{point},{a},{b},{real_text(x)},{real_text(left)},{real_text(right)}")
         return "\n".join(lines) + "\n"
 
-    def to_bytes(self):
+    def to_bytes(self) -> bytes:
         points = max(self.state.pointsPerScan, 0)
         if points != self.points:
             raise ValueError(f"pointsPerScan is {self.state.pointsPerScan} but the arrays hold {self.points} points")
@@ -215,11 +219,11 @@ class DataFile:
             raise ValueError(f"{points} points; a data file holds at most {MAX_POINTS}")
         return self._record.tobytes() + self.extra
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<DataFile {self.points} points, channels {self.channels}, comment {self.comment!r}>"
 
 
-def real_text(value):
+def real_text(value: Any) -> str:
     """The shortest text that reads back as the same float32: plain or exponent notation,
     whichever is shorter (plain on a tie), as C++'s to_chars writes it."""
     value = np.float32(value)
@@ -230,7 +234,7 @@ def real_text(value):
     return exponent if len(exponent) < len(plain) else plain
 
 
-def channel_name(number):
+def channel_name(number: int) -> str:
     return CHANNEL_NAMES[number] if 0 <= number < len(CHANNEL_NAMES) else f"channel {number}"
 
 
@@ -249,7 +253,7 @@ _INDEX_RANGES = (
 )
 
 
-def _index_out_of_range(state):
+def _index_out_of_range(state: Record) -> str | None:
     """Why QL785 refuses a scan state whose counts or indexes no acquisition leaves (None when
     they hold): they would make the program read or write outside the points it keeps."""
     for field, index, lowest, highest in _INDEX_RANGES:
@@ -263,7 +267,7 @@ def _index_out_of_range(state):
     return None
 
 
-def parse_data_file(data, name="data file"):
+def parse_data_file(data: bytes, name: PathLike = "data file") -> DataFile:
     """A DataFile from a data file's bytes, refused as QL785 refuses it."""
     size = len(data)
     if size > MAX_FILE_BYTES:
@@ -283,11 +287,11 @@ def parse_data_file(data, name="data file"):
     return DataFile(memoryview(buffer)[:needed], extra=buffer[needed:])
 
 
-def read_data_file(path):
+def read_data_file(path: PathLike) -> DataFile:
     """The data file at `path`; a file QL785 would refuse raises FileRefused saying why."""
     return parse_data_file(read_regular_file(path, MAX_FILE_BYTES), path)
 
 
-def write_data_file(path, data):
+def write_data_file(path: PathLike, data: DataFile) -> None:
     """Writes the DataFile `data` to `path` through a temporary file beside it."""
     write_file_safely(path, data.to_bytes())

@@ -5,10 +5,14 @@ T's inputs as the indexes of their option lists), then the macro store (4010 byt
 words, 1000 time stamps and the five lengths, slot 1 first); little-endian, nothing between.
 """
 
+from __future__ import annotations
+
+from typing import Any
+
 import numpy as np
 
 from ._comment import COMMENT_LENGTH, CommentField
-from ._disk import FileRefused, read_regular_file, write_file_safely
+from ._disk import FileRefused, PathLike, read_regular_file, write_file_safely
 from ._record import Record, layout, places
 
 SETTINGS_SIZE = 130
@@ -70,28 +74,28 @@ class Macro:
     """One macro slot: all 200 key words and time stamps as they are stored (also beyond the
     slot's length), and its length."""
 
-    def __init__(self, store, slot):
+    def __init__(self, store: Any, slot: int) -> None:
         self._store = store
         self._slot = slot
         self.key_words = store["keyWords"][slot]
         self.stamps = store["stamps"][slot]
 
     @property
-    def length(self):
+    def length(self) -> int:
         return int(self._store["lengths"][self._slot])
 
     @length.setter
-    def length(self, value):
+    def length(self, value: int) -> None:
         if not 0 <= value <= MACRO_KEYS:
             raise ValueError(f"a macro holds 0 to {MACRO_KEYS} keys, not {value}")
         self._store["lengths"][self._slot] = value
 
-    def keys(self):
+    def keys(self) -> list[tuple[int, int]]:
         """The recorded keys as (character code, scan code) pairs."""
         words = self.key_words[: max(self.length, 0)]
         return [(int(w) & 0xFF, int(w) >> 8) for w in words]
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<Macro {self._slot + 1}: {self.length} keys>"
 
 
@@ -100,7 +104,7 @@ class SettingsFile:
     (`settings.countMode`, `settings.gateDelay` for gates A and B, ...), `macros` the five slots.
     Bytes after the 4200 (which QL785 ignores) are kept in `extra` and written back."""
 
-    def __init__(self, buffer=None, extra=b""):
+    def __init__(self, buffer: bytearray | memoryview | None = None, extra: bytes = b"") -> None:
         if buffer is None:
             buffer = bytearray(FILE_SIZE)
             buffer[:COMMENT_LENGTH] = b" " * COMMENT_LENGTH
@@ -111,14 +115,14 @@ class SettingsFile:
 
     comment = CommentField()
 
-    def to_bytes(self):
+    def to_bytes(self) -> bytes:
         return self._record.tobytes() + self.extra
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<SettingsFile comment {self.comment!r}>"
 
 
-def parse_settings_file(data, name="settings file"):
+def parse_settings_file(data: bytes, name: PathLike = "settings file") -> SettingsFile:
     """A SettingsFile from a settings file's bytes, refused as QL785 refuses it."""
     if len(data) < FILE_SIZE:
         raise FileRefused(name, f"{len(data)} bytes, shorter than the {FILE_SIZE} bytes of a settings file")
@@ -126,10 +130,11 @@ def parse_settings_file(data, name="settings file"):
     return SettingsFile(memoryview(buffer)[:FILE_SIZE], extra=buffer[FILE_SIZE:])
 
 
-def read_settings_file(path):
+def read_settings_file(path: PathLike) -> SettingsFile:
     """The settings file at `path`; one QL785 would refuse raises FileRefused saying why."""
     return parse_settings_file(read_regular_file(path), path)
 
 
-def write_settings_file(path, settings_file):
+def write_settings_file(path: PathLike, settings_file: SettingsFile) -> None:
+    """Writes a settings file safely (see write_file_safely)."""
     write_file_safely(path, settings_file.to_bytes())
