@@ -84,6 +84,12 @@ Handled SetSetting(Request& r) {
         WarnOfKeptValue(r, *setting, RealText(*value));
         return Handled::Done;
     }
+    // Numbers only: the bounds that matter are the counter's own, which it tells by its answer.
+    if (!IntegerOf(r.command.parameters[0])) {
+        r.Fail(ScpiCode::DataTypeError,
+               "\"" + r.command.parameters[0].text + "\" is no whole number");
+        return Handled::Done;
+    }
     const auto value =
         WholeNumber(r, 0, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
     if (!value) {
