@@ -263,7 +263,8 @@ void RemoteControl::Serve(Place place) {
     TellSettingChanges();  // made by the keyboard since the last pass
     Dispatch dispatch{*this, place};
     // A command may end the program (SYST:EXIT): connections are served by index, and none is
-    // added or removed until Settle. The clients are taken in turn, a command of each.
+    // added or removed until Settle. The clients are taken in turn, a line of each (a slice of a
+    // long one), in the order they connected.
     auto& connections = server_->Connections();
     const size_t count = connections.size();
     const auto end =
@@ -277,17 +278,25 @@ void RemoteControl::Serve(Place place) {
     int budget = kCommandsPerPass;
     for (bool ran = true; ran && budget > 0;) {
         ran = false;
-        for (size_t k = 0; k < count && budget > 0; ++k) {
-            if (dispatch.Next(*connections[(firstServed_ + k) % count]) == Step::Ran) {
+        for (size_t i = 0; i < count && budget > 0; ++i) {
+            RemoteConnection& c = *connections[i];
+            // A turn ends with a line (or after kCommandsPerTurn commands of a long one).
+            for (int turn = 0; turn < kCommandsPerTurn && budget > 0; ++turn) {
+                if (dispatch.Next(c) != Step::Ran) {
+                    break;
+                }
                 ran = true;
                 --budget;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                budget = 0;
+                if (std::chrono::steady_clock::now() > end) {
+                    budget = 0;
+                }
+                const auto& messages = c.session.messages;
+                if (messages.empty() || messages.back().Finished()) {
+                    break;
+                }
             }
         }
     }
-    ++firstServed_;
     for (auto& c : connections) {
         dispatch.RefuseOverrun(*c);
     }

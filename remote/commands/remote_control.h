@@ -27,6 +27,8 @@
 // time went (a picture or a fit takes milliseconds, most queries microseconds).
 constexpr int kCommandsPerPass = 64;
 constexpr int kPassMicroseconds = 10000;
+// What one client's turn in a pass runs at most: the rest of a long line waits for its next turn.
+constexpr int kCommandsPerTurn = 16;
 
 // Whether clients may change the program (--read-only: queries only).
 enum class RemoteAccess { Full, QueriesOnly };
@@ -86,7 +88,6 @@ class RemoteControl {
     RemoteAccess access_;
     bool duringExchange_ = false;
     bool started_ = true;
-    size_t firstServed_ = 0;   // the client served first in a pass, in turn
     uint64_t lockHolder_ = 0;  // 0: none
     std::string lockHolderPeer_;
     SettingsWatch settings_;
