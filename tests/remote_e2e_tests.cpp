@@ -217,6 +217,8 @@ TEST_F(RemoteE2eTest, AServiceEndsOnATerminationSignalWithStatusZero) {
         Start();
         auto stream = Client();
         auto client = Client();
+        // Past start-up, whose greeting of the counter a stream would hear of.
+        ASSERT_EQ(client->Ask("SCAN:COUN 1;*OPC?"), "1");
         stream->Send("SYST:STRE ON\n");
         ASSERT_EQ(client->Ask("*OPC?"), "1");
         program_->Signal(signal);
