@@ -8,6 +8,7 @@
 
 #include "base/stop_request.h"
 #include "base/version.h"
+#include "config/serial_port_devices.h"
 #include "frame/end_of_run.h"
 #include "frame/entry/options.h"
 #include "frame/menus.h"
@@ -20,6 +21,7 @@
 #include "link/probe/probe.h"
 #include "remote/commands/remote_control.h"
 #ifdef QL785_HAVE_WINDOW
+#include "host/message_window.h"
 #include "host/window_host.h"
 #endif
 
@@ -38,10 +40,45 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
 #endif
 }
 
+// The ends that tell of something wrong: every end with a status of its own (the user's own
+// ends and a client's exit have 0) but a finished key script.
+bool TellsOfAFault(EndReason reason) {
+    return ExitStatus(reason) != 0 && reason != EndReason::ScriptEnded;
+}
+
 // A final screenshot or an event log that cannot be written turns any end into a failed one;
-// the reason follows the end's own lines.
-int Finish(const ProgramEnd& end, HeadlessHost* headless) {
-    return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
+// the reason follows the end's own lines. A window program without a terminal (started from the
+// desktop's menu) shows a fault's lines in a window before it ends.
+int Finish(const ProgramEnd& end, HeadlessHost* headless, HostMode mode) {
+    const int status =
+        FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
+#ifdef QL785_HAVE_WINDOW
+    if (mode == HostMode::Window && TellsOfAFault(end.reason)) {
+        ShowEndWithoutTerminal("QL785", end.lines);
+    }
+#else
+    (void)mode;
+#endif
+    return status;
+}
+
+// The link of the command line, with the user's devices for the serial ports where
+// --serial-port names none.
+LinkOptions LinkOf(const ProgramOptions& options) {
+    LinkOptions link = options.link;
+    if (link.serialDevice) {
+        return link;
+    }
+    const std::optional<std::string> path = SerialPortDevicesPath();
+    if (!path) {
+        return link;
+    }
+    auto read = ReadSerialPortDevices(*path);
+    if (const auto* message = std::get_if<std::string>(&read)) {
+        throw ProgramEnd{EndReason::ConfigMalformed, {*message}};
+    }
+    link.portDevices = std::get<SerialPortDevices>(read);
+    return link;
 }
 
 // The command server of --listen, listening once QL785.CFG has been read, so that a client can
@@ -69,12 +106,14 @@ std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
 int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
+    LinkOptions link;
     try {
+        link = LinkOf(options);
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
-        return Finish(end, nullptr);
+        return Finish(end, nullptr, options.host);
     } catch (const HostEnd& end) {
-        return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
+        return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr, options.host);
     }
     host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
@@ -86,7 +125,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     if (options.listen) {
         hooks.configRead = [&] {
             remote = std::make_unique<RemoteControl>(
-                *program, OpenServer(options), LinkDescription(*program, options.link),
+                *program, OpenServer(options), LinkDescription(*program, link),
                 options.readOnly ? RemoteAccess::QueriesOnly : RemoteAccess::Full);
             remote->StartingUp();
             remote->Connect();
@@ -95,7 +134,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
         hooks.titleShown = [&] { remote->StartedUp(); };
     }
     try {
-        StartUp(*program, options.link, hooks);
+        StartUp(*program, link, hooks);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
         // The copy is written first, so that the stream's last line can say it is there.
@@ -109,7 +148,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
             GfxEndGraphics(gfx);
             GfxSetDisplayPage(gfx, kTextScreenPage);
         }
-        return Finish(end, headless);
+        return Finish(end, headless, options.host);
     }
 }
 
