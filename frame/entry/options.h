@@ -17,6 +17,8 @@ struct ProgramOptions : HostOptions {
     LinkOptions link;
     DriveMap drives;                      // --drive C=DIR
     std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
+    std::vector<AllowedNet> allowed;  // --allow ADDRESS[/PREFIX]...: its clients beyond loopback
+    bool readOnly = false;            // --read-only: its clients only ask
     bool help = false;
     // --no-record: acquisitions get no record of their passes (MMEM:REC ON gives them one).
     RecordSwitch recording = RecordSwitch::On;
