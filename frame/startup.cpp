@@ -4,6 +4,7 @@
 #include "display/channels.h"
 #include "display/error_bars.h"
 #include "display/plot.h"
+#include "files/data_files.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
@@ -58,7 +59,7 @@ void StartUp(Program& p, const LinkOptions& link) {
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
     GfxSetEventCapture(p.gfx, 1);
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
 }
 
 void ShowTitle(Program& p) {
