@@ -7,9 +7,10 @@
 #include "frame/state/program.h"
 #include "remote/commands/request.h"
 #include "remote/remote_connection.h"
+#include "remote/scpi_header.h"
 
 struct RemoteCommand {
-    const char* header;
+    HeaderPattern header;
     Access access;
     Handled (*run)(Request&);
 };
