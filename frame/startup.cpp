@@ -45,7 +45,7 @@ namespace {
 
 }  // namespace
 
-void StartUp(Program& p, const LinkOptions& link) {
+void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks) {
     ConnectProgram(p);
     try {
         ConfigReader config = ReadLinkRecords(std::string(kConfigFileName), p.link);
@@ -54,17 +54,31 @@ void StartUp(Program& p, const LinkOptions& link) {
         EndOnConfigError(p, error);
     }
     p.frame.dataPath[0] = p.link.dataDrive;
+    if (hooks.configRead) {
+        hooks.configRead();
+    }
     OpenLink(p, link);
+    if (hooks.linkOpened) {
+        hooks.linkOpened();
+    }
     GreetCounter(p);
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
+    if (hooks.titleShown) {
+        hooks.titleShown();
+    }
     GfxSetEventCapture(p.gfx, 1);
     OfferRecoveryCopy(p, TakeDataFile);
 }
 
 void ShowTitle(Program& p) {
     ShowTitleScreen(p);
-    Delay(p.gfx, 1.5f);
+    const int ticks = DelayTicks(1.5f);
+    for (const uint32_t start = p.host.Ticks();
+         p.host.Ticks() - start <= static_cast<uint32_t>(ticks);) {
+        p.host.RunErrand();
+        GfxWaitForTick(p.gfx);
+    }
     ClearScreen(p);
     RedrawPlot(p);
     DrawMenuBar(p);

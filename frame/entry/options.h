@@ -16,6 +16,8 @@ struct ProgramOptions : HostOptions {
     LinkOptions link;
     DriveMap drives;                      // --drive C=DIR
     std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
+    std::vector<AllowedNet> allowed;  // --allow ADDRESS[/PREFIX]...: its clients beyond loopback
+    bool readOnly = false;            // --read-only: its clients only ask
     bool help = false;
     // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
     // instead of running.

@@ -17,6 +17,7 @@
 #include "remote/commands/display_commands.h"
 #include "remote/commands/file_commands.h"
 #include "remote/commands/fit_commands.h"
+#include "remote/commands/lock_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
 #include "remote/commands/stream_lines.h"
@@ -275,6 +276,8 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SYSTem:VERSion?", Anytime, Version},
     {"SYSTem:EXIT", BetweenKeys, Exit},
     {"SYSTem:STREam", Anytime, Stream},
+    {"SYSTem:LOCK", Anytime, SetLock},
+    {"SYSTem:LOCK?", Anytime, LockState},
     {"SETTings:ALL?", Anytime, AllSettings},
     {"SETTings:<>", BetweenKeys, SetSetting},
     {"SETTings:<>?", Anytime, Setting},
