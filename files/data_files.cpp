@@ -1,7 +1,6 @@
 #include "files/data_files.h"
 
 #include "base/safe_file.h"
-#include "display/autoscale.h"
 #include "display/plot.h"
 #include "files/disk_files.h"
 #include "files/recovery_copy.h"

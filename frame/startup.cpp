@@ -4,6 +4,7 @@
 #include "display/channels.h"
 #include "display/error_bars.h"
 #include "display/plot.h"
+#include "files/data_files.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
@@ -67,7 +68,7 @@ void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks) {
         hooks.titleShown();
     }
     GfxSetEventCapture(p.gfx, 1);
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
 }
 
 void ShowTitle(Program& p) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 // Whether the command has from `least` to `most` parameters; fails it (-109, -108) otherwise.
 bool ParameterCount(Request& r, size_t least, size_t most);
