@@ -25,6 +25,18 @@
 
 namespace {
 
+// The chi-square of every iteration is drawn for the user watching the fit; a fuzz build leaves
+// it out, as it costs more than the fit itself and only ever draws other digits.
+#ifdef QL785_FUZZ_BUILD
+constexpr bool kShowsEachIteration = false;
+#else
+constexpr bool kShowsEachIteration = true;
+#endif
+
+}  // namespace
+
+namespace {
+
 constexpr char kActiveFitPrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
 constexpr char kModelPrompt[] = " Select Type of Fit:";
 constexpr int kModelStride = 15;
@@ -289,7 +301,9 @@ FitOutcome MakeFit(Program& p, const NewFit& fit, Stop stop) {
     float shown = 0;
     const FitRun run = IterateFit(curve, stretch, params, [&](float chi2) {
         shown = chi2;
-        ShowChiSquare(p, chi2);
+        if (kShowsEachIteration) {
+            ShowChiSquare(p, chi2);
+        }
         return stop();
     });
     if (run.acceptedSteps == 0) {
