@@ -5,6 +5,7 @@
 #include "display/error_bars.h"
 #include "display/plot.h"
 #include "files/data_files.h"
+#include "files/record_keeping.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
@@ -12,11 +13,16 @@
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
 #include "processing/trace_counts.h"
+#include "record/hdf5_record.h"
 #include "settings/settings_exchange.h"
 #include "settings/summary.h"
 
 void ConnectProgram(Program& p) {
-    p.calls.acquisitionStep = [&p](AcquisitionStep step) { KeepRecoveryCopy(p, step); };
+    p.calls.acquisitionStep = [&p](AcquisitionStep step) {
+        KeepRecord(p, step);
+        KeepRecoveryCopy(p, step);
+    };
+
     p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
     p.calls.redrawScreen = [&p] {
         RedrawPlot(p);
@@ -58,6 +64,9 @@ void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks) {
         hooks.configRead();
     }
     OpenLink(p, link);
+    // Records are made by the program itself, not by tests that build parts of it.
+    p.record.make = CreateHdf5Record;
+    p.record.link = LinkDescription(p, link);
     if (hooks.linkOpened) {
         hooks.linkOpened();
     }

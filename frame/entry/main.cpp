@@ -119,6 +119,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
+    program->record.recording = options.recording;
     program->frame.keyboard = !(options.host == HostMode::Headless && !options.keysPath);
     std::unique_ptr<RemoteControl> remote;
     StartUpHooks hooks;

@@ -105,6 +105,10 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
         o.link.gpibCounter = GpibCounter::InProcess;
         return std::nullopt;
     }
+    if (name == "--no-record") {
+        o.recording = RecordSwitch::Off;
+        return std::nullopt;
+    }
     if (name == "--help" || name == "-h") {
         o.help = true;
         return std::nullopt;
@@ -151,6 +155,7 @@ std::string UsageText() {
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
            "             [--listen [HOST:]PORT [--allow ADDRESS[/PREFIX]]... [--read-only]]\n"
+           "             [--no-record]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
            "       ql785 --headless --listen [HOST:]PORT [--keys FILE] [other options]\n"

@@ -10,6 +10,7 @@
 #include "base/dos_names.h"
 #include "host/host_options.h"
 #include "link/open_link.h"
+#include "record/record_state.h"
 #include "remote/listen_address.h"
 
 struct ProgramOptions : HostOptions {
@@ -19,6 +20,8 @@ struct ProgramOptions : HostOptions {
     std::vector<AllowedNet> allowed;  // --allow ADDRESS[/PREFIX]...: its clients beyond loopback
     bool readOnly = false;            // --read-only: its clients only ask
     bool help = false;
+    // --no-record: acquisitions get no record of their passes (MMEM:REC ON gives them one).
+    RecordSwitch recording = RecordSwitch::On;
     // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
     // instead of running.
     std::optional<std::vector<std::string>> probe;

@@ -93,7 +93,7 @@ namespace {
 
 // Parameter i as a weighting's name, in the order of FitWeighting.
 std::optional<FitWeighting> WeightingChoice(Request& r, size_t i) {
-    const auto index = WordChoice(r, i, {"NONE", "POISson", "MLE"});
+    const auto index = WordChoice(r, i, {"NONE", "POISson", "MLE", "MEASured"});
     return index ? std::optional<FitWeighting>(static_cast<FitWeighting>(*index)) : std::nullopt;
 }
 
