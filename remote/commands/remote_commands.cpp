@@ -301,6 +301,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"MMEMory:CDIRectory?", Anytime, DataPath},
     {"CALCulate:SMOothing", BetweenKeys, Smooth},
     {"CALCulate:STATistics?", Anytime, Statistics},
+    {"CALCulate:FIT:MODels?", Anytime, FitModels},
     {"CALCulate:FIT", BetweenKeys, Fit},
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
     {"CALCulate:FIT:ERRors?", Anytime, FitErrors},
