@@ -34,7 +34,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-
 }  // namespace
 
 std::vector<ShownQuantity> ShownQuantities(const FitState& fit, float x0) {
@@ -152,7 +151,8 @@ std::string FitEventLine(const FitState& fit, float x0) {
     std::string line = std::string("fit ") + ModelName(fit.fitModel) + " weights " +
                        WeightingName(fit.fitWeighting) + ":";
     for (const ShownQuantity& q : ShownQuantities(fit, x0)) {
-        line += std::string(" ") + PlainQuantityName(q.name) + "=" + Trimmed(Number(kParameterFormat, q.value, 11));
+        line += std::string(" ") + PlainQuantityName(q.name) + "=" +
+                Trimmed(Number(kParameterFormat, q.value, 11));
         if (std::isfinite(q.error)) {
             line += "+-" + Trimmed(Number(kErrorFormat, q.error, 9));
         }

@@ -122,7 +122,8 @@ static_assert([] {
     return true;
 }());
 
-static_assert([] {
+// Every quantity of a model but the origin comes from one of its parameters.
+constexpr bool QuantitiesFromTheirParameters() {
     for (const ModelEntry& entry : kModels) {
         if (entry.terms < 1 || entry.terms > kFitParameterSlots) {
             return false;
@@ -135,7 +136,8 @@ static_assert([] {
         }
     }
     return true;
-}(), "every quantity of a model comes from one of its parameters");
+}
+static_assert(QuantitiesFromTheirParameters());
 
 constexpr const ModelEntry& ModelOf(FitModel model) {
     return kModels[static_cast<size_t>(model)];

@@ -16,7 +16,7 @@ constexpr int kWeightingHintChars = 29;
 
 struct WeightingEntry {
     FitWeighting weighting;
-    const char* name;  // as the box and CALC:FIT:WEIG? show it
+    const char* name;        // as the box and CALC:FIT:WEIG? show it
     const char* remoteWord;  // CALC:FIT:WEIG's, its short form in capitals
     std::array<const char*, kWeightingHintRows> hint;
     const char* advice;  // the same told in full, for clients
