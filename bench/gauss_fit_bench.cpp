@@ -1,6 +1,9 @@
 // A 4-parameter Gaussian fit on 2000 Poisson points against two double-precision references
 // run on the same data in the same run: scipy.optimize.curve_fit (method "lm", analytic
-// Jacobian) and GSL's gsl_multifit_nlinear (Levenberg-Marquardt, analytic Jacobian). The fit
+// Jacobian) and GSL's gsl_multifit_nlinear (Levenberg-Marquardt, analytic Jacobian, with the
+// Cholesky solver of the normal equations: GSL's fastest for a well-posed fit of 2000 points and
+// 4 parameters, faster than its default QR, and the one our own fit's normal equations are
+// fairly compared with). The fit
 // takes at most 0.45 of scipy's time and 0.25 of GSL's, and its parameters lie within a tenth
 // of each parameter's standard error of each reference's. Each side's iterations and its
 // evaluations of the model and of its derivatives are printed beside its times, so that a
@@ -227,6 +230,7 @@ std::optional<Fit> TimeGsl(const std::vector<float>& y, const FitParams& start,
     fdf.params = &data;
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
     parameters.trs = gsl_multifit_nlinear_trs_lm;
+    parameters.solver = gsl_multifit_nlinear_solver_cholesky;
     gsl_multifit_nlinear_workspace* w =
         gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, kPoints, kTerms);
     gsl_vector* x0 = gsl_vector_alloc(kTerms);

@@ -4,11 +4,13 @@
 // weighting, and the first three with Poisson weights and by the likelihood. Our fit is what
 // the fit command runs once the region is chosen: the starting values from the data, the
 // iterations by their stop rules and the standard errors. scipy fits NONE unweighted and POIS
-// with sigma = sqrt(max(y, 1)); it has no Poisson likelihood fit, so MLE is paired with its
-// Poisson-weighted fit, the nearest like. Each fit takes at most 0.5 of scipy's time, by the
-// minimum and by the median; where both minimise the same measure (NONE, POIS) the parameters
-// agree within a tenth of our standard error. Each side's iterations and evaluations are
-// printed beside its times.
+// with sigma = sqrt(max(y, 1)) with curve_fit; MLE, the Poisson likelihood, with
+// scipy.optimize.minimize (trust-exact) on the same deviance ours minimises, with its analytic
+// gradient and the Fisher information as its Hessian. The
+// two sides take turns in 5 rounds, the first going first in every other round, so that a drift
+// of the machine's load falls on both alike. Each fit takes at most 0.5 of scipy's time, by the
+// minimum and by the median of all rounds' fits; the parameters agree within a tenth of our
+// standard error. Each side's iterations and evaluations are printed beside its times.
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +38,9 @@
 namespace {
 
 constexpr int kPoints = 2000;
-constexpr int kRepetitions = 100;
-constexpr int kWarmUp = 10;
+constexpr int kRounds = 5;
+constexpr int kRepetitions = 20;  // timed fits of each side in each round
+constexpr int kWarmUp = 2;        // fits of each side before them in each round
 constexpr double kLargestScipyShare = 0.5;
 constexpr double kLargestErrorShare = 0.1;
 
@@ -102,7 +105,7 @@ Data PoissonData(const Case& c, unsigned seed) {
 }
 
 struct Ours {
-    Repeated time;
+    std::vector<double> microseconds;  // of every round's timed fits
     FitParams params{};
     FitUncertainty uncertainty;
     FitParams start{};
@@ -110,12 +113,11 @@ struct Ours {
     bool ended = false;  // by the stop rules
 };
 
-// The fit command's work after the region: the start, the iterations, the errors.
-Ours TimeOurs(const Case& c, const Data& d) {
+// The fit command's work after the region: the start, the iterations, the errors; one round's
+// fits added to `ours`.
+void TimeOurs(const Case& c, const Data& d, Ours& ours) {
     const FitStretch stretch{d.y.data(), 1, kPoints, c.weighting};
     const ModelCurve curve{c.fitModel, d.x.data(), d.x[1]};
-    Ours ours;
-    std::vector<double> microseconds;
     for (int run = 0; run < kWarmUp + kRepetitions; ++run) {
         const auto begin = std::chrono::steady_clock::now();
         const FitStart start =
@@ -126,14 +128,19 @@ Ours TimeOurs(const Case& c, const Data& d) {
         const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(u);
         if (run >= kWarmUp) {
-            microseconds.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+            ours.microseconds.push_back(
+                std::chrono::duration<double, std::micro>(end - begin).count());
         }
         ours.params = a;
         ours.uncertainty = u;
         ours.start = start.params;
         ours.ended = fit.end == FitStepEnd::Accepted;
     }
-    ours.time = OfRuns(microseconds);
+}
+
+// What our fit does, counted once: its steps and its evaluations of the model and its slopes.
+void CountOurWork(const Case& c, const Data& d, Ours& ours) {
+    const ModelCurve curve{c.fitModel, d.x.data(), d.x[1]};
     const CountingCurve<ModelCurve> counting{curve, 1, 0, 0};
     FitParams a = ours.start;
     ours.steps =
@@ -142,11 +149,10 @@ Ours TimeOurs(const Case& c, const Data& d) {
         }).acceptedSteps;
     ours.values = counting.values;
     ours.slopes = counting.slopes;
-    return ours;
 }
 
 struct Scipy {
-    double min = 0, median = 0;
+    std::vector<double> microseconds;  // of every round's timed fits
     int nfev = 0, njev = 0;
     std::vector<double> params;
 };
@@ -161,9 +167,10 @@ bool WriteData(const std::filesystem::path& path, const Data& d) {
     return static_cast<bool>(out);
 }
 
-// Every case in one run of the script; false, with the script's words, when it did not run.
-bool TimeScipy(const ScratchDir& scratch, const std::vector<Ours>& ours, std::vector<Scipy>& scipy,
-               std::string& error) {
+// Every case in one run of the script, one round's fits added to `scipy`; false, with the
+// script's words, when it did not run.
+bool TimeScipy(const ScratchDir& scratch, const std::vector<FitParams>& starts,
+               std::vector<Scipy>& scipy, std::string& error) {
     std::ostringstream cases;
     cases.precision(9);
     for (size_t k = 0; k < std::size(kCases); ++k) {
@@ -175,7 +182,7 @@ bool TimeScipy(const ScratchDir& scratch, const std::vector<Ours>& ours, std::ve
         cases << kCases[k].model << ' ' << WeightingWord(kCases[k].weighting) << ' '
               << data.string();
         for (int j = 0; j < TermsOf(kCases[k].fitModel); ++j) {
-            cases << ' ' << ours[k].start[j];
+            cases << ' ' << starts[k][j];
         }
         cases << '\n';
     }
@@ -184,30 +191,36 @@ bool TimeScipy(const ScratchDir& scratch, const std::vector<Ours>& ours, std::ve
     const std::string command = "/usr/bin/python3 '" QL785_BENCH_SOURCE_DIR
                                 "/new_fits_scipy.py' '" +
                                 scratch.PathOf("cases.txt") + "' " + std::to_string(kRepetitions) +
-                                ' ' + std::to_string(kWarmUp) + " > '" + report.string() + "' 2>&1";
+                                ' ' + std::to_string(kWarmUp) + " > '" + report.string() +
+                                "' 2> '" + scratch.PathOf("errors.txt") + "'";
     const int status = std::system(command.c_str());
     std::ifstream in(report);
     std::ostringstream text;
     text << in.rdbuf();
     std::istringstream lines(text.str());
-    for (const Case& c : kCases) {
-        Scipy s;
+    for (size_t k = 0; k < std::size(kCases); ++k) {
+        Scipy& s = scipy[k];
         std::string line;
         std::getline(lines, line);
         std::istringstream words(line);
-        s.params.resize(static_cast<size_t>(TermsOf(c.fitModel)));
-        words >> s.min >> s.median >> s.nfev >> s.njev;
+        s.params.resize(static_cast<size_t>(TermsOf(kCases[k].fitModel)));
+        words >> s.nfev >> s.njev;
         for (double& v : s.params) {
             words >> v;
         }
-        if (status != 0 || !words) {
-            error =
-                "scipy.optimize.curve_fit did not run (scripts/bench.sh installs "
-                "python3-scipy): " +
-                text.str();
+        std::string separator;
+        words >> separator;
+        double microseconds = 0;
+        int timed = 0;
+        while (words >> microseconds) {
+            s.microseconds.push_back(microseconds);
+            ++timed;
+        }
+        if (status != 0 || separator != ";" || timed != kRepetitions) {
+            error = "scipy did not run (scripts/bench.sh installs python3-scipy): " + text.str() +
+                    scratch.Read("errors.txt");
             return false;
         }
-        scipy.push_back(s);
     }
     return true;
 }
@@ -225,18 +238,20 @@ double LargestErrorShare(const Ours& ours, const Scipy& scipy) {
 }
 
 void PrintCase(const Case& c, const Ours& ours, const Scipy& scipy) {
+    const Repeated our = OfRuns(ours.microseconds);
+    const Repeated their = OfRuns(scipy.microseconds);
     std::printf(
         "  %s %s\n    ours   min %8.1f us, median %8.1f us; %d iterations, %d function "
         "evaluations, %d Jacobian evaluations; P",
-        c.model, WeightingWord(c.weighting), ours.time.min, ours.time.median, ours.steps,
-        ours.values, ours.slopes);
+        c.model, WeightingWord(c.weighting), our.min, our.median, ours.steps, ours.values,
+        ours.slopes);
     for (size_t k = 0; k < scipy.params.size(); ++k) {
         std::printf(" %.6g +- %.3g", ours.params[k], ours.uncertainty.errors[k]);
     }
     std::printf(
         "\n    scipy  min %8.1f us, median %8.1f us; %d function evaluations, %d Jacobian "
         "evaluations; P",
-        scipy.min, scipy.median, scipy.nfev, scipy.njev);
+        their.min, their.median, scipy.nfev, scipy.njev);
     for (double v : scipy.params) {
         std::printf(" %.6g", v);
     }
@@ -245,15 +260,36 @@ void PrintCase(const Case& c, const Ours& ours, const Scipy& scipy) {
 
 void NewFitsAgainstScipy(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<Ours> ours;
+        std::vector<Data> data;
+        std::vector<FitParams> starts;
         for (size_t k = 0; k < std::size(kCases); ++k) {
-            ours.push_back(
-                TimeOurs(kCases[k], PoissonData(kCases[k], 785 + static_cast<unsigned>(k))));
+            data.push_back(PoissonData(kCases[k], 785 + static_cast<unsigned>(k)));
+            starts.push_back(StartingParameters(kCases[k].fitModel, data[k].x.data(),
+                                                data[k].y.data(), 1, kPoints, {})
+                                 .params);
         }
+        std::vector<Ours> ours(std::size(kCases));
+        std::vector<Scipy> scipy(std::size(kCases));
         const ScratchDir scratch("new-fits");
-        std::vector<Scipy> scipy;
         std::string error;
-        const bool ran = TimeScipy(scratch, ours, scipy, error);
+        bool ran = true;
+        const auto timeOurs = [&] {
+            for (size_t k = 0; k < std::size(kCases); ++k) {
+                TimeOurs(kCases[k], data[k], ours[k]);
+            }
+        };
+        for (int round = 0; round < kRounds && ran; ++round) {
+            if (round % 2 == 0) {
+                timeOurs();
+            }
+            ran = TimeScipy(scratch, starts, scipy, error);
+            if (round % 2 == 1) {
+                timeOurs();
+            }
+        }
+        for (size_t k = 0; k < std::size(kCases); ++k) {
+            CountOurWork(kCases[k], data[k], ours[k]);
+        }
         if (!ran) {
             std::printf("  %s\n", error.c_str());
         }
@@ -266,7 +302,6 @@ void NewFitsAgainstScipy(benchmark::State& state) {
                                   Bound::AtMost, kLargestScipyShare};
             const Target agreement{name + " fit vs scipy, parameters", name + "_standard_errors",
                                    Bound::AtMost, kLargestErrorShare};
-            const bool comparable = c.weighting != FitWeighting::Likelihood;
             if (!ran || !ours[k].ended) {
                 const char* why =
                     ran ? "our fit did not end by its stop rules" : "scipy did not run";
@@ -275,11 +310,11 @@ void NewFitsAgainstScipy(benchmark::State& state) {
                 continue;
             }
             PrintCase(c, ours[k], scipy[k]);
-            ReportAgainstTarget(state, byMin, ours[k].time.min / scipy[k].min);
-            ReportAgainstTarget(state, byMedian, ours[k].time.median / scipy[k].median);
-            if (comparable) {
-                ReportAgainstTarget(state, agreement, LargestErrorShare(ours[k], scipy[k]));
-            }
+            const Repeated our = OfRuns(ours[k].microseconds);
+            const Repeated their = OfRuns(scipy[k].microseconds);
+            ReportAgainstTarget(state, byMin, our.min / their.min);
+            ReportAgainstTarget(state, byMedian, our.median / their.median);
+            ReportAgainstTarget(state, agreement, LargestErrorShare(ours[k], scipy[k]));
         }
     }
 }

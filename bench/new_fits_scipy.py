@@ -1,21 +1,27 @@
-"""Times scipy.optimize.curve_fit on the data of the new-fits benchmark.
+"""Times scipy's fits on the data of the new-fits benchmark.
 
 Usage: new_fits_scipy.py CASES REPETITIONS WARM_UP
+
+The benchmark runs it once in each of its rounds, taking turns with its own fits.
 
 CASES holds one case a line: "MODEL WEIGHTING DATA P1 .. Pn", DATA a file of the x values and
 then the counts of points 1 .. N, each as little-endian 32-bit reals. The models are the
 program's (the Gaussian in the point number i, the others in x from x0 = x(1)); every fit is
-method "lm" with the analytic Jacobian from the start P1 .. Pn. NONE fits with weight 1; POIS
-and MLE with sigma = sqrt(max(y, 1)) and absolute_sigma (curve_fit has no likelihood fit: the
-Poisson weights are its nearest like). For each case one line: the minimum and the median time
-of a fit in microseconds, curve_fit's full_output nfev and njev, and the fitted parameters.
+method "lm" with the analytic Jacobian from the start P1 .. Pn. NONE fits with weight 1, POIS
+with sigma = sqrt(max(y, 1)) and absolute_sigma. MLE minimises the same measure as ours, the
+Poisson deviance 2 sum(f - y + y ln(y / f)) (f at least 1e-6, as ours), with scipy.optimize.minimize (trust-exact), its
+analytic gradient 2 sum((1 - y / f) df/dp) and the Fisher information 2 sum(df/dp df/dp' / f) as
+its Hessian (the curvature our fit steps by). For each case one line: the number of function and gradient
+(Jacobian) evaluations, the fitted parameters, ";", and the time of each timed fit in
+microseconds.
 """
 
 import sys
 import time
+import warnings
 
 import numpy as np
-from scipy.optimize import curve_fit
+from scipy.optimize import curve_fit, minimize
 
 
 def models(x):
@@ -66,7 +72,35 @@ def models(x):
     }
 
 
+def deviance_fit(f, jac, over, y, start):
+    """The Poisson likelihood fit: the deviance and its gradient, the curve taken as at least
+    1e-6 under every point, as ours takes it (a curve at or below 0 has no likelihood)."""
+    positive = y > 0
+    ylny = np.where(positive, y * np.log(np.where(positive, y, 1)), 0.0)
+
+    def mean(p):
+        return np.maximum(f(over, *p), 1e-6)
+
+    def deviance(p):
+        m = mean(p)
+        return 2 * np.sum(m - y - y * np.log(m) + ylny)
+
+    def gradient(p):
+        return 2 * ((1 - y / mean(p)) @ jac(over, *p))
+
+    def fisher(p):
+        j = jac(over, *p)
+        return 2 * (j.T / mean(p)) @ j
+
+    result = minimize(deviance, start, jac=gradient, hess=fisher, method="trust-exact",
+                      options={"gtol": 1e-6})
+    return result.x, result.nfev, result.njev
+
+
 def main():
+    # Trial steps far out overflow the models' exponentials; numpy's warnings about them would
+    # only fill the report.
+    warnings.simplefilter("ignore", RuntimeWarning)
     repetitions, warm_up = int(sys.argv[2]), int(sys.argv[3])
     with open(sys.argv[1]) as cases:
         for line in cases:
@@ -81,17 +115,20 @@ def main():
             times = []
             for run in range(warm_up + repetitions):
                 begin = time.perf_counter_ns()
-                params, _, info, _, _ = curve_fit(
-                    f, over, y, p0=start, sigma=sigma, absolute_sigma=sigma is not None,
-                    method="lm", jac=jac, full_output=True, maxfev=10000,
-                )
+                if weighting == "mle":
+                    params, nfev, njev = deviance_fit(f, jac, over, y, start)
+                else:
+                    params, _, info, _, _ = curve_fit(
+                        f, over, y, p0=start, sigma=sigma, absolute_sigma=sigma is not None,
+                        method="lm", jac=jac, full_output=True, maxfev=10000,
+                    )
+                    nfev, njev = info["nfev"], info["njev"]
                 end = time.perf_counter_ns()
                 if run >= warm_up:
                     times.append((end - begin) / 1000.0)
-            times.sort()
             print(
-                f"{times[0]:.4f} {times[len(times) // 2]:.4f} {info['nfev']} {info['njev']} "
-                + " ".join(f"{v:.9g}" for v in params),
+                f"{nfev} {njev} " + " ".join(f"{v:.9g}" for v in params) + " ; "
+                + " ".join(f"{t:.4f}" for t in times),
                 flush=True,
             )
 

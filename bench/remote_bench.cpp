@@ -234,10 +234,14 @@ void ScanWithPollingClient(benchmark::State& state) {
         const Repeated w = OfRuns(with);
         const Repeated n = OfRuns(without);
         ReportAgainstTarget(state, target, Repeated{w.min / n.min, w.median / n.median, w.runs},
-                            "200-point scan with no client: min " + std::to_string(n.min) +
-                                " ms, median " + std::to_string(n.median) +
-                                " ms; with the client: min " + std::to_string(w.min) +
-                                " ms, median " + std::to_string(w.median) + " ms");
+                            "the scan's elapsed time, INIT to the answer of *OPC? (200 points, "
+                            "mostly the wire time of their queries and replies at 19200 baud), " +
+                                std::to_string(n.runs) +
+                                " runs each: without the polling "
+                                "client min " +
+                                std::to_string(n.min) + " ms, median " + std::to_string(n.median) +
+                                " ms; with it min " + std::to_string(w.min) + " ms, median " +
+                                std::to_string(w.median) + " ms");
     }
 }
 BENCHMARK(ScanWithPollingClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,9 @@
 // "nearest") on the same data in the same run: at most 0.4 of scipy's time, by the minimum and by
 // the median of many calls each. Our coefficients are constants, so scipy's are computed once
 // and only its filtering is timed, as scipy.signal.savgol_filter does it after computing them.
-// The two results must also agree.
+// Beside both, the same coefficients as a plain compiled FIR (a loop over the neighbours of each
+// point, the end values repeated beyond the ends), built with the program's own flags: ours takes
+// at most its time. The three results must also agree.
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +75,44 @@ Spread TimeSmoothTrace(const std::vector<float>& input, std::vector<float>& outp
         }
     }
     output.assign(points.begin(), points.end());
+    return SpreadOf(std::move(microseconds));
+}
+
+// The plain FIR: each point the sum of the coefficients times its neighbours, in single
+// precision as ours, the end values repeated beyond the ends in a padded copy, the sum taken
+// coefficient by coefficient over all points so that the compiler vectorises it.
+void PlainFir(std::span<const float> coefficients, std::span<const float> in,
+              std::span<float> out) {
+    const size_t half = coefficients.size() / 2;
+    const size_t n = in.size();
+    std::array<float, kPoints + 64> padded{};
+    std::fill_n(padded.begin(), half, in.front());
+    std::copy(in.begin(), in.end(), padded.begin() + static_cast<std::ptrdiff_t>(half));
+    std::fill_n(padded.begin() + static_cast<std::ptrdiff_t>(half + n), half, in.back());
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (size_t k = 0; k < coefficients.size(); ++k) {
+        const float c = coefficients[k];
+        for (size_t i = 0; i < n; ++i) {
+            out[i] += c * padded[i + k];
+        }
+    }
+}
+
+// Each call filters a fresh copy of the data, as ours does.
+Spread TimePlainFir(const std::vector<float>& input, std::vector<float>& output) {
+    std::vector<float> copy(input.size());
+    output.assign(input.size(), 0.0f);
+    std::vector<double> microseconds;
+    for (int run = 0; run < kWarmUp + kRepetitions; ++run) {
+        std::copy(input.begin(), input.end(), copy.begin());
+        const auto start = std::chrono::steady_clock::now();
+        PlainFir(SmoothingCoefficients(kWindow25), copy, output);
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        if (run >= kWarmUp) {
+            microseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        }
+    }
     return SpreadOf(std::move(microseconds));
 }
 
@@ -167,6 +207,17 @@ double LargestRelativeDifference(const std::vector<float>& a, const std::vector<
     return largest / scale;
 }
 
+void ReportAgainstFir(benchmark::State& state, const Spread& ours, const Spread& fir) {
+    std::printf("  the same coefficients as a plain compiled FIR: min %.2f us, median %.2f us\n",
+                fir.min, fir.median);
+    ReportAgainstTarget(state,
+                        {"25-pt smoothing / plain FIR, min", "fir_ratio", Bound::AtMost, 1.0},
+                        ours.min / fir.min);
+    ReportAgainstTarget(
+        state, {"25-pt smoothing / plain FIR, median", "fir_ratio_median", Bound::AtMost, 1.0},
+        ours.median / fir.median);
+}
+
 void Report(benchmark::State& state, const Spread& ours, const Spread& scipy) {
     state.counters["ours_min_us"] = ours.min;
     state.counters["ours_median_us"] = ours.median;
@@ -188,8 +239,14 @@ void Report(benchmark::State& state, const Spread& ours, const Spread& scipy) {
 void SmoothingAgainstScipy(benchmark::State& state) {
     const std::vector<float> input = Signal();
     for (auto _ : state) {
-        std::vector<float> ours;
+        std::vector<float> ours, fir;
         const Spread ourSpread = TimeSmoothTrace(input, ours);
+        const Spread firSpread = TimePlainFir(input, fir);
+        if (LargestRelativeDifference(ours, fir) > kLargestRelativeDifference) {
+            state.SkipWithError("the smoothed points differ from the plain FIR's");
+            return;
+        }
+        ReportAgainstFir(state, ourSpread, firSpread);
         std::string error;
         const std::optional<ScipyRun> scipy = TimeScipy(input, error);
         if (!scipy) {

@@ -97,4 +97,8 @@ install(CODE "
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/python/ql785)
   install(DIRECTORY python/ql785 DESTINATION lib/python3/dist-packages
           PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
+  # Its guide with the pictures it shows, and its examples, where Debian keeps a package's.
+  install(FILES docs/python.md DESTINATION share/doc/ql785)
+  install(DIRECTORY docs/python-pictures DESTINATION share/doc/ql785 FILES_MATCHING PATTERN "*.png")
+  install(DIRECTORY python/examples/ DESTINATION share/doc/ql785/examples FILES_MATCHING PATTERN "*.py")
 endif()

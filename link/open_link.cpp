@@ -12,6 +12,14 @@
 
 namespace {
 
+// --serial-port, or else the user's device for the port the kind selects.
+std::optional<std::string> ChosenDevice(int16_t kind, const LinkOptions& options) {
+    if (options.serialDevice) {
+        return options.serialDevice;
+    }
+    return options.portDevices.ports[kind == kLinkSerial1 ? 0 : 1];
+}
+
 // An in-process counter keeps the program's time, so that a run on the virtual clock is repeatable.
 std::unique_ptr<SimCounterDevice> InProcessCounter(const Program& p, const LinkOptions& options) {
     Host& host = p.host;
@@ -52,7 +60,8 @@ OpenResult<Transport> OpenTransport(const Program& p, const LinkOptions& options
         case kLinkCardNec7210:
             return Widen(CardOpen(p.link, SimulatedCardWithCounter(p, options)));
         default:
-            return Widen(SerialOpen(SerialDevice(p.link.linkKind, options.serialDevice)));
+            return Widen(
+                SerialOpen(SerialDevice(p.link.linkKind, ChosenDevice(p.link.linkKind, options))));
     }
 }
 
@@ -70,7 +79,8 @@ void OpenLink(Program& p, const LinkOptions& options) {
         return;
     }
     if (!options.gpibController && IsSerialLink(p.link.linkKind)) {
-        p.linkHistory.device = SerialDevice(p.link.linkKind, options.serialDevice);
+        p.linkHistory.device =
+            SerialDevice(p.link.linkKind, ChosenDevice(p.link.linkKind, options));
     }
     OpenResult<Transport> result = OpenTransport(p, options);
     if (!result.opened) {
@@ -92,7 +102,8 @@ std::string LinkDescription(const Program& p, const LinkOptions& options) {
         case kLinkCardNec7210:
             return "gpib card";
         default:
-            return "serial " + SerialDevice(p.link.linkKind, options.serialDevice);
+            return "serial " +
+                   SerialDevice(p.link.linkKind, ChosenDevice(p.link.linkKind, options));
     }
 }
 

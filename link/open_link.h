@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "config/serial_port_devices.h"
 #include "frame/state/program.h"
 
 // Where a National Instruments link (kind 2) finds its counter.
@@ -22,6 +23,8 @@ struct LinkOptions {
     std::optional<std::string> gpibController = std::nullopt;
     // --gpib-address: the counter's bus address behind it, instead of the configuration's
     std::optional<int> gpibAddress = std::nullopt;
+    // The user's devices for serial ports 1 and 2, taken where --serial-port names none.
+    SerialPortDevices portDevices = {};
 };
 
 // Opens the link and stores its transport in p.transport: kind 2 the National Instruments

@@ -6,7 +6,8 @@ set -euo pipefail
 # The compilers and build tools, the libraries, the console font the glyphs are converted from,
 # clang and clang-format for the second build and the format check, and for the test of the
 # window in a real window system an X server (Xvfb), xdotool to type into it, and Xlib with the
-# damage extension to read the window back. pandoc converts the manual pages, which man-db
+# damage extension to read the window back; the X server's core fonts (xfonts-base) draw the
+# message windows of programs started without a terminal. pandoc converts the manual pages, which man-db
 # renders in their test; desktop-file-utils checks the menu entry; file, lintian and Debian's
 # numpy (the Python package's dependency) are for building, checking and installing the Debian
 # package (scripts/package.sh, scripts/package-check.sh). Debian's own Python 3 with numpy,
@@ -19,7 +20,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang clang-format
-  xvfb xdotool libx11-dev libxdamage-dev
+  xvfb xdotool libx11-dev libxdamage-dev xfonts-base
   pandoc man-db desktop-file-utils file lintian
   python3 python3-numpy python3-scipy python3-pytest python3-pyvisa-py python3-matplotlib
   python3-setuptools python3-venv python3-h5py python3-pymeasure python3-mypy

@@ -11,12 +11,15 @@
 #include "base/version.h"
 #include "config/config_file.h"
 #include "config/ql5con/dialogue.h"
+#include "config/ql5con/find_port.h"
 #include "config/ql5con/probe_offer.h"
 #include "config/ql5con/ql5con_options.h"
+#include "config/serial_port_devices.h"
 #include "host/headless_host.h"
 #include "host/host_options.h"
 #include "host/run_end.h"
 #ifdef QL785_HAVE_WINDOW
+#include "host/message_window.h"
 #include "host/window_host.h"
 #endif
 
@@ -39,10 +42,63 @@ std::unique_ptr<Host> MakeHost(const ql5con::Options& o, HeadlessHost*& headless
 }
 
 // The end's lines, then, headless, the final screenshot and the event log; a picture or a log
-// that cannot be written makes the end a failure, with its line after the dialogue's.
-int Finish(const End& end, HeadlessHost* headless) {
-    return FinishRun(headless, ql5con::ExitStatus(end.kind), end.lines,
-                     ql5con::ExitStatus(EndKind::Failed));
+// that cannot be written makes the end a failure, with its line after the dialogue's. A window
+// program without a terminal (started from the desktop's menu) shows a failure's lines in a
+// window before it ends.
+int Finish(const End& end, HeadlessHost* headless, HostMode mode) {
+    const int status = FinishRun(headless, ql5con::ExitStatus(end.kind), end.lines,
+                                 ql5con::ExitStatus(EndKind::Failed));
+#ifdef QL785_HAVE_WINDOW
+    if (mode == HostMode::Window &&
+        (end.kind == EndKind::WriteFailed || end.kind == EndKind::Failed)) {
+        ShowEndWithoutTerminal("QL5CON", end.lines);
+    }
+#else
+    (void)mode;
+#endif
+    return status;
+}
+
+// The question of --find-port in a window where one can be shown, else on the terminal: the
+// text, then the choices by number (the first for an empty line).
+std::optional<size_t> Ask(const std::string& title, const std::string& text,
+                          const std::vector<std::string>& choices) {
+#ifdef QL785_HAVE_WINDOW
+    if (auto chosen = AskInWindow(title, text, choices)) {
+        return chosen;
+    }
+#endif
+    std::cout << text << '\n';
+    if (choices.size() < 2) {
+        return 0;
+    }
+    for (size_t i = 0; i < choices.size(); ++i) {
+        std::cout << "  " << i + 1 << ": " << choices[i] << '\n';
+    }
+    std::cout << "? " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        return std::nullopt;
+    }
+    if (answer.empty()) {
+        return 0;
+    }
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (answer == std::to_string(i + 1)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+int FindPort(const ql5con::Options& options) {
+    const std::optional<std::string> path = SerialPortDevicesPath();
+    if (!path) {
+        std::cout << "ql5con: neither XDG_CONFIG_HOME nor HOME names a directory for "
+                     "ql785/serial-ports\n";
+        return ql5con::kPortNotKept;
+    }
+    return ql5con::FindPort(*options.findPort, options.findPortDevices, *path, Ask, std::cout);
 }
 
 int Run(const ql5con::Options& options, const StopRequest& stop) {
@@ -51,13 +107,13 @@ int Run(const ql5con::Options& options, const StopRequest& stop) {
     try {
         host = MakeHost(options, headless);
     } catch (const End& end) {
-        return Finish(end, nullptr);
+        return Finish(end, nullptr, options.host);
     } catch (const HostEnd& end) {
-        return Finish(End{EndKind::Failed, end.lines}, nullptr);
+        return Finish(End{EndKind::Failed, end.lines}, nullptr, options.host);
     }
     host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
-    return Finish(ql5con::RunDialogue(gfx, std::string(kConfigFileName)), headless);
+    return Finish(ql5con::RunDialogue(gfx, std::string(kConfigFileName)), headless, options.host);
 }
 
 }  // namespace
@@ -78,6 +134,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << ql5con::UsageText();
         return 0;
+    }
+    if (options.findPort) {
+        return FindPort(options);
     }
     if (options.probe) {
         return ql5con::ProbeAndOffer(*options.probe, std::string(kConfigFileName), std::cin,

@@ -8,6 +8,7 @@
 
 #include "base/stop_request.h"
 #include "base/version.h"
+#include "config/serial_port_devices.h"
 #include "frame/end_of_run.h"
 #include "frame/entry/options.h"
 #include "frame/menus.h"
@@ -20,6 +21,7 @@
 #include "link/probe/probe.h"
 #include "remote/commands/remote_control.h"
 #ifdef QL785_HAVE_WINDOW
+#include "host/message_window.h"
 #include "host/window_host.h"
 #endif
 
@@ -38,10 +40,45 @@ std::unique_ptr<Host> MakeHost(const ProgramOptions& o, HeadlessHost*& headless)
 #endif
 }
 
+// The ends that tell of something wrong: every end with a status of its own (the user's own
+// ends and a client's exit have 0) but a finished key script.
+bool TellsOfAFault(EndReason reason) {
+    return ExitStatus(reason) != 0 && reason != EndReason::ScriptEnded;
+}
+
 // A final screenshot or an event log that cannot be written turns any end into a failed one;
-// the reason follows the end's own lines.
-int Finish(const ProgramEnd& end, HeadlessHost* headless) {
-    return FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
+// the reason follows the end's own lines. A window program without a terminal (started from the
+// desktop's menu) shows a fault's lines in a window before it ends.
+int Finish(const ProgramEnd& end, HeadlessHost* headless, HostMode mode) {
+    const int status =
+        FinishRun(headless, ExitStatus(end.reason), end.lines, ExitStatus(EndReason::Usage));
+#ifdef QL785_HAVE_WINDOW
+    if (mode == HostMode::Window && TellsOfAFault(end.reason)) {
+        ShowEndWithoutTerminal("QL785", end.lines);
+    }
+#else
+    (void)mode;
+#endif
+    return status;
+}
+
+// The link of the command line, with the user's devices for the serial ports where
+// --serial-port names none.
+LinkOptions LinkOf(const ProgramOptions& options) {
+    LinkOptions link = options.link;
+    if (link.serialDevice) {
+        return link;
+    }
+    const std::optional<std::string> path = SerialPortDevicesPath();
+    if (!path) {
+        return link;
+    }
+    auto read = ReadSerialPortDevices(*path);
+    if (const auto* message = std::get_if<std::string>(&read)) {
+        throw ProgramEnd{EndReason::ConfigMalformed, {*message}};
+    }
+    link.portDevices = std::get<SerialPortDevices>(read);
+    return link;
 }
 
 // The command server of --listen, listening before the program starts up so that a client can
@@ -67,13 +104,15 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
     std::unique_ptr<RemoteServer> server;
+    LinkOptions link;
     try {
+        link = LinkOf(options);
         server = OpenServer(options);
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
-        return Finish(end, nullptr);
+        return Finish(end, nullptr, options.host);
     } catch (const HostEnd& end) {
-        return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr);
+        return Finish(ProgramEnd{EndReason::Usage, end.lines}, nullptr, options.host);
     }
     host->WatchStopRequest(stop);
     Gfx gfx(options.display, *host);
@@ -82,10 +121,10 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     program->frame.keyboard = !(options.host == HostMode::Headless && !options.keysPath);
     std::unique_ptr<RemoteControl> remote;
     try {
-        StartUp(*program, options.link);
+        StartUp(*program, link);
         if (server) {
             remote = std::make_unique<RemoteControl>(*program, std::move(server),
-                                                     LinkDescription(*program, options.link));
+                                                     LinkDescription(*program, link));
             remote->Connect();
         }
         MainLoop(*program);
@@ -101,7 +140,7 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
             GfxEndGraphics(gfx);
             GfxSetDisplayPage(gfx, kTextScreenPage);
         }
-        return Finish(end, headless);
+        return Finish(end, headless, options.host);
     }
 }
 

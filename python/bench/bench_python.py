@@ -2,9 +2,10 @@
 """Benchmarks of the Python package, each beside its reference in the same run:
 
 - read_data_file of a 2000-point data file against numpy.fromfile of the same bytes
-  (target: at most 2x, by the medians);
-- Remote.data("LEFT") of 2000 points from QL785 headless against the same request written to a
-  socket and its block read back by hand (target: at most 1.5x, by the medians).
+  (target: at most 1.1x, by the medians);
+- Remote.data("LEFT") of 2000 points from QL785 headless against the same request bytes written
+  to a socket and its block and error line read back by hand (target: at most 1.2x, by the
+  medians).
 
 Each figure is printed with the minimum and median of both sides; the exit status is 1 when a
 target was missed.
@@ -63,22 +64,26 @@ def bench_read(directory):
     write_data_file(path, DataFile.from_counts(counts, counts // 2, "2000 points"))
     assert np.array_equal(read_data_file(path).counts_a, counts)
     mine, theirs = paired(lambda: read_data_file(path), lambda: np.fromfile(path, dtype=np.uint8))
-    return report("read_data_file, 2000 points / numpy.fromfile", mine, theirs, "numpy.fromfile", 2.0)
+    return report("read_data_file, 2000 points / numpy.fromfile", mine, theirs, "numpy.fromfile", 1.1)
+
+
+# What Remote.data("LEFT") sends: its form, the query and the error check, in one write.
+REQUEST = b"FORM REAL,32;:FORM:BORD SWAP\nTRAC:DATA? LEFT\nSYST:ERR?\n"
 
 
 def raw_block(connection):
-    """TRAC:DATA? LEFT written and its definite-length block read, nothing more."""
-    connection.sendall(b"TRAC:DATA? LEFT\n")
+    """The same request bytes written and the block and the error line read, nothing more."""
+    connection.sendall(REQUEST)
     data = bytearray()
     while len(data) < 2:
         data += connection.recv(1 << 16)
     digits = int(data[1:2])
     while len(data) < 2 + digits:
         data += connection.recv(1 << 16)
-    total = 2 + digits + int(data[2 : 2 + digits]) + 1
-    while len(data) < total:
+    end = 2 + digits + int(data[2 : 2 + digits]) + 1
+    while data.find(b"\n", end) < 0:
         data += connection.recv(1 << 16)
-    return data
+    return data[: end - 1]
 
 
 def bench_data(build_dir):
@@ -87,12 +92,11 @@ def bench_data(build_dir):
         remote.scan(points=2000, timeout=120)
         raw = socket.create_connection(remote.address)
         raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        raw.sendall(b"FORM REAL,32\n")
         block = raw_block(raw)
-        assert np.array_equal(np.frombuffer(block[6:-1], "<f4"), remote.data("LEFT"))
+        assert np.array_equal(np.frombuffer(block[6:], "<f4"), remote.data("LEFT"))
         mine, theirs = paired(lambda: remote.data("LEFT"), lambda: raw_block(raw))
         raw.close()
-    return report('Remote.data("LEFT"), 2000 points / raw socket', mine, theirs, "raw socket", 1.5)
+    return report('Remote.data("LEFT"), 2000 points / raw socket', mine, theirs, "raw socket", 1.2)
 
 
 def main():

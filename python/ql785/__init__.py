@@ -13,10 +13,11 @@ from .remote import Axis, Calibration, Identity, Remote, ScanStatus, Statistics
 from .session import SessionError, session
 from .settings import SETTINGS, SettingAdjusted, SettingSpec
 from .stream import Event, Point, Stream
+from .sweeps import SweepRecord, sweep
 
 __all__ = [
     "Axis", "Calibration", "ConnectionLost", "Event", "Fit", "FitWeighting", "Identity", "MalformedAnswer",
     "Point", "Remote", "RemoteError", "SETTINGS", "ScanStatus", "SessionError", "SettingAdjusted", "SettingSpec",
-    "Statistics", "Stream", "read_config_file", "read_data_file", "read_settings_file", "session",
+    "Statistics", "Stream", "SweepRecord", "read_config_file", "read_data_file", "read_settings_file", "session", "sweep",
     "write_data_file", "write_settings_file",
 ]  # fmt: skip

@@ -6,7 +6,9 @@ import pathlib
 import shutil
 import subprocess
 
+import h5py
 import numpy as np
+import pytest
 
 from conftest import CHECKOUT
 from ql785.files import DataFile, read_data_file, write_data_file
@@ -23,21 +25,22 @@ def run_example(name, *args, cwd):
     )  # fmt: skip
 
 
-def test_the_sweep_saves_a_file_per_delay_and_writes_its_table_and_plot(build_dir, tmp_path):
+def test_the_sweep_writes_its_record_and_picture_and_prints_each_fit_with_its_errors(build_dir, tmp_path):
     out = tmp_path / "sweep"
     done = run_example("gate_delay_sweep.py", "--delays", "0,3e-6", "--out", out, "--simulator-setup", "CP2,1E5", cwd=tmp_path)
     assert done.returncode == 0, done.stdout + done.stderr
-    rows = list(csv.DictReader(open(out / "sweep.csv")))
-    assert [row["file"] for row in rows] == ["SWEEP001.530", "SWEEP002.530"]
-    for row, delay in zip(rows, (0.0, 3e-6)):
-        data = read_data_file(out / row["file"])
-        assert data.points == 100 and data.comment == f"gate A delay {delay:g}"
-        assert float(row["gate_delay"]) == np.float32(delay)
-        # The simulated resonance lies at port 1 level 0.5, point 51 of the scan from 0 by 0.01.
-        assert 40 < float(row["centre_point"]) < 62
+    with h5py.File(out / "sweep.h5", "r") as f:
+        assert f["setting"][:] == pytest.approx([0.0, 3e-6], abs=1e-12) and f["counts_a"].shape == (2, 100)
+        centres, errors = f["fit/parameters"][:, 2], f["fit/errors"][:, 2]
+        amplitudes = f["fit/parameters"][:, 1]
+        assert f["fit"].attrs["weighting"] == "POIS"
+    # The simulated resonance lies at port 1 level 0.5, point 51 of the scan from 0 by 0.01.
+    assert all(abs(c - 51) < 4 * e for c, e in zip(centres, errors))
     # A delay of one lifetime of the simulated decay leaves about a third of the signal.
-    assert float(rows[1]["amplitude"]) < 0.6 * float(rows[0]["amplitude"])
-    assert (out / "sweep.png").read_bytes()[:8] == PNG
+    assert amplitudes[1] < 0.6 * amplitudes[0]
+    lines = [line for line in done.stdout.splitlines() if line.startswith("gate A delay")]
+    assert len(lines) == 2 and all(line.count("±") == 3 and "degrees of freedom" in line for line in lines)
+    assert (out / "sweep.png").read_bytes()[:8] == PNG and (out / "screen.png").read_bytes()[:8] == PNG
 
 
 def test_old_files_become_the_csv_the_export_tool_writes(programs, tmp_path):

@@ -79,7 +79,10 @@ std::string PathAfter(std::string_view header) {
     return colon == std::string_view::npos ? "" : std::string(header.substr(0, colon + 1));
 }
 
-std::string Joined(const std::vector<std::string>& answers) {
+std::string Joined(std::vector<std::string>& answers) {
+    if (answers.size() == 1) {
+        return std::move(answers.front());  // a trace of 2000 points is not copied again
+    }
     std::string line;
     for (const std::string& answer : answers) {
         line += (line.empty() ? "" : ";") + answer;

@@ -2,6 +2,7 @@
 // Answers that are lists of values: numbers separated by commas (reals so that they read back
 // bit for bit), or after FORM REAL,32 or INT,32 a definite-length block.
 
+#include <charconv>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -12,17 +13,16 @@
 
 template <typename T>
 std::string Joined(std::span<const T> values) {
-    std::string line;
+    // Written in place: a real takes at most 15 characters and its comma, a count 11 and its.
+    std::string line(values.size() * 16, '\0');
+    char* at = line.data();
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) {
-            line += ',';
+            *at++ = ',';
         }
-        if constexpr (std::is_same_v<T, float>) {
-            line += RealText(values[i]);
-        } else {
-            line += std::to_string(values[i]);
-        }
+        at = std::to_chars(at, line.data() + line.size(), values[i]).ptr;
     }
+    line.resize(static_cast<size_t>(at - line.data()));
     return line;
 }
 

@@ -3,7 +3,9 @@
 # ql5con that note where and with what they ran (ql5con writes QL785.CFG, or is left), under a
 # home directory of the test's own: it runs in the documents folder's QL785 or in ~/QL785, makes
 # it, opens ql5con first only where there is no QL785.CFG, and goes on to ql785 only when
-# ql5con wrote one.
+# ql5con wrote one. Where ql785 ends because the counter never answered on a serial port of
+# QL785.CFG (status 6), ql5con --find-port looks for it, and ql785 starts again once its device
+# was taken.
 #
 #   tests/install/check-launcher.sh SOURCE_DIR
 set -euo pipefail
@@ -22,15 +24,26 @@ cp "$source/desktop/ql785-desktop" "$scratch/usr/share/ql785/"
 cat >"$scratch/usr/bin/ql5con" <<'STANDIN'
 #!/bin/sh
 echo "ql5con in $(pwd) with [$*]" >>"$RUNS"
+if [ "$1" = --find-port ]; then
+    [ "$FIND_ANSWER" = take ]
+    exit
+fi
 if [ "$QL5CON_ANSWER" = write ]; then
     echo config >QL785.CFG
     exit 0
 fi
 exit 1
 STANDIN
+# ql785 ends its first, second... run with the statuses of QL785_STATUSES, then with 0.
 cat >"$scratch/usr/bin/ql785" <<'STANDIN'
 #!/bin/sh
 echo "ql785 in $(pwd) with [$*]" >>"$RUNS"
+runs=$(grep -c '^ql785 ' "$RUNS")
+run=1
+for status in ${QL785_STATUSES:-}; do
+    [ "$run" -eq "$runs" ] && exit "$status"
+    run=$((run + 1))
+done
 exit 0
 STANDIN
 chmod +x "$scratch/usr/bin/ql5con" "$scratch/usr/bin/ql785"
@@ -38,6 +51,7 @@ chmod +x "$scratch/usr/bin/ql5con" "$scratch/usr/bin/ql785"
 # Runs the launcher (through a link to it, as a menu might) for case NAME with a new home; SETUP
 # is run in the home first. Compares the runs noted, with HOME written as ~, and the status.
 case_number=0
+extra_env=()  # more of the launcher's environment, for the cases that set it
 check() { # name ql5con-answer setup expected-status expected-runs [launcher arguments...]
     local name=$1 answer=$2 setup=$3 want_status=$4 want_runs=$5
     shift 5
@@ -48,8 +62,8 @@ check() { # name ql5con-answer setup expected-status expected-runs [launcher arg
     ln -s "$scratch/usr/share/ql785/ql785-desktop" "$scratch/link$case_number"
     local status=0
     env -i PATH=/usr/bin:/bin HOME="$home" RUNS="$scratch/runs$case_number" \
-        QL5CON_ANSWER="$answer" "$scratch/link$case_number" "$@" 2>"$scratch/err$case_number" ||
-        status=$?
+        QL5CON_ANSWER="$answer" "${extra_env[@]}" "$scratch/link$case_number" "$@" \
+        2>"$scratch/err$case_number" || status=$?
     local runs=""
     if [ -f "$scratch/runs$case_number" ]; then
         runs=$(sed "s|$home|~|g" "$scratch/runs$case_number")
@@ -85,6 +99,33 @@ check "configuration that is a link leading nowhere" leave \
 check "data directory that cannot be made" write "echo file >QL785" 1 ""
 grep -q "cannot make the data directory $scratch/home8/QL785" "$scratch/err8" ||
     fail "no line names the data directory that cannot be made"
+
+# The counter never answered on a serial port of QL785.CFG: found (and taken) or not.
+serial1='mkdir QL785 && printf "    1   20    1    1C\r\n" >QL785/QL785.CFG'
+serial2='mkdir QL785 && printf "    6   20    1    1C\r\n" >QL785/QL785.CFG'
+gpib='mkdir QL785 && printf "    2   20    1    1C\r\n" >QL785/QL785.CFG'
+extra_env=(QL785_STATUSES="6 0" FIND_ANSWER=take)
+check "port 1 silent, the counter found and taken" leave "$serial1" 0 \
+    "ql785 in ~/QL785 with []
+ql5con in ~/QL785 with [--find-port 1]
+ql785 in ~/QL785 with []"
+extra_env=(QL785_STATUSES="6 4" FIND_ANSWER=take QL785_PROBE_DEVICES="/dev/pts/7  tcp:lab:1234")
+check "port 2 silent, the named devices probed, the next run's status kept" leave "$serial2" 4 \
+    "ql785 in ~/QL785 with [--display 640x480]
+ql5con in ~/QL785 with [--find-port 2 /dev/pts/7 tcp:lab:1234]
+ql785 in ~/QL785 with [--display 640x480]" --display 640x480
+extra_env=(QL785_STATUSES="6" FIND_ANSWER=leave)
+check "port 1 silent, nothing taken" leave "$serial1" 6 \
+    "ql785 in ~/QL785 with []
+ql5con in ~/QL785 with [--find-port 1]"
+check "a device given on the command line is not looked for" leave "$serial1" 6 \
+    "ql785 in ~/QL785 with [--serial-port /dev/ttyUSB0]" --serial-port /dev/ttyUSB0
+check "a GPIB link is not looked for on serial ports" leave "$gpib" 6 \
+    "ql785 in ~/QL785 with []"
+extra_env=(QL785_STATUSES="3" FIND_ANSWER=take)
+check "another failure is not a port to find" leave "$serial1" 3 \
+    "ql785 in ~/QL785 with []"
+extra_env=()
 
 # What the user had is left as it was.
 [ "$(cat "$scratch/home6/Dokumente/QL785/QL785.CFG")" = mine ] ||

@@ -27,5 +27,12 @@ shift
         (cd "$source/python/ql785" &&
             find . -type f ! -name '*.pyc' ! -path '*/__pycache__/*' |
             sed 's|^\./|lib/python3/dist-packages/ql785/|')
+        echo share/doc/ql785/python.md
+        for picture in "$source"/docs/python-pictures/*.png; do
+            echo "share/doc/ql785/python-pictures/$(basename "$picture")"
+        done
+        for example in "$source"/python/examples/*.py; do
+            echo "share/doc/ql785/examples/$(basename "$example")"
+        done
     fi
 } | sort

@@ -28,24 +28,33 @@ class FileRefused(ValueError):
 
 def read_regular_file(path: PathLike, max_bytes: int | None = None) -> bytearray:
     """The bytes of a regular file; anything else (a directory, a pipe, a device) is refused
-    without being opened, and so is a file larger than `max_bytes`."""
+    without being read (a pipe is opened without waiting for a writer), and so is a file larger
+    than `max_bytes`."""
     try:
-        st = os.stat(path)
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError as error:
         raise FileRefused(path, str(error.strerror)) from error
-    if not stat.S_ISREG(st.st_mode):
-        raise FileRefused(path, "not a regular file")
-    if max_bytes is not None and st.st_size > max_bytes:
-        raise FileRefused(path, f"{st.st_size} bytes, larger than the {max_bytes} bytes it may have")
     try:
-        with open(path, "rb") as f:
-            buffer = bytearray(st.st_size)
-            del buffer[f.readinto(buffer) :]
-            rest = f.read()  # what a file that grew since it was looked at has gained
+        st = os.fstat(fd)
+        if not stat.S_ISREG(st.st_mode):
+            raise FileRefused(path, "not a regular file")
+        if max_bytes is not None and st.st_size > max_bytes:
+            raise FileRefused(path, f"{st.st_size} bytes, larger than the {max_bytes} bytes it may have")
+        # One byte more than its size: a file that grew since it was looked at is read whole.
+        buffer = bytearray(st.st_size + 1)
+        got = 0
+        while True:
+            n = os.readv(fd, [memoryview(buffer)[got:]])
+            got += n
+            if n == 0:
+                break
+            if got == len(buffer):
+                buffer += bytearray(len(buffer))
     except OSError as error:
         raise FileRefused(path, str(error.strerror)) from error
-    if rest:
-        buffer += rest
+    finally:
+        os.close(fd)
+    del buffer[got:]
     if max_bytes is not None and len(buffer) > max_bytes:
         raise FileRefused(path, f"larger than the {max_bytes} bytes it may have")
     return buffer
