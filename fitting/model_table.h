@@ -122,15 +122,15 @@ static_assert([] {
     return true;
 }());
 
-// Every quantity of a model but the origin comes from one of its parameters.
+// Every quantity of a model but the origin comes from one of its parameters (the unused ones
+// name slot 0). The names are not looked at: sanitized builds take no address as constant.
 constexpr bool QuantitiesFromTheirParameters() {
     for (const ModelEntry& entry : kModels) {
         if (entry.terms < 1 || entry.terms > kFitParameterSlots) {
             return false;
         }
         for (const QuantityEntry& q : entry.quantities) {
-            if (q.name != nullptr && q.from != QuantityFrom::Origin &&
-                (q.slot < 0 || q.slot >= entry.terms)) {
+            if (q.from != QuantityFrom::Origin && (q.slot < 0 || q.slot >= entry.terms)) {
                 return false;
             }
         }
