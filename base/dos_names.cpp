@@ -93,6 +93,11 @@ fs::path NativePathOf(const DriveMap& drives, std::string_view dosName) {
     return directory / WithSlashes(rest);
 }
 
+fs::path DriveDirectoryOf(const DriveMap& drives, std::string_view dosName) {
+    const std::string& mapped = HasDrive(dosName) ? drives.DirectoryOf(dosName[0]) : "";
+    return mapped.empty() ? fs::path(".") : fs::path(mapped);
+}
+
 fs::path FindIgnoringCase(const fs::path& path) {
     fs::path found;
     bool onDisk = true;  // the parts so far exist, so their entries can be searched

@@ -40,6 +40,10 @@ std::filesystem::path NativePathOf(const DriveMap& drives, std::string_view dosN
 // entry of its directory whose name differs only in case, where there is exactly one.
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& path);
 
+// The directory the drive of a DOS name stands for: the one its letter is mapped to, or the
+// current directory for a name without a drive letter or with one that is not mapped.
+std::filesystem::path DriveDirectoryOf(const DriveMap& drives, std::string_view dosName);
+
 // NativePathOf, then FindIgnoringCase.
 std::filesystem::path DiskPathOf(const DriveMap& drives, std::string_view dosName);
 

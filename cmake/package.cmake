@@ -17,12 +17,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QL785_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")
+# libhdf5 writes the records of the passes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy, libhdf5-103-1")
 # The message windows of a program started from the menu (an end's lines, the launcher's offer of
 # the port the counter answers on) are drawn with the X server's core fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
-# The Python package's sweeps (h5py), PyMeasure instrument and VISA resources need these, each
-# only where it is used.
+# The Python package's sweeps and records (h5py), PyMeasure instrument and VISA resources need
+# these, each only where it is used.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-h5py, python3-pymeasure, python3-pyvisa-py, python3-matplotlib")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_SOURCE_DIR}/package/postinst ${CMAKE_CURRENT_SOURCE_DIR}/package/prerm)

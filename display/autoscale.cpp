@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "display/channels.h"
-#include "display/plot.h"
 
 namespace {
 
@@ -72,17 +71,4 @@ void AutoScale(Program& p, int axis) {
     }
     const float margin = axis == 3 ? 0.0f : kMarginFraction * range;
     SetRange(s, axis, e.smallest - margin, 2 * margin + range);
-}
-
-void RescaleAxis(Program& p, int axis) {
-    if (AxisChannel(p.scan, axis) != kChannelNull) {
-        AutoScale(p, axis);
-    }
-    DrawAxis(p, axis);  // which only erases the annotations of an axis without a channel
-    RedrawTraces(p);
-}
-
-void ApplyRange(Program& p, int axis) {
-    DrawAxis(p, axis);
-    RedrawTraces(p);
 }

@@ -6,7 +6,6 @@
 
 #include "base/keys.h"
 #include "base/number_text.h"
-#include "display/autoscale.h"
 #include "display/channels.h"
 #include "display/field/text_field.h"
 #include "display/plot.h"

@@ -1,8 +1,8 @@
 #include "display/display_setup.h"
 
 #include "base/keys.h"
-#include "display/autoscale.h"
 #include "display/channels.h"
+#include "display/plot.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"

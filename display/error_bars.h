@@ -14,5 +14,6 @@ using TraceMixOf = std::optional<CountMix> (*)(const Program& p, int axis);
 
 void DrawErrorBars(Program& p, TraceMixOf mixOf);
 
-// E on either menu page: the bars shown or hidden, and the traces redrawn.
+// E on either menu page: the bars hidden, then of the counting deviation, then (with two or more
+// passes) of the deviation measured from the passes' scatter; the traces redrawn.
 void ToggleErrorBars(Program& p);

@@ -211,6 +211,19 @@ void FinishLivePoint(Program& p, int point) {
     EndDevicePixels(p);
 }
 
+void RescaleAxis(Program& p, int axis) {
+    if (AxisChannel(p.scan, axis) != kChannelNull) {
+        AutoScale(p, axis);
+    }
+    DrawAxis(p, axis);  // which only erases the annotations of an axis without a channel
+    RedrawTraces(p);
+}
+
+void ApplyRange(Program& p, int axis) {
+    DrawAxis(p, axis);
+    RedrawTraces(p);
+}
+
 void RedrawPlot(Program& p) {
     GfxFrameRect(p.gfx, kPlotFrame);
     DrawAxis(p, 1);

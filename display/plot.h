@@ -27,5 +27,11 @@ void RedrawTraces(Program& p);
 void BeginLivePoint(Program& p, int point);
 void FinishLivePoint(Program& p, int point);
 
+// Autoscales and redraws an axis that shows a channel, erases the labels of one that does not,
+// and redraws the traces.
+void RescaleAxis(Program& p, int axis);
+// Redraws an axis and the traces after its range was set.
+void ApplyRange(Program& p, int axis);
+
 // Frames the plot and draws all three axes and the traces.
 void RedrawPlot(Program& p);

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "base/keys.h"
-#include "display/autoscale.h"
 #include "display/axis_labels.h"
 #include "display/display_setup.h"
 #include "display/field/text_field.h"
+#include "display/plot.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
 

@@ -1,9 +1,9 @@
 #include "files/data_files.h"
 
 #include "base/safe_file.h"
-#include "display/autoscale.h"
 #include "display/plot.h"
 #include "files/disk_files.h"
+#include "files/record_keeping.h"
 #include "files/recovery_copy.h"
 
 namespace {
@@ -14,6 +14,7 @@ std::optional<DataFileContents> ReadContents(Program& p, const std::string& full
 }
 
 void ApplyAndDraw(Program& p, const DataFileContents& contents) {
+    LeaveRecord(p);
     ApplyDataFile(contents, p.scan, p.data, p.traces);
     DrawAxis(p, 1);
     DrawAxis(p, 2);
@@ -34,6 +35,7 @@ bool WriteDataFile(Program& p, const std::string& fullName, const Comment& comme
         return false;
     }
     DropRecoveryCopy(p);
+    TitleRecord(p, comment);
     return true;
 }
 

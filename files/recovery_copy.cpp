@@ -7,7 +7,6 @@
 #include "base/keys.h"
 #include "base/quoted_text.h"
 #include "base/safe_file.h"
-#include "files/data_files.h"
 #include "files/disk_files.h"
 #include "frame/dialogs/dialogs.h"
 #include "frame/keyboard/read_key.h"
@@ -73,10 +72,10 @@ bool WriteCopy(Program& p, AcquisitionStep step, FailureBox box = FailureBox::Sh
 
 // Loads the copy with its scan stopped: the counter was set up anew at this start, so the
 // points it had not yet delivered are gone.
-void LoadCopy(Program& p, DataFileContents contents) {
+void LoadCopy(Program& p, DataFileContents contents, TakeContents take) {
     contents.scan.scanRunning = false;
     contents.scan.scanPaused = false;
-    TakeDataFile(p, contents);
+    take(p, contents);
     p.recovery.file = RecoveryFile::Current;
 }
 
@@ -90,7 +89,7 @@ std::optional<DataFileContents> DecodeRecoveryCopy(std::string_view bytes) {
     return contents;
 }
 
-void OfferRecoveryCopy(Program& p) {
+void OfferRecoveryCopy(Program& p, TakeContents take) {
     RecoveryState& r = p.recovery;
     r.fullName = std::string(DataPathText(p)) + kRecoveryFileName;
     const std::string path = RecoveryPath(p);
@@ -117,7 +116,7 @@ void OfferRecoveryCopy(Program& p) {
     GfxEvent key;
     ReadKey(p, kWait, key);
     if (key.scanCode == FunctionKeyScan(1)) {
-        LoadCopy(p, *contents);
+        LoadCopy(p, *contents, take);
     }
     DrawMenuBar(p);
 }

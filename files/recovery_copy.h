@@ -24,10 +24,14 @@ constexpr char kRecoveryFileName[] = "QL785.REC";
 // 5 seconds: the most counting a crash can cost.
 constexpr uint32_t kRecoveryCopyTicks = 91;
 
+// How a copy the user chose to load replaces the acquisition: as a data file does
+// (TakeDataFile), which itself keeps or drops the copy, so the loading is passed in.
+using TakeContents = void (*)(Program& p, const DataFileContents& contents);
+
 // At start-up, once the title screen has gone: fixes where copies go, then looks there. An
-// intact copy is offered (F1 loads it, with the scan stopped; any other key leaves it); anything
-// else at that name is reported and left alone.
-void OfferRecoveryCopy(Program& p);
+// intact copy is offered (F1 loads it by `take`, with the scan stopped; any other key leaves it);
+// anything else at that name is reported and left alone.
+void OfferRecoveryCopy(Program& p, TakeContents take);
 
 // At each step of the acquisition (p.calls.acquisitionStep): writes the copy when it is due.
 void KeepRecoveryCopy(Program& p, AcquisitionStep step);

@@ -28,6 +28,18 @@
 
 namespace {
 
+// The chi-square of every iteration is drawn for the user watching the fit; a fuzz build leaves
+// it out, as it costs more than the fit itself and only ever draws other digits.
+#ifdef QL785_FUZZ_BUILD
+constexpr bool kShowsEachIteration = false;
+#else
+constexpr bool kShowsEachIteration = true;
+#endif
+
+}  // namespace
+
+namespace {
+
 constexpr char kActiveFitPrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
 constexpr char kModelPrompt[] = " Select Type of Fit:";
 // The model list's texts, each in a field of kModelStride characters, in the models' order.
@@ -128,6 +140,8 @@ void DrawWeighting(Program& p, const GfxRect& box) {
 
 // W on the model list: the next weighting the trace takes. Those it refuses are passed over and
 // never set, the first refusal's reason shown; none is never refused, so W always reaches it.
+// Measured weights are passed over without a word where the acquisition has one pass, as most
+// have: they are not offered there.
 void CycleWeighting(Program& p, int axis, const GfxRect& box) {
     const char* firstRefusal = nullptr;
     FitWeighting next = p.fit.weighting;
@@ -137,7 +151,9 @@ void CycleWeighting(Program& p, int axis, const GfxRect& box) {
         if (refusal == nullptr) {
             break;
         }
-        firstRefusal = firstRefusal != nullptr ? firstRefusal : refusal;
+        if (refusal != kNoScatterText && firstRefusal == nullptr) {
+            firstRefusal = refusal;
+        }
     }
     if (firstRefusal != nullptr) {
         MessageBox(p, firstRefusal);
@@ -289,11 +305,18 @@ FitOutcome MakeFit(Program& p, const NewFit& fit, Stop stop) {
     }
     FitParams params = start.params;
     const ModelCurve curve{fit.model, x, x[r.lo]};
-    const FitStretch stretch{y, r.lo, r.hi, fit.weighting};
+    std::array<float, kMaxPoints + 1> variance{};
+    const bool measured = fit.weighting == FitWeighting::Measured;
+    if (measured) {
+        MeasuredVariances(p, fit.axis, variance);
+    }
+    const FitStretch stretch{y, r.lo, r.hi, fit.weighting, measured ? variance.data() : nullptr};
     float shown = 0;
     const FitRun run = IterateFit(curve, stretch, params, [&](float chi2) {
         shown = chi2;
-        ShowChiSquare(p, chi2);
+        if (kShowsEachIteration) {
+            ShowChiSquare(p, chi2);
+        }
         return stop();
     });
     if (run.acceptedSteps == 0) {

@@ -49,7 +49,7 @@ FitUncertainty FitErrors(const C& curve, const FitStretch& s, const FitParams& a
         const int count = std::min(kFitRun, s.last - first + 1);
         curve.ValuesAndSlopes(a, first, count, f.data(), g);
         if (s.weighting != FitWeighting::None) {
-            RunWeights(s.weighting, s.y + first, f.data(), count, w.data());
+            RunWeights(s.weighting, s.y + first, f.data(), count, w.data(), RunVariance(s, first));
         }
         if (s.weighting == FitWeighting::Likelihood) {
             deviance += RunMeasure(s.weighting, s.y + first, f.data(), count);

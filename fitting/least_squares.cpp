@@ -220,21 +220,30 @@ double LikelihoodRun(const float* y, const float* f, int count) {
 
 }  // namespace
 
-double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count) {
+double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count,
+                  const float* variance) {
     if (weighting == FitWeighting::Likelihood) {
         return LikelihoodRun(y, f, count);
     }
+    const bool measured = weighting == FitWeighting::Measured && variance;
     double sum = 0.0;
     for (int j = 0; j < count; ++j) {
         const double r = static_cast<double>(y[j] - f[j]);
-        sum += r * r / static_cast<double>(AtLeastOne(y[j]));
+        sum += r * r / static_cast<double>(measured ? variance[j] : AtLeastOne(y[j]));
     }
     return sum;
 }
 
-void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w) {
+void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w,
+                const float* variance) {
     // A curve all but 0 under a point would weigh it past what the sums can hold.
     constexpr float kSmallestMean = 1e-6f;
+    if (weighting == FitWeighting::Measured && variance) {
+        for (int j = 0; j < count; ++j) {
+            w[j] = 1.0f / variance[j];
+        }
+        return;
+    }
     for (int j = 0; j < count; ++j) {
         const bool byCurve = weighting == FitWeighting::Likelihood && f[j] > 0.0f;
         w[j] = 1.0f / (byCurve ? std::max(f[j], kSmallestMean) : AtLeastOne(y[j]));

@@ -63,6 +63,8 @@ struct FitStretch {
     int first;
     int last;
     FitWeighting weighting = FitWeighting::None;
+    // For measured weights: each point's variance, indexed as y.
+    const float* variance = nullptr;
 };
 
 enum class FitStepEnd {
@@ -81,11 +83,18 @@ namespace fit_detail {
 
 // The part of the measure of a weighted fit that a run of points gives, in double: the weighted
 // squares, or the deviance (infinite where the curve is not above 0 under a count).
-double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count);
+double RunMeasure(FitWeighting weighting, const float* y, const float* f, int count,
+                  const float* variance = nullptr);
 
 // The weight of each point of a run: 1 / max(y, 1) for Poisson weights, 1 / f for the
 // likelihood (f taken as at least 10^-6; 1 / max(y, 1) where f is not above 0).
-void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w);
+void RunWeights(FitWeighting weighting, const float* y, const float* f, int count, float* w,
+                const float* variance = nullptr);
+
+// The measured variances of a run of the stretch from `first`, if it has them.
+inline const float* RunVariance(const FitStretch& s, int first) {
+    return s.variance ? s.variance + first : nullptr;
+}
 
 }  // namespace fit_detail
 
@@ -100,7 +109,8 @@ float FitChiSquare(const C& curve, const FitStretch& s, const FitParams& a) {
         const int count = std::min(kFitRun, s.last - first + 1);
         curve.Values(a, first, count, f.data());
         if (s.weighting != FitWeighting::None) {
-            sum += fit_detail::RunMeasure(s.weighting, s.y + first, f.data(), count);
+            sum += fit_detail::RunMeasure(s.weighting, s.y + first, f.data(), count,
+                                          fit_detail::RunVariance(s, first));
             continue;
         }
         for (int j = 0; j < count; ++j) {
@@ -135,7 +145,7 @@ Sums GradientAndCurvature(const C& curve, const FitStretch& s, const FitParams& 
         const int count = std::min(kFitRun, s.last - first + 1);
         curve.ValuesAndSlopes(a, first, count, f.data(), g);
         if (weighted) {
-            RunWeights(s.weighting, s.y + first, f.data(), count, w.data());
+            RunWeights(s.weighting, s.y + first, f.data(), count, w.data(), RunVariance(s, first));
         }
         AddRun(sums, n, s.y + first, f.data(), g, count, weighted ? w.data() : nullptr);
     }

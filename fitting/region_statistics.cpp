@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "display/plot.h"
+#include "fitting/pass_scatter.h"
 #include "fitting/region_select.h"
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
@@ -58,7 +59,7 @@ void DrawErrorBand(Program& p, int axis, const Region& r) {
     DrawErrorLine(p, axis, r, -1.0f);
 }
 
-void ShowResults(Program& p, const RegionStatistics& s, const Region& r) {
+void ShowResults(Program& p, int axis, const RegionStatistics& s, const Region& r) {
     const int middle = (p.scan.firstVisible + p.scan.lastVisible) / 2;
     const GfxRect box =
         BoxRect(middle < r.lo ? kBoxLeftX : kBoxRightX, kBoxY, kBoxWidthChars, kBoxRows);
@@ -76,10 +77,12 @@ void ShowResults(Program& p, const RegionStatistics& s, const Region& r) {
                           FormatNumber(kValueFormat, values[static_cast<size_t>(j)]).c_str());
         }
     }
+    const std::optional<GfxRect> scatter = OpenPassScatterBox(p, axis, r, box);
     ClearPromptLine(p);
     GfxDrawString(p.gfx, kContinuePrompt);
     GfxEvent key;
     ReadKey(p, kWait, key);
+    ClosePassScatterBox(p, scatter, box);
     CloseBoxToKey(p, kBoxKey, box);
 }
 
@@ -123,6 +126,6 @@ void StatisticsCommand(Program& p) {
     if (!s.negative) {
         DrawErrorBand(p, axis, *region);
     }
-    ShowResults(p, s, *region);
+    ShowResults(p, axis, s, *region);
     RedrawTraces(p);
 }

@@ -30,6 +30,13 @@ constexpr WeightingEntry kEntries[] = {
      {"Poisson likelihood: right for", "counts at any level.", "Recommended for counts."},
      "The Poisson likelihood, recommended for counts: unbiased and its errors true at any level "
      "of counts, from a few a point up."},
+    {FitWeighting::Measured,
+     "MEAS",
+     "MEASured",
+     {"Measured from the scatter of", "the passes: for light that", "varies more than Poisson."},
+     "Least squares weighted by each point's variance measured from the scatter of the "
+     "acquisition's passes (two or more): right where the source fluctuates more than counting "
+     "alone would, and for differences of counts."},
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "frame/end_of_run.h"
 
+#include "files/record_keeping.h"
 #include "files/recovery_copy.h"
 
 RecoveryAtEnd SettleEndOfRun(Program& p, EndReason reason) {
+    // Whatever ends the run, the record holds what was collected and says when it ended.
+    CloseRecordAtEnd(p);
     switch (reason) {
         case EndReason::Quit:
         case EndReason::WindowClosed:

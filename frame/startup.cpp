@@ -4,6 +4,8 @@
 #include "display/channels.h"
 #include "display/error_bars.h"
 #include "display/plot.h"
+#include "files/data_files.h"
+#include "files/record_keeping.h"
 #include "files/recovery_copy.h"
 #include "files/screen_pictures.h"
 #include "fitting/curve_fit.h"
@@ -11,11 +13,16 @@
 #include "frame/screen/screen.h"
 #include "frame/state/program_end.h"
 #include "processing/trace_counts.h"
+#include "record/hdf5_record.h"
 #include "settings/settings_exchange.h"
 #include "settings/summary.h"
 
 void ConnectProgram(Program& p) {
-    p.calls.acquisitionStep = [&p](AcquisitionStep step) { KeepRecoveryCopy(p, step); };
+    p.calls.acquisitionStep = [&p](AcquisitionStep step) {
+        KeepRecord(p, step);
+        KeepRecoveryCopy(p, step);
+    };
+
     p.calls.confirmQuit = [&p] { ConfirmQuit(p); };
     p.calls.redrawScreen = [&p] {
         RedrawPlot(p);
@@ -44,7 +51,7 @@ namespace {
 
 }  // namespace
 
-void StartUp(Program& p, const LinkOptions& link) {
+void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks) {
     ConnectProgram(p);
     try {
         ConfigReader config = ReadLinkRecords(std::string(kConfigFileName), p.link);
@@ -53,17 +60,34 @@ void StartUp(Program& p, const LinkOptions& link) {
         EndOnConfigError(p, error);
     }
     p.frame.dataPath[0] = p.link.dataDrive;
+    if (hooks.configRead) {
+        hooks.configRead();
+    }
     OpenLink(p, link);
+    // Records are made by the program itself, not by tests that build parts of it.
+    p.record.make = CreateHdf5Record;
+    p.record.link = LinkDescription(p, link);
+    if (hooks.linkOpened) {
+        hooks.linkOpened();
+    }
     GreetCounter(p);
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
+    if (hooks.titleShown) {
+        hooks.titleShown();
+    }
     GfxSetEventCapture(p.gfx, 1);
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
 }
 
 void ShowTitle(Program& p) {
     ShowTitleScreen(p);
-    Delay(p.gfx, 1.5f);
+    const int ticks = DelayTicks(1.5f);
+    for (const uint32_t start = p.host.Ticks();
+         p.host.Ticks() - start <= static_cast<uint32_t>(ticks);) {
+        p.host.RunErrand();
+        GfxWaitForTick(p.gfx);
+    }
     ClearScreen(p);
     RedrawPlot(p);
     DrawMenuBar(p);

@@ -1,13 +1,25 @@
 #pragma once
 // The start-up sequence of QL785, from the configuration file to the main loop.
 
+#include <functional>
+
 #include "frame/state/program.h"
 #include "link/open_link.h"
 
 // Connects the calls that the lower layers make upward (see UpwardCalls).
 void ConnectProgram(Program& p);
+// What is done beside the program's own steps as it starts up: once QL785.CFG has been read (the
+// command server starts to listen, and serves from then on), once the link is open, and once the
+// title screen has gone (before the offer of a recovery copy).
+struct StartUpHooks {
+    std::function<void()> configRead;
+    std::function<void()> linkOpened;
+    std::function<void()> titleShown;
+};
+
 // Connects the program, then steps up to the title screen and the empty plot, ending with live keys
 // switched on and the offer of a recovery copy an interrupted scan left.
-void StartUp(Program& p, const LinkOptions& link);
-// The title screen for 1.5 s, then the empty plot and the menu bar.
+void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks = {});
+// The title screen for 1.5 s, the host's errand run at every tick of it, then the empty plot and
+// the menu bar.
 void ShowTitle(Program& p);

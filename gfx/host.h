@@ -66,10 +66,10 @@ class Host {
             return;
         }
         inErrand_ = true;
-        struct Done {
+        struct ErrandEnd {
             bool& flag;
-            ~Done() { flag = false; }
-        } done{inErrand_};
+            ~ErrandEnd() { flag = false; }
+        } end{inErrand_};
         errand_();
     }
 

@@ -1,6 +1,8 @@
 #include "processing/trace_counts.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -56,10 +58,38 @@ const char* WeightingRefusal(const Program& p, FitWeighting weighting, int axis)
     if (!mix) {
         return " No Weights: The Trace Holds No Counts (Ratio, Calc or Smoothed) ";
     }
+    if (weighting == FitWeighting::Measured) {
+        return MeasuredScatterRefusal(p);
+    }
     if (!IsPoisson(*mix)) {
         return " No Weights: A Difference of Counts Is Not Poisson ";
     }
     return nullptr;
+}
+
+const char* MeasuredScatterRefusal(const Program& p) {
+    const int n = CompletePoints(p.scan);
+    for (int i = 1; i <= n; ++i) {
+        if (p.record.sums.Passes(i) < 2) {
+            return kNoScatterText;
+        }
+    }
+    return n > 0 ? nullptr : kNoScatterText;
+}
+
+void MeasuredVariances(const Program& p, int axis, std::array<float, kMaxPoints + 1>& variance) {
+    const std::optional<CountMix> mix = TraceCountMix(p, axis);
+    for (int i = 1; i <= kMaxPoints; ++i) {
+        const auto v = mix ? p.record.sums.TotalVariance(i, *mix) : std::nullopt;
+        // Passes all alike would weigh a point past what the sums hold: at least one count^2.
+        variance[static_cast<size_t>(i)] = std::max(1.0f, static_cast<float>(v.value_or(1.0)));
+    }
+}
+
+std::optional<float> MeasuredStandardDeviation(const Program& p, int axis, int point) {
+    const std::optional<CountMix> mix = TraceCountMix(p, axis);
+    const auto v = mix ? p.record.sums.TotalVariance(point, *mix) : std::nullopt;
+    return v ? std::optional<float>(static_cast<float>(std::sqrt(*v))) : std::nullopt;
 }
 
 float CountStandardDeviation(const ScanData& data, CountMix mix, int point) {

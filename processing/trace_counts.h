@@ -8,6 +8,7 @@
 // loaded from a file, or edited with the cursor) the trace is judged by its channel and by
 // whether its values are that channel's counts.
 
+#include <array>
 #include <optional>
 
 #include "frame/state/program.h"
@@ -24,6 +25,17 @@ float CountStandardDeviation(const ScanData& data, CountMix mix, int point);
 // The standard deviation of a point of a vertical axis' trace; nothing where the trace holds no
 // counts.
 std::optional<float> PointStandardDeviation(const Program& p, int axis, int point);
+
+// Measured from the scatter of the acquisition's passes (record/pass_sums.h): why the points
+// have no measured variance (fewer than two passes at some complete point), or null.
+inline constexpr char kNoScatterText[] = " No Measured Weights: One Pass Has No Scatter ";
+const char* MeasuredScatterRefusal(const Program& p);
+// Each point's variance of the axis' trace measured from the passes (1 where there is none, and
+// at least 1), for measured fit weights.
+void MeasuredVariances(const Program& p, int axis, std::array<float, kMaxPoints + 1>& variance);
+// The standard deviation of a point of the axis' trace measured from the passes; nothing where
+// the trace holds no counts or the point has fewer than two passes.
+std::optional<float> MeasuredStandardDeviation(const Program& p, int axis, int point);
 
 // Noted by Calc and smoothing after they changed an axis' trace: the mix it now holds, or
 // nothing for a trace that holds no counts.

@@ -1,35 +1,51 @@
 #include "remote/line_framer.h"
 
 void LineFramer::Add(std::string_view bytes) {
-    if (!overrun_) {
-        pending_.append(bytes);
+    if (Overrun()) {
+        return;
     }
+    if (pending_.size() - taken_ + bytes.size() > mostWaiting_) {
+        Refuse(InputOverrun::TooMuchWaiting);
+        return;
+    }
+    pending_.append(bytes);
 }
 
 std::optional<std::string> LineFramer::Take() {
-    if (overrun_) {
+    if (Overrun()) {
         return std::nullopt;
     }
-    const size_t lf = pending_.find('\n', scanned_);
+    const size_t lf = pending_.find('\n', taken_ + scanned_);
     if (lf == std::string::npos) {
-        scanned_ = pending_.size();
-        if (pending_.size() > longest_) {
-            overrun_ = true;
-            pending_.clear();
+        scanned_ = pending_.size() - taken_;
+        if (scanned_ > longest_) {
+            Refuse(InputOverrun::LongLine);
         }
         return std::nullopt;
     }
     size_t end = lf;
-    if (end > 0 && pending_[end - 1] == '\r') {
+    if (end > taken_ && pending_[end - 1] == '\r') {
         --end;
     }
-    if (end > longest_) {
-        overrun_ = true;
-        pending_.clear();
+    if (end - taken_ > longest_) {
+        Refuse(InputOverrun::LongLine);
         return std::nullopt;
     }
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, lf + 1);
+    std::string line = pending_.substr(taken_, end - taken_);
+    taken_ = lf + 1;
     scanned_ = 0;
+    // Lines are taken from the front without moving the rest each time; the taken part goes
+    // once it is the larger half.
+    if (taken_ * 2 >= pending_.size()) {
+        pending_.erase(0, taken_);
+        taken_ = 0;
+    }
     return line;
+}
+
+void LineFramer::Refuse(InputOverrun why) {
+    overrun_ = why;
+    std::string().swap(pending_);  // the memory goes too
+    scanned_ = 0;
+    taken_ = 0;
 }

@@ -16,7 +16,7 @@ void RemoteConnection::Answer(std::string_view line) {
 }
 
 void RemoteConnection::Send(std::string_view bytes) {
-    if (gone_) {
+    if (outputLost_ || dropped_) {
         return;
     }
     output_.append(bytes);
@@ -24,11 +24,12 @@ void RemoteConnection::Send(std::string_view bytes) {
 }
 
 void RemoteConnection::Flush() {
-    while (!gone_ && sent_ < output_.size()) {
+    while (!outputLost_ && !dropped_ && sent_ < output_.size()) {
         const ssize_t n =
             ::send(socket_, output_.data() + sent_, output_.size() - sent_, MSG_NOSIGNAL);
         if (n > 0) {
             sent_ += static_cast<size_t>(n);
+            traffic_ += static_cast<uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -37,15 +38,29 @@ void RemoteConnection::Flush() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
         }
-        gone_ = true;
+        outputLost_ = true;
     }
-    if (sent_ == output_.size()) {
-        output_.clear();
+    if (outputLost_ || dropped_ || sent_ == output_.size()) {
+        std::string().swap(output_);
         sent_ = 0;
     } else if (output_.size() - sent_ > kMostWaitingOutput) {
-        gone_ = true;
+        dropped_ = true;
+        std::string().swap(output_);
+        sent_ = 0;
     } else if (sent_ > kMostWaitingOutput) {
         output_.erase(0, sent_);
         sent_ = 0;
     }
+}
+
+bool RemoteConnection::Finished() const {
+    if (dropped_) {
+        return true;
+    }
+    if (closing_) {
+        return outputLost_ || !HasOutput();
+    }
+    const bool nothingToRun = inputEnded_ && session.messages.empty() && !input.HasLine();
+    const bool nothingToSend = outputLost_ || (!HasOutput() && !streaming);
+    return nothingToRun && nothingToSend;
 }

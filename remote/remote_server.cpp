@@ -5,19 +5,28 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "base/tick_clock.h"
 #include "remote/scpi_error.h"
 
 namespace {
 
 // What one pump reads from a client at most, so that one busy client cannot hold up others.
 constexpr size_t kReadPerPump = 64 * 1024;
+// What is read away from a client whose connection ends, at most.
+constexpr size_t kDrainedAtEnd = 256 * 1024;
+
+constexpr uint32_t TicksOf(uint32_t seconds) {
+    return static_cast<uint32_t>(int64_t{seconds} * 1000000 / kMicrosecondsPerTick);
+}
 
 std::string Failure(const std::string& what) {
     return "Cannot " + what + ": " + std::strerror(errno);
@@ -25,18 +34,29 @@ std::string Failure(const std::string& what) {
 
 // A socket closed with input unread resets the connection, and the client may lose the last
 // answer with it: the answer is followed by the end of the output, and what the client sent
-// is read away first.
+// is read away first, as far as it is there now.
 void EndGently(int socket) {
     ::shutdown(socket, SHUT_WR);
     std::array<char, 16 * 1024> buffer;
-    while (::recv(socket, buffer.data(), buffer.size(), 0) > 0) {
+    for (size_t drained = 0; drained < kDrainedAtEnd;) {
+        const ssize_t n = ::recv(socket, buffer.data(), buffer.size(), 0);
+        if (n <= 0) {
+            return;
+        }
+        drained += static_cast<size_t>(n);
     }
+}
+
+std::string PeerName(const sockaddr_in& peer) {
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size());
+    return std::string(text.data()) + ":" + std::to_string(ntohs(peer.sin_port));
 }
 
 }  // namespace
 
 std::variant<std::unique_ptr<RemoteServer>, std::string> RemoteServer::Open(
-    const ListenAddress& address) {
+    const ListenAddress& address, std::vector<AllowedNet> allowed) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0) {
         return Failure("make a socket");
@@ -57,66 +77,101 @@ std::variant<std::unique_ptr<RemoteServer>, std::string> RemoteServer::Open(
     socklen_t length = sizeof where;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
     const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    if (epoll < 0) {
+    const int workLeft = epoll < 0 ? -1 : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (workLeft < 0) {
         std::string message = Failure("watch the server's sockets");
+        if (epoll >= 0) {
+            ::close(epoll);
+        }
         ::close(listener);
         return message;
     }
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = listener;
-    ::epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &event);
-    return std::unique_ptr<RemoteServer>(new RemoteServer(listener, epoll, ntohs(where.sin_port)));
+    for (const int watched : {listener, workLeft}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = watched;
+        ::epoll_ctl(epoll, EPOLL_CTL_ADD, watched, &event);
+    }
+    return std::unique_ptr<RemoteServer>(
+        new RemoteServer(listener, epoll, workLeft, ntohs(where.sin_port), std::move(allowed)));
 }
 
 RemoteServer::~RemoteServer() {
     connections_.clear();
+    ::close(workLeft_);
     ::close(epoll_);
     ::close(listener_);
 }
 
-void RemoteServer::Pump() {
-    for (auto& c : connections_) {
-        if (!c->Gone()) {
-            Read(*c);
+void RemoteServer::Pump(uint32_t now) {
+    for (size_t i = 0; i < connections_.size(); ++i) {
+        RemoteConnection& c = *connections_[i];
+        if (!c.Dropped() && !c.InputEnded() && !c.Closing()) {
+            Read(c);
         }
-        c->Flush();
+        c.Flush();
+        Follow(i, now);
     }
     // Clients that left make room before new ones are counted.
-    Settle();
-    Accept();
+    Settle(now);
+    Accept(now);
 }
 
-void RemoteServer::Accept() {
+void RemoteServer::WorkLeft(bool left) {
+    if (left == workLeftSignalled_) {
+        return;
+    }
+    uint64_t count = 1;
+    const ssize_t done =
+        left ? ::write(workLeft_, &count, sizeof count) : ::read(workLeft_, &count, sizeof count);
+    workLeftSignalled_ = done == sizeof count ? left : workLeftSignalled_;
+}
+
+bool RemoteServer::HasRoomFor(Origin origin) const {
+    const auto remote = std::count_if(connections_.begin(), connections_.end(),
+                                      [](auto& c) { return c->From() == Origin::Remote; });
+    return connections_.size() < kMostConnections &&
+           (origin == Origin::Local || static_cast<size_t>(remote) + 1 < kMostConnections);
+}
+
+void RemoteServer::Accept(uint32_t now) {
     for (;;) {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) {
             return;  // none waiting (or one that left before it was taken)
         }
-        auto connection = std::make_unique<RemoteConnection>(client);
-        if (connections_.size() >= kMostConnections) {
+        const uint32_t address = ntohl(peer.sin_addr.s_addr);
+        if (!MayConnect(allowed_, address)) {
+            ::close(client);  // told nothing: it is not to learn what listens here
+            continue;
+        }
+        const Origin origin = IsLoopback(address) ? Origin::Local : Origin::Remote;
+        auto connection =
+            std::make_unique<RemoteConnection>(client, PeerName(peer), origin, ++accepted_);
+        if (!HasRoomFor(origin)) {
             // One that left since they were read makes room.
             for (auto& c : connections_) {
-                if (!c->Gone()) {
+                if (!c->Dropped() && !c->InputEnded() && !c->Closing()) {
                     Read(*c);
                 }
             }
-            Settle();
+            Settle(now);
         }
-        if (connections_.size() >= kMostConnections) {
-            connection->Answer(
-                ErrorAnswer({ScpiCode::SettingsConflict,
-                             "too many connections, at most " + std::to_string(kMostConnections)}));
+        if (!HasRoomFor(origin)) {
+            connection->Answer(ErrorAnswer(
+                {ScpiCode::SettingsConflict,
+                 "too many connections, at most " + std::to_string(kMostConnections) +
+                     (origin == Origin::Remote ? ", the last one for this machine" : "")}));
             continue;  // closed as it goes
         }
         const int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.fd = client;
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, client, &event);
         connections_.push_back(std::move(connection));
-        watchingOutput_.push_back(false);
+        watches_.push_back(Watch{0, now, 0});
+        WatchFor(connections_.size() - 1, EPOLLIN);
     }
 }
 
@@ -127,47 +182,78 @@ void RemoteServer::Read(RemoteConnection& c) {
         const ssize_t n = ::recv(c.Socket(), buffer.data(), buffer.size(), 0);
         if (n > 0) {
             c.input.Add(std::string_view(buffer.data(), static_cast<size_t>(n)));
+            c.CountInput(static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            c.MarkGone();
+        if (n == 0) {
+            c.EndInput();
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            c.EndInput();
+            c.LoseOutput();
         }
         return;
     }
 }
 
-// A connection with output waiting is watched for room to send it; otherwise only for input,
-// so that the descriptor is not readable for ever while nothing needs doing.
-void RemoteServer::Watch(size_t i) {
-    RemoteConnection& c = *connections_[i];
-    const bool wanted = c.HasOutput();
-    if (watchingOutput_[i] == wanted) {
-        return;
+// A connection is active while bytes move either way, and while it has work that does not
+// wait on the client (commands to run, a stream with nothing waiting to go out).
+void RemoteServer::Follow(size_t i, uint32_t now) {
+    const RemoteConnection& c = *connections_[i];
+    Watch& watch = watches_[i];
+    const bool working =
+        !c.HasOutput() && (!c.session.messages.empty() || c.input.HasLine() || c.streaming);
+    if (c.Traffic() != watch.traffic || working) {
+        watch.traffic = c.Traffic();
+        watch.lastActive = now;
     }
-    epoll_event event{};
-    event.events = EPOLLIN | (wanted ? EPOLLOUT : 0u);
-    event.data.fd = c.Socket();
-    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.Socket(), &event);
-    watchingOutput_[i] = wanted;
 }
 
-void RemoteServer::Settle() {
+bool RemoteServer::Expired(size_t i, uint32_t now) const {
+    const RemoteConnection& c = *connections_[i];
+    const uint32_t quiet = now - watches_[i].lastActive;
+    return (c.HasOutput() && quiet > TicksOf(kStalledOutputSeconds)) ||
+           (c.Quiet() && quiet > TicksOf(kIdleCloseSeconds));
+}
+
+void RemoteServer::WatchFor(size_t i, uint32_t events) {
+    Watch& watch = watches_[i];
+    if (watch.events == events) {
+        return;
+    }
+    const int socket = connections_[i]->Socket();
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = socket;
+    const int operation = events == 0         ? EPOLL_CTL_DEL
+                          : watch.events == 0 ? EPOLL_CTL_ADD
+                                              : EPOLL_CTL_MOD;
+    ::epoll_ctl(epoll_, operation, socket, &event);
+    watch.events = events;
+}
+
+// A socket is watched for input until the client ends it and for room while output waits; one
+// that needs neither (its input ended, its commands waiting for the acquisition) is not
+// watched at all, so that its end does not keep the descriptor readable.
+void RemoteServer::Settle(uint32_t now) {
     for (size_t i = 0; i < connections_.size();) {
         RemoteConnection& c = *connections_[i];
-        if (c.Gone() || (c.Closing() && !c.HasOutput())) {
-            if (!c.Gone()) {
+        Follow(i, now);
+        if (c.Finished() || Expired(i, now)) {
+            if (!c.OutputLost() && !c.Dropped()) {
                 EndGently(c.Socket());
             }
-            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.Socket(), nullptr);
+            WatchFor(i, 0);
             connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
-            watchingOutput_.erase(watchingOutput_.begin() + static_cast<std::ptrdiff_t>(i));
+            watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        Watch(i);
+        const bool reading = !c.InputEnded() && !c.Closing();
+        const bool writing = c.HasOutput() && !c.OutputLost();
+        WatchFor(i, (reading ? EPOLLIN : 0u) | (writing ? EPOLLOUT : 0u));
         ++i;
     }
 }

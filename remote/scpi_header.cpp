@@ -1,58 +1,11 @@
 #include "remote/scpi_header.h"
 
+#include <span>
 #include <vector>
 
 #include "base/dos_names.h"
 
 namespace {
-
-struct PatternNode {
-    std::string_view text;  // short form: its leading capitals, digits and '*'
-    bool optional = false;
-    bool any = false;
-    bool suffix = false;  // the node takes a numeric suffix
-};
-
-struct Pattern {
-    std::vector<PatternNode> nodes;
-    bool query = false;
-};
-
-// "SYSTem:ERRor[:NEXT]?" as nodes SYSTem, ERRor, [NEXT] and the query mark.
-Pattern ParsePattern(std::string_view pattern) {
-    Pattern parsed;
-    if (pattern.ends_with('?')) {
-        parsed.query = true;
-        pattern.remove_suffix(1);
-    }
-    size_t at = 0;
-    while (at < pattern.size()) {
-        bool optional = false;
-        if (pattern[at] == '[') {
-            optional = true;
-            ++at;
-        }
-        if (at < pattern.size() && pattern[at] == ':') {
-            ++at;
-        }
-        size_t end = at;
-        while (end < pattern.size() && pattern[end] != ':' && pattern[end] != '[' &&
-               pattern[end] != ']') {
-            ++end;
-        }
-        std::string_view text = pattern.substr(at, end - at);
-        const bool suffix = text.ends_with('#');
-        if (suffix) {
-            text.remove_suffix(1);
-        }
-        parsed.nodes.push_back({text, optional, text == "<>", suffix});
-        at = end;
-        if (at < pattern.size() && pattern[at] == ']') {
-            ++at;
-        }
-    }
-    return parsed;
-}
 
 std::string_view ShortForm(std::string_view longForm) {
     size_t n = 0;
@@ -71,7 +24,7 @@ std::string_view TrailingDigits(std::string_view node) {
     return node.substr(n);
 }
 
-bool NodeMatches(const PatternNode& node, std::string_view given) {
+bool NodeMatches(const HeaderPattern::Node& node, std::string_view given) {
     if (node.any) {
         return !given.empty();
     }
@@ -98,14 +51,14 @@ std::vector<std::string_view> HeaderNodes(std::string_view header) {
 }
 
 // Matches nodes from `p` and `h` on; an optional node is tried both present and left out.
-bool Match(const std::vector<PatternNode>& pattern, size_t p,
-           const std::vector<std::string_view>& header, size_t h, std::string& captured) {
+bool MatchFrom(std::span<const HeaderPattern::Node> pattern, size_t p,
+               const std::vector<std::string_view>& header, size_t h, std::string& captured) {
     if (p == pattern.size()) {
         return h == header.size();
     }
-    const PatternNode& node = pattern[p];
+    const HeaderPattern::Node& node = pattern[p];
     if (h < header.size() && NodeMatches(node, header[h]) &&
-        Match(pattern, p + 1, header, h + 1, captured)) {
+        MatchFrom(pattern, p + 1, header, h + 1, captured)) {
         if (node.any) {
             captured = std::string(header[h]);
         } else if (node.suffix) {
@@ -113,22 +66,21 @@ bool Match(const std::vector<PatternNode>& pattern, size_t p,
         }
         return true;
     }
-    return node.optional && Match(pattern, p + 1, header, h, captured);
+    return node.optional && MatchFrom(pattern, p + 1, header, h, captured);
 }
 
 }  // namespace
 
-std::optional<std::string> MatchHeader(std::string_view pattern, std::string_view header) {
-    const Pattern parsed = ParsePattern(pattern);
+std::optional<std::string> HeaderPattern::Match(std::string_view header) const {
     const bool query = header.ends_with('?');
-    if (query != parsed.query) {
+    if (query != query_) {
         return std::nullopt;
     }
     if (query) {
         header.remove_suffix(1);
     }
     std::string captured;
-    if (!Match(parsed.nodes, 0, HeaderNodes(header), 0, captured)) {
+    if (!MatchFrom(std::span(nodes_).first(count_), 0, HeaderNodes(header), 0, captured)) {
         return std::nullopt;
     }
     return captured;

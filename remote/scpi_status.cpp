@@ -3,7 +3,7 @@
 namespace {
 
 int ClassOf(ScpiCode code) {
-    return -static_cast<int>(code) / 100;
+    return -code.number / 100;
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ ScanService ServiceScan(Program& p) {
     const int32_t countB = QueryCount(p, "QB", pointText).value_or(0);
     BeginLivePoint(p, point);
     p.data.countsA[point] = AddCounts(p.data.countsA[point], countA);
+    CountPassPoint(p.record, point, countA, countB);
     p.data.countsB[point] = AddCounts(p.data.countsB[point], countB);
     StorePointValues(p.scan, p.data, p.traces, point);
     FinishLivePoint(p, point);

@@ -47,6 +47,14 @@ max_len_of() {
   esac
 }
 
+# The command server's inputs are lines whose meaning does not grow with their length: the
+# length is left to the mutations from the start instead of being let out bit by bit.
+extra_of() {
+  case "$1" in
+    remote_commands) echo -len_control=0 ;;
+  esac
+}
+
 failed=0
 summary=()
 # Absolute paths: a target may change its current directory while an input runs.
@@ -59,7 +67,9 @@ for corpus in "$PWD"/fuzz/corpus/*/; do
   echo "== fuzz_$name for $seconds s"
   status=0
   # An input that takes more than 10 s is a hang, reported as a failure like a crash.
+  # shellcheck disable=SC2046 # the extra options are words
   "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$(max_len_of "$name")" -timeout=10 \
+      $(extra_of "$name") \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ]; then

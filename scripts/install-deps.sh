@@ -13,10 +13,12 @@ set -euo pipefail
 # package (scripts/package.sh, scripts/package-check.sh). Debian's own Python 3 with numpy,
 # scipy (the fit tests' references), pytest, PyVISA with its pure-Python backend (which drives
 # the command server in its test), matplotlib, setuptools and venv serve the Python package in
-# python/ and the tests. scripts/bench.sh installs what its measurements under X need itself.
+# python/ and the tests. libhdf5 (its C API) writes the acquisitions' records; h5py reads them
+# in the Python package, and hdf5-tools and silx read them in the record's tests. scripts/bench.sh installs what its measurements under X need itself.
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libasound2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libasound2-dev libpng-dev zlib1g-dev libhdf5-dev
+  hdf5-tools python3-h5py python3-silx
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang clang-format

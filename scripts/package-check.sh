@@ -57,7 +57,7 @@ for executable in "${programs[@]/#/bin/}" share/ql785/ql785-desktop; do
         fail "usr/$executable is not an executable of root's"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in python3-numpy libc6 libsdl2-2.0-0 libpng16-16; do
+for dependency in python3-numpy libc6 libsdl2-2.0-0 libpng16-16 libhdf5-103-1; do
     [[ ", $depends," == *", $dependency"[\ ,]* ]] ||
         fail "the package does not depend on $dependency: $depends"
 done

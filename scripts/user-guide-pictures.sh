@@ -336,6 +336,20 @@ Space
 wait 1
 EOF
 
+# --- the record of an acquisition ---
+# Five passes of the resonance; their record, read with the Python package, drawn with
+# matplotlib. The record's name carries the time of the run, so the picture does not show it.
+prepare "the record of five passes" ql785 record "${seed[@]}" <<EOF
+$resonance_setup
+F1
+"5"
+Enter
+wait 2000
+EOF
+PYTHONPATH="$root/python" /usr/bin/python3 "$root/scripts/record-picture.py" \
+    "$(ls "$work/record"/QL785-*.h5 | head -1)" "$out/record.png"
+made+=("record.png")
+
 # --- the configuration program ---
 shot ql5con-link ql5con ql5con <<'EOF'
 Enter

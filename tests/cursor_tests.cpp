@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "display/autoscale.h"
 #include "display/plot.h"
 #include "processing/choose_axis.h"
 #include "trace_program.h"

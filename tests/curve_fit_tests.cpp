@@ -477,7 +477,11 @@ TEST_F(WeightedFitTest, WOnTheModelListCyclesTheWeightingShownBesideIt) {
             std::string text = row;
             ASSERT_LE(text.size(), static_cast<size_t>(kWeightingHintChars)) << text;
             text.resize(kWeightingHintChars, ' ');
-            EXPECT_EQ(Drawn(text), entry.weighting == FitWeighting::Likelihood ? 1 : 2) << row;
+            // Measured weights are not offered for the one pass this trace has.
+            const int times = entry.weighting == FitWeighting::Measured     ? 0
+                              : entry.weighting == FitWeighting::Likelihood ? 1
+                                                                            : 2;
+            EXPECT_EQ(Drawn(text), times) << row;
         }
     }
     EXPECT_EQ(p.fit.weighting, FitWeighting::Poisson);

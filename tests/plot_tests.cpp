@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "display/autoscale.h"
 #include "display/axis_labels.h"
 #include "display/channels.h"
 #include "display/plot.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "disk_fixture.h"
+#include "files/data_files.h"
 #include "files/disk_menu.h"
 #include "frame/end_of_run.h"
 #include "frame/menus.h"
@@ -78,7 +79,7 @@ std::string CommentText(const std::string& progress) {
 using RecoveryCopy = RecoveryCopyTest;
 
 TEST_F(RecoveryCopy, IsWrittenAtTheFirstPointThenEveryFiveSecondsAndAtTheEndOfEveryScan) {
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     EXPECT_TRUE(Files().empty());
     EXPECT_FALSE(Drew(kOffer)) << "nothing to offer";
     StartScans(2);
@@ -137,7 +138,7 @@ class RecoveryCopyAfterScan : public RecoveryCopyTest,
 
 TEST_P(RecoveryCopyAfterScan, SavingOrResettingTheAcquisitionRemovesItsCopy) {
     Write("other.530", EncodeDataFile(CommentOf("other"), ScanState{}, ScanData{}, TraceValues{}));
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     StartScans(1);
     CollectPoints(kPoints);
     ASSERT_TRUE(Copy());
@@ -217,7 +218,7 @@ TEST_P(RecoveryCopyAtTheEnd, GoesWithAQuitAClosedWindowOrAStopThatInterruptsNoSc
             PushEsc();
         }
     }
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     const bool cutShort = c.before == Before::ScanRunning || c.before == Before::ScanPaused;
     if (!earlier) {
         StartScans(1);
@@ -307,7 +308,7 @@ TEST_F(RecoveryCopy, AnIntactCopyIsOfferedAndF1LoadsItWithItsScanStopped) {
     Write(kRecoveryFileName, copy);
     PushFunctionKey(1);
     PushEnter();  // the comment's message box
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     EXPECT_TRUE(Drew(kOffer));
     EXPECT_TRUE(Drew(std::string(CommentOf("Recovery copy: scan 3 of 7, 1 of 3 points").data(),
                                  kCommentLength - 1)));
@@ -331,7 +332,7 @@ TEST_F(RecoveryCopy, AnyOtherKeyLeavesTheCopyUntilTheNextScanReplacesIt) {
     const std::string copy = InterruptedCopy(scan, data, traces);
     Write(kRecoveryFileName, copy);
     PushEsc();
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     EXPECT_TRUE(Drew(kOffer));
     EXPECT_EQ(p.scan.currentScan, 1) << "nothing loaded";
     EXPECT_EQ(p.data.countsA[1], 0);
@@ -360,7 +361,7 @@ TEST_P(DamagedRecoveryCopy, IsReportedAndLeftAsItIsAllRun) {
     const std::string bytes = GetParam().make(InterruptedCopy(scan, data, traces));
     Write(kRecoveryFileName, bytes);
     PushEnter();  // the message box
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     EXPECT_TRUE(Drew(kDamaged));
     EXPECT_TRUE(Drew(" Scans get no recovery copy while it is there "));
     EXPECT_FALSE(Drew(kOffer));
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecoveryCopy, SomethingThatIsNotAFileAtItsNameIsLeftAlone) {
     std::filesystem::create_directory(PathOf(kRecoveryFileName));
     PushEnter();
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     EXPECT_TRUE(Drew(kDamaged));
     StartScans(1);
     CollectPoints(kPoints);
@@ -417,7 +418,7 @@ TEST_F(RecoveryCopy, SomethingThatIsNotAFileAtItsNameIsLeftAlone) {
 }
 
 TEST_F(RecoveryCopy, AFailedWriteIsReportedOnceUntilACopyIsWrittenAgain) {
-    OfferRecoveryCopy(p);
+    OfferRecoveryCopy(p, TakeDataFile);
     // Something appears at the name after the start, where no copy can replace it.
     std::filesystem::create_directory(PathOf(kRecoveryFileName));
     StartScans(1);

@@ -169,8 +169,11 @@ TEST_F(RemoteAnalysisTest, TheWeightingIsKeptWhereTheTraceSuitsItAndRefusedWhere
         {"CALC:FIT:WEIG NONE,RIGHT", kNoError, "NONE"},
         {"CALC:FIT:WEIG LSQ",
          "-224,\"Illegal parameter value; \"\"LSQ\"\" is none of NONE, "
-         "POISson, MLE\"",
+         "POISson, MLE, MEASured\"",
          "NONE"},
+        // One pass has no scatter to weigh by.
+        {"CALC:FIT:WEIG MEAS",
+         "-221,\"Settings conflict; No Measured Weights: One Pass Has No Scatter\"", "NONE"},
         {"CALC:FIT:WEIG POIS,X", "-224,", "NONE"},
         {"CALC:FIT:WEIG", "-109,", "NONE"},
         {"CALC:FIT:WEIG POIS,LEFT,1", "-108,", "NONE"},
@@ -399,6 +402,12 @@ TEST_F(RemoteAnalysisTest, TheWeightingsAdviceAndTheFitsNotesAreTold) {
         SCOPED_TRACE(entry.name);
         const std::string advice = QuotedString(entry.advice);
         EXPECT_EQ(client_->Ask(std::string("CALC:FIT:WEIG:DESC? ") + entry.name), advice);
+        // Measured weights need two passes or more; this acquisition has one.
+        if (entry.weighting == FitWeighting::Measured) {
+            EXPECT_EQ(ErrorOf(std::string("CALC:FIT:WEIG ") + entry.name),
+                      "-221,\"Settings conflict; No Measured Weights: One Pass Has No Scatter\"");
+            continue;
+        }
         EXPECT_EQ(ErrorOf(std::string("CALC:FIT:WEIG ") + entry.name), "0,\"No error\"");
         EXPECT_EQ(client_->Ask("CALC:FIT:WEIG:DESC?"), advice);  // the weighting set
     }

@@ -15,7 +15,7 @@ namespace {
 std::string EntryFor(const std::string& header) {
     for (const RemoteCommand& entry : RemoteCommands()) {
         if (MatchHeader(entry.header, header)) {
-            return entry.header;
+            return std::string(entry.header.Text());
         }
     }
     return "(none)";
@@ -85,7 +85,7 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
     for (const Case& c : cases) {
         EXPECT_EQ(EntryFor(c.header), c.entry) << c.header;
         for (const RemoteCommand& entry : RemoteCommands()) {
-            if (std::string(entry.header) == c.entry) {
+            if (entry.header.Text() == c.entry) {
                 EXPECT_EQ(entry.access, c.access) << c.header;
             }
         }

@@ -164,7 +164,7 @@ TEST_F(RemoteE2eTest, WrongCommandsLeaveTheirErrorsAndTheConnectionGoesOn) {
         {"SCAN:COUN many", "-104,"},
         {"CALC:SMO 7,LEFT", "-224,"},
         {"CALC:STAT? LEFT,3,2", "-222,"},
-        {"MMEM:STOR:DATA \"../outside\"", "-257,\"File name error; \"\"../outside\"\": no"},
+        {"MMEM:STOR:DATA \"../outside\"", "-257,\"File name error; \"\"../outside.530\"\": no"},
         {"MMEM:STOR:DATA \"c:..\\outside\"", "-257,"},
         {"MMEM:STOR:DATA \"/tmp/outside\"", "-257,"},
         {"MMEM:LOAD:DATA \"nothere\"", "-256,"},
@@ -185,6 +185,8 @@ TEST_F(RemoteE2eTest, AStreamReceivesEveryPointInOrderAnotherClientsSettingsAndT
     Start();
     auto stream = Client();
     auto client = Client();
+    // Past start-up, whose greeting of the counter a stream would hear of: a change waits for it.
+    ASSERT_EQ(client->Ask("SCAN:COUN 1;*OPC?"), "1");
     stream->Send("SYST:STRE ON\n");
     ASSERT_EQ(client->Ask("*OPC?"), "1");  // the stream is one before the start is served
     client->Send("SETT:NP 6;SCAN:COUN 2;INIT\n");
@@ -215,6 +217,8 @@ TEST_F(RemoteE2eTest, AServiceEndsOnATerminationSignalWithStatusZero) {
         Start();
         auto stream = Client();
         auto client = Client();
+        // Past start-up, whose greeting of the counter a stream would hear of.
+        ASSERT_EQ(client->Ask("SCAN:COUN 1;*OPC?"), "1");
         stream->Send("SYST:STRE ON\n");
         ASSERT_EQ(client->Ask("*OPC?"), "1");
         program_->Signal(signal);
@@ -266,7 +270,7 @@ TEST_F(RemoteE2eTest, ConnectionLimitsKeepTheProgramServing) {
     constexpr size_t kAsks = 40000;
     std::string asks;
     for (size_t i = 0; i < kAsks; ++i) {
-        asks += "SETT:ALL?;TRAC:DATA? X\n";
+        asks += "SETT:ALL?;TRAC:DATA? X;TRAC:DATA? A;TRAC:DATA? B\n";
     }
     sleeper->Send(asks);  // refused part of the way once the connection is dropped
     EXPECT_EQ(driver->Ask("*OPC?"), "1");

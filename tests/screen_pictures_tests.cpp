@@ -87,9 +87,13 @@ TEST_F(PrintScreen, TwiceGivesTwoFilesWithThePicturesShown) {
     EXPECT_EQ(ReadPng(dir.Path() / "data" / "ql785-0001.png").rgb, plot.rgb);
     EXPECT_EQ(ReadPng(dir.Path() / "data" / "ql785-0002.png").rgb, box.rgb);
     EXPECT_EQ(ReadPng(dir.Path() / "after.png").rgb, plot.rgb) << "the prompt line came back";
-    // Nothing beside the pictures: the scan's recovery copy went with the confirmed quit.
-    EXPECT_EQ(NamesIn(dir.Path() / "data"),
-              (std::vector<std::string>{"ql785-0001.png", "ql785-0002.png"}));
+    // Nothing beside the pictures but the scan's record: its recovery copy went with the
+    // confirmed quit.
+    std::vector<std::string> names = NamesIn(dir.Path() / "data");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front().rfind("QL785-", 0), 0u) << names.front();
+    names.erase(names.begin());
+    EXPECT_EQ(names, (std::vector<std::string>{"ql785-0001.png", "ql785-0002.png"}));
 }
 
 // Pictures already there, in any case, are never written over: the next one goes past them.

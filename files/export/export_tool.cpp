@@ -5,6 +5,7 @@
 
 #include "base/safe_file.h"
 #include "files/export/export_text.h"
+#include "files/export/record_export.h"
 
 namespace {
 
@@ -91,6 +92,13 @@ std::optional<std::string> WriteBeside(const std::string& input, const std::stri
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "--record") {
+        if (args.size() != 3) {
+            err << "ql530-export: --record takes OUT.h5 and one data file\n" << ExportUsage();
+            return kExportUsage;
+        }
+        return ExportRecord(args[1], args[2], err);
+    }
     const auto options = Parse(args, err);
     if (!options) {
         err << ExportUsage();
@@ -122,9 +130,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 std::string ExportUsage() {
     return "usage: ql530-export [--json] [--stdout] [--replace] [--deviations] FILE.530...\n"
+           "       ql530-export --record OUT.h5 FILE.530\n"
            "       ql530-export --help | --version\n"
            "Writes each data file as FILE.csv (FILE.json with --json) beside it; an existing\n"
            "one is kept unless --replace is given. --stdout writes to the standard output.\n"
            "--deviations adds the standard deviation of each point of the left and the right\n"
-           "trace where it holds counts (A, B or A-B).\n";
+           "trace where it holds counts (A, B or A-B).\n"
+           "--record writes an HDF5 record of the data file, its totals as one pass, to OUT.h5,\n"
+           "which must not exist.\n";
 }

@@ -13,8 +13,9 @@ enum class FitModel : int16_t {
 };
 
 // How the points of a fit count: all alike (least squares), by the Poisson variance of each
-// count (sigma^2 = max(y, 1)), or by the Poisson likelihood (the deviance minimised).
-enum class FitWeighting : int16_t { None = 0, Poisson = 1, Likelihood = 2 };
+// count (sigma^2 = max(y, 1)), by the Poisson likelihood (the deviance minimised), or by the
+// variance measured from the scatter of the acquisition's passes.
+enum class FitWeighting : int16_t { None = 0, Poisson = 1, Likelihood = 2, Measured = 3 };
 
 // How a fit's iterations ended: by its stop rules (chi-square settled or 0), stopped by the
 // user (F1), at the iteration cap without settling, or by a step that could not be taken.

@@ -81,33 +81,34 @@ LinkOptions LinkOf(const ProgramOptions& options) {
     return link;
 }
 
-// The command server of --listen, listening before the program starts up so that a client can
-// connect as soon as the program runs; nothing without --listen. A server that cannot listen
-// ends the run as a bad command line does.
+// The command server of --listen, listening once QL785.CFG has been read, so that a client can
+// connect as soon as the program can answer it. A server that cannot listen ends the run as a bad
+// command line does.
 std::unique_ptr<RemoteServer> OpenServer(const ProgramOptions& options) {
-    if (!options.listen) {
-        return nullptr;
-    }
-    auto opened = RemoteServer::Open(*options.listen);
+    auto opened = RemoteServer::Open(*options.listen, options.allowed);
     if (auto* message = std::get_if<std::string>(&opened)) {
         throw ProgramEnd{EndReason::Usage, {*message}};
     }
     auto server = std::get<std::unique_ptr<RemoteServer>>(std::move(opened));
     // Told on the error output, where the program's own output does not go: the port chosen
     // for port 0 is known only now.
-    std::cerr << "ql785: listening on " << options.listen->host << ":" << server->Port()
-              << std::endl;
+    const std::string where = options.listen->host + ":" + std::to_string(server->Port());
+    std::cerr << "ql785: listening on " << where << std::endl;
+    if (BeyondLoopback(*options.listen)) {
+        std::cerr << "ql785: warning: " << where
+                  << " takes clients from other machines, and every client may run the counter"
+                  << (options.allowed.empty() ? " (--allow names the ones that may connect)" : "")
+                  << std::endl;
+    }
     return server;
 }
 
 int Run(const ProgramOptions& options, const StopRequest& stop) {
     HeadlessHost* headless = nullptr;
     std::unique_ptr<Host> host;
-    std::unique_ptr<RemoteServer> server;
     LinkOptions link;
     try {
         link = LinkOf(options);
-        server = OpenServer(options);
         host = MakeHost(options, headless);
     } catch (const ProgramEnd& end) {
         return Finish(end, nullptr, options.host);
@@ -118,15 +119,23 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     Gfx gfx(options.display, *host);
     auto program = std::make_unique<Program>(gfx, *host);
     program->frame.drives = options.drives;
+    program->record.recording = options.recording;
     program->frame.keyboard = !(options.host == HostMode::Headless && !options.keysPath);
     std::unique_ptr<RemoteControl> remote;
-    try {
-        StartUp(*program, link);
-        if (server) {
-            remote = std::make_unique<RemoteControl>(*program, std::move(server),
-                                                     LinkDescription(*program, link));
+    StartUpHooks hooks;
+    if (options.listen) {
+        hooks.configRead = [&] {
+            remote = std::make_unique<RemoteControl>(
+                *program, OpenServer(options), LinkDescription(*program, link),
+                options.readOnly ? RemoteAccess::QueriesOnly : RemoteAccess::Full);
+            remote->StartingUp();
             remote->Connect();
-        }
+        };
+        hooks.linkOpened = [&] { remote->ConnectLink(); };
+        hooks.titleShown = [&] { remote->StartedUp(); };
+    }
+    try {
+        StartUp(*program, link, hooks);
         MainLoop(*program);
     } catch (const ProgramEnd& end) {
         // The copy is written first, so that the stream's last line can say it is there.

@@ -60,6 +60,19 @@ std::optional<std::string> TakeListenAddress(ArgumentCursor& c, ProgramOptions& 
     return std::nullopt;
 }
 
+std::optional<std::string> TakeAllowedNet(ArgumentCursor& c, ProgramOptions& o) {
+    std::string text;
+    if (auto error = TakeOptionValue(c, "--allow", text)) {
+        return error;
+    }
+    auto net = ParseAllowedNet(text);
+    if (const auto* message = std::get_if<std::string>(&net)) {
+        return *message;
+    }
+    o.allowed.push_back(std::get<AllowedNet>(net));
+    return std::nullopt;
+}
+
 // The options of QL785 that the host does not read.
 std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::string& name,
                                               ArgumentCursor& c) {
@@ -81,8 +94,19 @@ std::optional<std::string> ApplyProgramOption(ProgramOptions& o, const std::stri
     if (name == "--listen") {
         return TakeListenAddress(c, o);
     }
+    if (name == "--allow") {
+        return TakeAllowedNet(c, o);
+    }
+    if (name == "--read-only") {
+        o.readOnly = true;
+        return std::nullopt;
+    }
     if (name == "--simulated-gpib") {
         o.link.gpibCounter = GpibCounter::InProcess;
+        return std::nullopt;
+    }
+    if (name == "--no-record") {
+        o.recording = RecordSwitch::Off;
         return std::nullopt;
     }
     if (name == "--help" || name == "-h") {
@@ -114,6 +138,9 @@ std::variant<ProgramOptions, std::string> ParseOptions(const std::vector<std::st
             options.scriptEnd = ScriptEnd::RunsOn;
         }
     }
+    if (!options.listen && (options.readOnly || !options.allowed.empty())) {
+        return std::string(options.readOnly ? "--read-only" : "--allow") + " needs --listen";
+    }
     if (auto error = HostOptionsError(options, options.help)) {
         return *error;
     }
@@ -127,7 +154,8 @@ std::string UsageText() {
     return "usage: ql785 [--display 720x348|640x480|720x348-mono] [--serial-port DEVICE]\n"
            "             [--simulated-gpib] [--seed N] [--drive C=DIR]...\n"
            "             [--gpib-controller DEVICE [--gpib-address N]]\n"
-           "             [--listen [HOST:]PORT]\n"
+           "             [--listen [HOST:]PORT [--allow ADDRESS[/PREFIX]]... [--read-only]]\n"
+           "             [--no-record]\n"
            "       ql785 --headless --keys FILE [--screenshot FILE.png] [--events FILE]\n"
            "             [--real-time] [other options as above]\n"
            "       ql785 --headless --listen [HOST:]PORT [--keys FILE] [other options]\n"

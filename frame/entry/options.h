@@ -10,13 +10,18 @@
 #include "base/dos_names.h"
 #include "host/host_options.h"
 #include "link/open_link.h"
+#include "record/record_state.h"
 #include "remote/listen_address.h"
 
 struct ProgramOptions : HostOptions {
     LinkOptions link;
     DriveMap drives;                      // --drive C=DIR
     std::optional<ListenAddress> listen;  // --listen [HOST:]PORT: the command server
+    std::vector<AllowedNet> allowed;  // --allow ADDRESS[/PREFIX]...: its clients beyond loopback
+    bool readOnly = false;            // --read-only: its clients only ask
     bool help = false;
+    // --no-record: acquisitions get no record of their passes (MMEM:REC ON gives them one).
+    RecordSwitch recording = RecordSwitch::On;
     // --probe [DEVICE...]: look for the counter on these devices (all serial ports when none)
     // instead of running.
     std::optional<std::vector<std::string>> probe;

@@ -21,6 +21,7 @@
 #include "link/transport/reply_buffer.h"
 #include "link/transport/transport.h"
 #include "processing/records/processing_state.h"
+#include "record/record_state.h"
 #include "settings/records/box_stack.h"
 #include "settings/records/instrument_settings.h"
 #include "settings/records/setup_state.h"
@@ -58,6 +59,7 @@ struct Program {
     ProcessingState processing;
     RecoveryState recovery;
     TitleState title;
+    RecordState record;
 
     UpwardCalls calls;
 };

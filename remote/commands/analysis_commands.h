@@ -3,7 +3,7 @@
 // point's value overwritten), CALC:XCAL and CALC:XCAL? (the x calibration by two points) and
 // CALC:ARIT (trace arithmetic).
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 Handled SetPointValue(Request& r);
 Handled SetCalibration(Request& r);

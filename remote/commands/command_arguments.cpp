@@ -135,19 +135,3 @@ std::optional<PointRange> Region(Request& r, size_t i) {
     }
     return PointRange{static_cast<int>(*first), static_cast<int>(*last)};
 }
-
-std::optional<std::string> RemoteNameError(std::string_view name) {
-    if (name.starts_with('/') || name.starts_with('\\')) {
-        return QuotedString(name) + ": no path from the root";
-    }
-    size_t start = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\' || name[i] == ':') {
-            if (name.substr(start, i - start) == "..") {
-                return QuotedString(name) + ": no \"..\" in a name";
-            }
-            start = i + 1;
-        }
-    }
-    return std::nullopt;
-}

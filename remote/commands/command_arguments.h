@@ -1,6 +1,6 @@
 #pragma once
 // Reading the parameters of a remote command: their number, the axis and the point numbers of
-// a region, whole numbers within bounds, texts, and the names of files given remotely.
+// a region, whole numbers within bounds and texts.
 
 #include <cstdint>
 #include <initializer_list>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 // Whether the command has from `least` to `most` parameters; fails it (-109, -108) otherwise.
 bool ParameterCount(Request& r, size_t least, size_t most);
@@ -44,7 +44,3 @@ struct PointRange {
     int last;
 };
 std::optional<PointRange> Region(Request& r, size_t i);
-
-// A file name given remotely stays within the drive directories: no ".." among its parts and
-// no path from the root. The message saying what is wrong with it, or nothing.
-std::optional<std::string> RemoteNameError(std::string_view name);

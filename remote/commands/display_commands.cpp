@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/dos_names.h"
-#include "display/autoscale.h"
 #include "display/channels.h"
 #include "display/display_setup.h"
 #include "display/labels.h"
+#include "display/plot.h"
 #include "display/scale_menu.h"
 #include "remote/commands/command_arguments.h"
 

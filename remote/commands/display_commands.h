@@ -3,7 +3,7 @@
 // DISP:AXIS<n>:ZOOM and DISP:AXIS<n>:AUTO (the Scale menu), and LAB:TEXT (label mode). Axis 1
 // is the left axis, 2 the right, 3 the x axis; the suffix left out is axis 1.
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 Handled SetAxisChannel(Request& r);
 Handled AxisChannelName(Request& r);

@@ -10,23 +10,27 @@
 #include "files/file_names.h"
 #include "gfx/gfx_files.h"
 #include "remote/commands/command_arguments.h"
+#include "remote/commands/remote_names.h"
 #include "settings/settings_files.h"
 
 namespace {
 
-// The full name of the command's first parameter, composed and probed as a typed name is;
-// nothing with the command failed when it cannot be used.
+// The full name of the command's first parameter, composed and probed as a typed name is and
+// kept beneath its drive's directory; nothing with the command failed when it cannot be used.
 std::optional<std::string> FullName(Request& r, const char* pattern, FileUse use) {
     const auto name = QuotedTextOf(r, 0, kTypedNameLength);
     if (!name) {
         return std::nullopt;
     }
-    if (const auto wrong = RemoteNameError(*name)) {
-        r.Fail(ScpiCode::FileNameError, *wrong);
-        return std::nullopt;
-    }
     const ComposedName composed =
         ComposeFileName(*name, pattern, DataPathText(r.p), NameSource::Typed);
+    if (composed.fits) {
+        const RemoteUse remoteUse = use == FileUse::Read ? RemoteUse::Read : RemoteUse::Write;
+        if (const auto wrong = RemoteNameError(r.p, composed.full, remoteUse)) {
+            r.Fail(ScpiCode::FileNameError, *wrong);
+            return std::nullopt;
+        }
+    }
     switch (CheckFileName(r.p, composed, use)) {
         case NameCheck::DoesNotFit:
             r.Fail(ScpiCode::FileNameError, "File Error in " + composed.full);
@@ -120,6 +124,10 @@ Handled Catalog(Request& r) {
         }
         pattern = *kind == 0 ? kDataPattern : kSettingsPattern;
     }
+    if (const auto wrong = RemoteNameError(r.p, DataPathText(r.p), RemoteUse::DataPath)) {
+        r.Fail(ScpiCode::FileNameError, *wrong);
+        return Handled::Done;
+    }
     const std::string listed = DirectoryPattern(DataPathText(r.p), pattern);
     if (!DriveReady(r.p, listed, FileUse::Read)) {
         r.Fail(ScpiCode::MassStorageError, "Drive Not Ready Error");
@@ -143,7 +151,7 @@ Handled SetDataPath(Request& r) {
     if (!path) {
         return Handled::Done;
     }
-    if (const auto wrong = RemoteNameError(*path)) {
+    if (const auto wrong = RemoteNameError(r.p, Trimmed(*path), RemoteUse::DataPath)) {
         r.Fail(ScpiCode::FileNameError, *wrong);
         return Handled::Done;
     }

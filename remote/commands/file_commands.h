@@ -2,7 +2,7 @@
 // Data and settings files by name, as the Disk menu and the Setup menu keep them (MMEM:STOR,
 // MMEM:LOAD), the file list (MMEM:CAT?) and the data path (MMEM:CDIR).
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 Handled StoreData(Request& r);
 Handled LoadData(Request& r);

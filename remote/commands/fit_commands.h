@@ -6,7 +6,7 @@
 // next fits (CALC:FIT:WEIG) as the model list's W key sets it, what each weighting is good for,
 // and the notes of the box after a fit.
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 Handled FitModels(Request& r);
 Handled Fit(Request& r);

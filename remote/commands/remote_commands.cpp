@@ -17,6 +17,8 @@
 #include "remote/commands/display_commands.h"
 #include "remote/commands/file_commands.h"
 #include "remote/commands/fit_commands.h"
+#include "remote/commands/lock_commands.h"
+#include "remote/commands/record_commands.h"
 #include "remote/commands/remote_control.h"
 #include "remote/commands/setting_commands.h"
 #include "remote/commands/stream_lines.h"
@@ -275,6 +277,8 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SYSTem:VERSion?", Anytime, Version},
     {"SYSTem:EXIT", BetweenKeys, Exit},
     {"SYSTem:STREam", Anytime, Stream},
+    {"SYSTem:LOCK", Anytime, SetLock},
+    {"SYSTem:LOCK?", Anytime, LockState},
     {"SETTings:ALL?", Anytime, AllSettings},
     {"SETTings:<>", BetweenKeys, SetSetting},
     {"SETTings:<>?", Anytime, Setting},
@@ -285,6 +289,10 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"SCAN:RESume", BetweenKeys, Resume},
     {"SCAN:RESET", BetweenKeys, Reset},
     {"SCAN:STATe?", Anytime, ScanStatus},
+    {"SCAN:PASS:EXCLude", BetweenKeys, ExcludePass},
+    {"SCAN:PASS:EXCLude?", Anytime, ExcludedPasses},
+    {"SCAN:PASS:INCLude", BetweenKeys, IncludePass},
+    {"SCAN:PASS:COUNt?", Anytime, PassCount},
     {"TRACe:POINts?", Anytime, TracePoints},
     {"TRACe:DATA?", Anytime, TraceData},
     {"TRACe:ERRors?", Anytime, TraceDeviations},
@@ -299,6 +307,8 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"MMEMory:CATalog?", Anytime, Catalog},
     {"MMEMory:CDIRectory", BetweenKeys, SetDataPath},
     {"MMEMory:CDIRectory?", Anytime, DataPath},
+    {"MMEMory:RECord", BetweenKeys, SetRecordSwitch},
+    {"MMEMory:RECord?", Anytime, RecordSwitchState},
     {"CALCulate:SMOothing", BetweenKeys, Smooth},
     {"CALCulate:STATistics?", Anytime, Statistics},
     {"CALCulate:FIT:MODels?", Anytime, FitModels},

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 // Every setting as (mnemonic, value as SETT:<mnemonic>? answers it), integer settings first.
 std::vector<std::pair<std::string, std::string>> SettingValues(Program& p);

@@ -13,6 +13,7 @@
 #include "processing/smoothing.h"
 #include "processing/trace_counts.h"
 #include "remote/commands/command_arguments.h"
+#include "remote/commands/record_commands.h"
 #include "remote/commands/value_lists.h"
 
 namespace {
@@ -56,12 +57,20 @@ void AnswerTraceCounts(Request& r, int axis, size_t n) {
 }  // namespace
 
 Handled TraceData(Request& r) {
-    if (!ParameterCount(r, 1, 1)) {
+    if (!ParameterCount(r, 1, 2)) {
         return Handled::Done;
     }
     const auto which = WordChoice(r, 0, {"A", "B", "X", "LEFT", "RIGHT"});
     if (!which) {
         return Handled::Done;
+    }
+    // A pass number after A or B: that pass's counts alone, from the record.
+    if (r.command.parameters.size() == 2) {
+        if (*which > 1) {
+            r.Fail(ScpiCode::ParameterNotAllowed, "a pass is given only with A or B");
+            return Handled::Done;
+        }
+        return PassData(r, *which);
     }
     const size_t n = static_cast<size_t>(std::max(0, CompletePoints(r.p.scan)));
     switch (*which) {

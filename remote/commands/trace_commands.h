@@ -2,7 +2,7 @@
 // The acquisition's points and their analysis: TRAC:POIN?, TRAC:DATA?, TRAC:ERR?, FORM,
 // FORM:BORD, CALC:SMO, CALC:STAT? and HCOP:DATA? (the fits are in fit_commands.h).
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 
 Handled TracePoints(Request& r);
 Handled TraceData(Request& r);

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "remote/commands/remote_commands.h"
+#include "remote/commands/request.h"
 #include "remote/scpi_values.h"
 
 template <typename T>

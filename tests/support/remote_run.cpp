@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kStartMillis = 20000;
-constexpr char kListening[] = "ql785: listening on 127.0.0.1:";
+constexpr char kListening[] = "ql785: listening on ";
 
 // A line of the descriptor, read a byte at a time so that nothing after it is taken.
 std::optional<std::string> ReadLine(int fd, int millis) {
@@ -62,7 +62,7 @@ ListeningProgram::ListeningProgram(const std::filesystem::path& dir,
     }
     const std::optional<std::string> line = ReadLine(errors_, kStartMillis);
     if (line && line->starts_with(kListening)) {
-        port_ = static_cast<uint16_t>(std::stoi(line->substr(sizeof kListening - 1)));
+        port_ = static_cast<uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
     }
 #else
     (void)dir, (void)args;
@@ -104,12 +104,12 @@ std::string ListeningProgram::ErrorOutput() {
     return text;
 }
 
-RemoteClient::RemoteClient(uint16_t port) {
+RemoteClient::RemoteClient(uint16_t port, const std::string& host) {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+    inet_pton(AF_INET, host.c_str(), &where.sin_addr);
     if (socket_ >= 0 &&
         connect(socket_, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
         close(socket_);
@@ -120,6 +120,17 @@ RemoteClient::RemoteClient(uint16_t port) {
 RemoteClient::~RemoteClient() {
     if (socket_ >= 0) {
         close(socket_);
+    }
+}
+
+void RemoteClient::HalfClose() {
+    shutdown(socket_, SHUT_WR);
+}
+
+void RemoteClient::Close() {
+    if (socket_ >= 0) {
+        close(socket_);
+        socket_ = -1;
     }
 }
 

@@ -14,14 +14,15 @@
 
 class ListeningProgram {
   public:
-    // Starts ql785 --headless --listen 127.0.0.1:0 in `dir` with `args` added; Port() is 0 when
-    // it did not start listening.
+    // Starts ql785 --headless --listen 127.0.0.1:0 in `dir` with `args` added (a --listen among
+    // them takes its place); Port() is 0 when it did not start listening.
     ListeningProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
     ~ListeningProgram();
     ListeningProgram(const ListeningProgram&) = delete;
     ListeningProgram& operator=(const ListeningProgram&) = delete;
 
     uint16_t Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // Sends `signal` to the program while it runs.
     void Signal(int signal) const;
     // Waits for the program to end; its exit status, -1 when it did not exit by itself.
@@ -37,12 +38,16 @@ class ListeningProgram {
 
 class RemoteClient {
   public:
-    explicit RemoteClient(uint16_t port);
+    explicit RemoteClient(uint16_t port, const std::string& host = "127.0.0.1");
     ~RemoteClient();
     RemoteClient(const RemoteClient&) = delete;
     RemoteClient& operator=(const RemoteClient&) = delete;
 
     bool Connected() const { return socket_ >= 0; }
+    // Sends the end of the client's output; answers are still read.
+    void HalfClose();
+    // Closes the connection at once.
+    void Close();
     // Sends all of `bytes`; false when the connection took them not.
     bool Send(const std::string& bytes);
     // The next line without its LF; nothing when none came within `millis` or the server

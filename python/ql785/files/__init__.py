@@ -18,6 +18,7 @@ from .data_file import (
     read_data_file,
     write_data_file,
 )
+from ..record import AcquisitionRecord, read_record
 from .settings_file import (
     INSTRUMENT_SETTINGS,
     MACRO_STORE,
@@ -34,6 +35,7 @@ __all__ = [
     "LINK_KINDS",
     "MACRO_STORE",
     "MAX_POINTS",
+    "AcquisitionRecord",
     "SCAN_STATE",
     "ConfigFile",
     "DataFile",
@@ -46,6 +48,7 @@ __all__ = [
     "parse_settings_file",
     "read_config_file",
     "read_data_file",
+    "read_record",
     "read_settings_file",
     "write_config_file",
     "write_data_file",
