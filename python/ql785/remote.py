@@ -383,12 +383,7 @@ class Remote:
         address = self.address
         if address is None:
             raise ValueError("a stream needs a TCP address; this VISA resource has none")
-        with self._lock:
-            stream = Stream(address, self.timeout if timeout is None else timeout)
-            # A round trip on this connection after the stream's request has been sent: the
-            # program takes the two in one pass, so the stream is on before any later command.
-            self.query("*IDN?")
-        return stream
+        return Stream(address, self.timeout if timeout is None else timeout)
 
     # --- files --------------------------------------------------------------------------------
 

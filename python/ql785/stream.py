@@ -39,7 +39,15 @@ class Stream:
 
     def __init__(self, address: tuple[str, int], timeout: float | None) -> None:
         self._connection = Connection(SocketTransport(*address, timeout), timeout)
-        self._connection.send(b"SYSTEM:STREAM ON\n")
+        # The identity is answered once the whole line has run, so once it is here the stream is
+        # on, whatever the program served on other connections meanwhile.
+        self._connection.send(b"*IDN?;:SYSTEM:STREAM ON\n")
+        self._connection.begin_answer()
+        try:
+            self._connection.line("the stream's start")
+        except BaseException:
+            self._connection.close()
+            raise
         self._ended = False
 
     def __iter__(self) -> Iterator[Point | Event]:

@@ -150,9 +150,9 @@ def test_a_control_character_is_refused_before_anything_is_sent(fake, call):
 
 
 def test_a_stream_line_that_is_no_point_or_event_raises_and_closes_the_stream(fake):
-    program = fake(b"QL785,demonstration,0,1.0.0\n" + NO_ERROR)
+    program = fake(b"")  # the stream asks nothing of the Remote that opens it
     remote = ql785.Remote(program.port, timeout=5)
-    stream_server = fake(b"")  # answers nothing until the stream is open; below it is fed by hand
+    stream_server = fake(b"QL785 Developers,QL785,0,1.0.0\n")  # the stream's start; then fed by hand
     # The stream connects to the Remote's own address; point it at the fake stream server.
     remote._connection.transport.address = ("127.0.0.1", stream_server.port)
     stream = remote.stream()
