@@ -104,9 +104,29 @@ RemoteServer::~RemoteServer() {
 }
 
 void RemoteServer::Pump(uint32_t now) {
+    // What is ready, in one call: only those sockets are read, and connections are taken only
+    // when the listening socket says one waits.
+    std::array<epoll_event, kMostConnections + 2> events;
+    const int ready = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 0);
+    bool connecting = false;
+    std::array<int, kMostConnections + 2> readable{};
+    size_t readables = 0;
+    for (int e = 0; e < ready; ++e) {
+        const int fd = events[static_cast<size_t>(e)].data.fd;
+        if (fd == listener_) {
+            connecting = true;
+        } else if ((events[static_cast<size_t>(e)].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) {
+            readable[readables++] = fd;
+        }
+    }
+    const auto isReadable = [&](int fd) {
+        return std::find(readable.begin(),
+                         readable.begin() + static_cast<std::ptrdiff_t>(readables),
+                         fd) != readable.begin() + static_cast<std::ptrdiff_t>(readables);
+    };
     for (size_t i = 0; i < connections_.size(); ++i) {
         RemoteConnection& c = *connections_[i];
-        if (!c.Dropped() && !c.InputEnded() && !c.Closing()) {
+        if (!c.Dropped() && !c.InputEnded() && !c.Closing() && isReadable(c.Socket())) {
             Read(c);
         }
         c.Flush();
@@ -114,7 +134,9 @@ void RemoteServer::Pump(uint32_t now) {
     }
     // Clients that left make room before new ones are counted.
     Settle(now);
-    Accept(now);
+    if (connecting) {
+        Accept(now);
+    }
 }
 
 void RemoteServer::WorkLeft(bool left) {
@@ -134,47 +156,48 @@ bool RemoteServer::HasRoomFor(Origin origin) const {
            (origin == Origin::Local || static_cast<size_t>(remote) + 1 < kMostConnections);
 }
 
+// One connection per readiness of the listening socket: the socket stays readable while more
+// wait, and the next pass takes the next.
 void RemoteServer::Accept(uint32_t now) {
-    for (;;) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (client < 0) {
-            return;  // none waiting (or one that left before it was taken)
-        }
-        const uint32_t address = ntohl(peer.sin_addr.s_addr);
-        if (!MayConnect(allowed_, address)) {
-            ::close(client);  // told nothing: it is not to learn what listens here
-            continue;
-        }
-        const Origin origin = IsLoopback(address) ? Origin::Local : Origin::Remote;
-        auto connection =
-            std::make_unique<RemoteConnection>(client, PeerName(peer), origin, ++accepted_);
-        if (!HasRoomFor(origin)) {
-            // One that left since they were read makes room.
-            for (auto& c : connections_) {
-                if (!c->Dropped() && !c->InputEnded() && !c->Closing()) {
-                    Read(*c);
-                }
-            }
-            Settle(now);
-        }
-        if (!HasRoomFor(origin)) {
-            connection->Answer(ErrorAnswer(
-                {ScpiCode::SettingsConflict,
-                 "too many connections, at most " + std::to_string(kMostConnections) +
-                     (origin == Origin::Remote ? ", the last one for this machine" : "")}));
-            continue;  // closed as it goes
-        }
-        const int on = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        connections_.push_back(std::move(connection));
-        watches_.push_back(Watch{0, now, 0});
-        WatchFor(connections_.size() - 1, EPOLLIN);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0) {
+        return;  // none waiting (or one that left before it was taken)
     }
+    const uint32_t address = ntohl(peer.sin_addr.s_addr);
+    if (!MayConnect(allowed_, address)) {
+        ::close(client);  // told nothing: it is not to learn what listens here
+        return;
+    }
+    const Origin origin = IsLoopback(address) ? Origin::Local : Origin::Remote;
+    auto connection =
+        std::make_unique<RemoteConnection>(client, PeerName(peer), origin, ++accepted_);
+    if (!HasRoomFor(origin)) {
+        // One that left since they were read makes room.
+        for (auto& c : connections_) {
+            if (!c->Dropped() && !c->InputEnded() && !c->Closing()) {
+                Read(*c);
+            }
+        }
+        Settle(now);
+    }
+    if (!HasRoomFor(origin)) {
+        connection->Answer(
+            ErrorAnswer({ScpiCode::SettingsConflict,
+                         "too many connections, at most " + std::to_string(kMostConnections) +
+                             (origin == Origin::Remote ? ", the last one for this machine" : "")}));
+        return;  // closed as it goes
+    }
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    connections_.push_back(std::move(connection));
+    watches_.push_back(Watch{0, now, 0});
+    WatchFor(connections_.size() - 1, EPOLLIN);
 }
 
+// One read per readiness, unless it filled the buffer: what is left keeps the socket readable.
 void RemoteServer::Read(RemoteConnection& c) {
     std::array<char, 16 * 1024> buffer;
     size_t taken = 0;
@@ -184,6 +207,9 @@ void RemoteServer::Read(RemoteConnection& c) {
             c.input.Add(std::string_view(buffer.data(), static_cast<size_t>(n)));
             c.CountInput(static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < buffer.size()) {
+                return;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) {
