@@ -156,45 +156,47 @@ bool RemoteServer::HasRoomFor(Origin origin) const {
            (origin == Origin::Local || static_cast<size_t>(remote) + 1 < kMostConnections);
 }
 
-// One connection per readiness of the listening socket: the socket stays readable while more
-// wait, and the next pass takes the next.
+// Called when the listening socket is readable: every connection that waits is taken, the last
+// try finding none.
 void RemoteServer::Accept(uint32_t now) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (client < 0) {
-        return;  // none waiting (or one that left before it was taken)
-    }
-    const uint32_t address = ntohl(peer.sin_addr.s_addr);
-    if (!MayConnect(allowed_, address)) {
-        ::close(client);  // told nothing: it is not to learn what listens here
-        return;
-    }
-    const Origin origin = IsLoopback(address) ? Origin::Local : Origin::Remote;
-    auto connection =
-        std::make_unique<RemoteConnection>(client, PeerName(peer), origin, ++accepted_);
-    if (!HasRoomFor(origin)) {
-        // One that left since they were read makes room.
-        for (auto& c : connections_) {
-            if (!c->Dropped() && !c->InputEnded() && !c->Closing()) {
-                Read(*c);
-            }
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            return;  // none waiting (or one that left before it was taken)
         }
-        Settle(now);
+        const uint32_t address = ntohl(peer.sin_addr.s_addr);
+        if (!MayConnect(allowed_, address)) {
+            ::close(client);  // told nothing: it is not to learn what listens here
+            continue;
+        }
+        const Origin origin = IsLoopback(address) ? Origin::Local : Origin::Remote;
+        auto connection =
+            std::make_unique<RemoteConnection>(client, PeerName(peer), origin, ++accepted_);
+        if (!HasRoomFor(origin)) {
+            // One that left since they were read makes room.
+            for (auto& c : connections_) {
+                if (!c->Dropped() && !c->InputEnded() && !c->Closing()) {
+                    Read(*c);
+                }
+            }
+            Settle(now);
+        }
+        if (!HasRoomFor(origin)) {
+            connection->Answer(ErrorAnswer(
+                {ScpiCode::SettingsConflict,
+                 "too many connections, at most " + std::to_string(kMostConnections) +
+                     (origin == Origin::Remote ? ", the last one for this machine" : "")}));
+            continue;  // closed as it goes
+        }
+        const int on = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        connections_.push_back(std::move(connection));
+        watches_.push_back(Watch{0, now, 0});
+        WatchFor(connections_.size() - 1, EPOLLIN);
     }
-    if (!HasRoomFor(origin)) {
-        connection->Answer(
-            ErrorAnswer({ScpiCode::SettingsConflict,
-                         "too many connections, at most " + std::to_string(kMostConnections) +
-                             (origin == Origin::Remote ? ", the last one for this machine" : "")}));
-        return;  // closed as it goes
-    }
-    const int on = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    connections_.push_back(std::move(connection));
-    watches_.push_back(Watch{0, now, 0});
-    WatchFor(connections_.size() - 1, EPOLLIN);
 }
 
 // One read per readiness, unless it filled the buffer: what is left keeps the socket readable.
