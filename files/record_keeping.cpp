@@ -12,8 +12,8 @@
 #include "files/disk_files.h"
 #include "frame/screen/screen.h"
 #include "record/record_fields.h"
-#include "settings/option_texts.h"
 #include "settings/records/command_tables.h"
+#include "settings/records/option_texts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "frame/keyboard/read_key.h"
 #include "frame/screen/screen.h"
 #include "settings/lists/list_select.h"
-#include "settings/option_texts.h"
 #include "settings/records/command_tables.h"
+#include "settings/records/option_texts.h"
 #include "settings/settings_exchange.h"
 #include "settings/value_parts.h"
 

@@ -4,7 +4,7 @@
 
 #include "display/plot.h"
 #include "frame/screen/screen.h"
-#include "settings/option_texts.h"
+#include "settings/records/option_texts.h"
 #include "settings/settings_exchange.h"
 #include "settings/value_parts.h"
 

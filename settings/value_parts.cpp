@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/number_text.h"
-#include "settings/option_texts.h"
+#include "settings/records/option_texts.h"
 
 void Gap(Program& p, int pixels) {
     GfxMoveBy(p.gfx, pixels, 0);

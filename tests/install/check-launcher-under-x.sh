@@ -98,6 +98,15 @@ start() { # home out [environment...] -- [arguments...]
         shift
     done
     shift
+    # A sanitizer build's checks keep their options, with the system libraries' own leaks
+    # left out as in the other tests under X.
+    local variable
+    for variable in ASAN_OPTIONS UBSAN_OPTIONS; do
+        if [ -n "${!variable:-}" ]; then
+            environment+=("$variable=${!variable}")
+        fi
+    done
+    environment+=("LSAN_OPTIONS=suppressions=$source/tests/xvfb/system_leaks.supp")
     env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" SDL_VIDEODRIVER=x11 \
         SDL_AUDIODRIVER=dummy "${environment[@]}" "$scratch/usr/share/ql785/ql785-desktop" "$@" \
         >"$out" 2>&1 </dev/null &

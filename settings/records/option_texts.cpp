@@ -1,4 +1,4 @@
-#include "settings/option_texts.h"
+#include "settings/records/option_texts.h"
 
 namespace {
 
