@@ -1,7 +1,9 @@
 #include "fitting/curve_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "fitting/fit_models.h"
 #include "fitting/fit_report.h"
 #include "fitting/least_squares.h"
+#include "fitting/model_table.h"
 #include "fitting/region_select.h"
 #include "fitting/weightings.h"
 #include "frame/dialogs/dialogs.h"
@@ -39,11 +42,21 @@ namespace {
 
 constexpr char kActiveFitPrompt[] = "F1: New Fit   F2: Deactivate Current Fit";
 constexpr char kModelPrompt[] = " Select Type of Fit:";
+// The model list's texts, each in a field of kModelStride characters, in the models' order.
 constexpr int kModelStride = 15;
-// Linear, Gaussian and Exponential keep the places they always had; the added models follow.
-constexpr char kModelTexts[][kModelStride] = {"Linear", "Gaussian", "Exponential", "Lorentzian",
-                                              "2 Exp + Const"};
-constexpr int kLastModel = 4;
+constexpr auto kModelTexts = [] {
+    std::array<std::array<char, kModelStride>, kModelCount> texts{};
+    for (size_t k = 0; k < kModelCount; ++k) {
+        for (size_t c = 0; kModels[k].menuText[c] != '\0'; ++c) {
+            texts[k].at(c) = kModels[k].menuText[c];
+        }
+    }
+    return texts;
+}();
+constexpr int kLastModel = static_cast<int>(kModelCount) - 1;
+static_assert(std::ranges::all_of(kModels, [](const ModelEntry& m) {
+    return std::char_traits<char>::length(m.menuText) < kModelStride;
+}));
 // The model list grows out of the third key label.
 constexpr int kModelBoxKey = 3;
 constexpr int kModelBoxX = 200;
@@ -160,7 +173,7 @@ bool ChooseModel(Program& p, NewFit& fit) {
     OpenBox(p, box, weights);
     DrawWeighting(p, weights);
     int current = static_cast<int>(p.fit.listedModel);
-    ListSelect(p, box, kModelTexts[0], kModelStride, kLastModel, current, ListDraw::Draw, {},
+    ListSelect(p, box, kModelTexts[0].data(), kModelStride, kLastModel, current, ListDraw::Draw, {},
                [&](const GfxEvent& key) {
                    if (key.scanCode == kScanW) {
                        CycleWeighting(p, fit.axis, weights);
@@ -168,7 +181,7 @@ bool ChooseModel(Program& p, NewFit& fit) {
                });
     CloseBox(p, weights, box);
     CloseBoxToKey(p, kModelBoxKey, box);
-    p.fit.listedModel = static_cast<FitModel>(current);
+    p.fit.listedModel = kModels[static_cast<size_t>(current)].model;
     fit.model = p.fit.listedModel;
     return !p.cancel;
 }

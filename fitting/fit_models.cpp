@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fitting/model_table.h"
 #include "fitting/single_exp.h"
 
 namespace {
@@ -138,17 +139,7 @@ FitParams TwoDecayStart(const float* x, const float* y, int first, int last) {
 }  // namespace
 
 int TermsOf(FitModel model) {
-    switch (model) {
-        case FitModel::Gaussian:
-        case FitModel::Lorentzian:
-            return 4;
-        case FitModel::Exponential:
-            return 3;
-        case FitModel::DoubleExponential:
-            return 5;
-        default:
-            return 2;
-    }
+    return ModelOf(model).terms;
 }
 
 float ModelCurve::Value(const FitParams& a, int i) const {
@@ -186,7 +177,7 @@ void ModelCurve::Values(const FitParams& a, int first, int count, float* f) cons
                 f[j] = a[0] * e[j] + a[2];
             }
             break;
-        default:
+        case FitModel::Linear:
             for (int j = 0; j < count; ++j) {
                 f[j] = a[1] * (x[first + j] - x0) + a[0];
             }
@@ -239,7 +230,7 @@ void ModelCurve::ValuesAndSlopes(const FitParams& a, int first, int count, float
                 f[j] = a[0] * e + a[2];
             }
             break;
-        default:
+        case FitModel::Linear:
             for (int j = 0; j < count; ++j) {
                 const float d = x[first + j] - x0;
                 g[0][j] = 1.0f;
@@ -253,12 +244,18 @@ void ModelCurve::ValuesAndSlopes(const FitParams& a, int first, int count, float
 FitStart StartingParameters(FitModel model, const float* x, const float* y, int first, int last,
                             const FitParams& previous) {
     FitStart start;
+    const StartRule rule = ModelOf(model).start;
     if (last - first + 1 < TermsOf(model)) {
         start.refusal = FitRefusal::TooFewPoints;
         return start;
     }
-    switch (model) {
-        case FitModel::Gaussian: {
+    // The starts from the data in x need x width.
+    if (rule != StartRule::Previous && rule != StartRule::PeakMeans && x[last] == x[first]) {
+        start.refusal = FitRefusal::NoXWidth;
+        return start;
+    }
+    switch (rule) {
+        case StartRule::PeakMeans: {
             const int middle = (first + last) / 2;
             const int part = PeakEndPoints(first, last);
             start.params[3] = MeanOf(y, first, part);
@@ -267,26 +264,18 @@ FitStart StartingParameters(FitModel model, const float* x, const float* y, int 
             start.params[2] = static_cast<float>(first + last) / 2.0f;
             break;
         }
-        case FitModel::Lorentzian:
-        case FitModel::DoubleExponential:
-        case FitModel::Exponential:
-            if (x[last] == x[first]) {
-                start.refusal = FitRefusal::NoXWidth;
-                return start;
-            }
-            if (model == FitModel::Lorentzian) {
-                start.params = LorentzStart(x, y, first, last);
-                break;
-            }
-            if (model == FitModel::DoubleExponential) {
-                start.params = TwoDecayStart(x, y, first, last);
-                break;
-            }
+        case StartRule::HighestPoint:
+            start.params = LorentzStart(x, y, first, last);
+            break;
+        case StartRule::PeeledDecays:
+            start.params = TwoDecayStart(x, y, first, last);
+            break;
+        case StartRule::DataDecay:
             start.params[0] = y[first];
             start.params[1] = 1.0f / (x[last] - x[first]);
             start.params[2] = 0.0f;
             break;
-        default:
+        case StartRule::Previous:
             start.params = previous;
             break;
     }

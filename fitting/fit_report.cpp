@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "base/number_text.h"
 #include "fitting/least_squares.h"
+#include "fitting/model_table.h"
 #include "fitting/weightings.h"
 
 namespace {
@@ -13,11 +15,10 @@ namespace {
 constexpr char kParameterFormat[] = "(1p,e11.4,a1)";
 constexpr char kErrorFormat[] = "(1p,e9.2,a1)";
 constexpr float kNoError = std::numeric_limits<float>::quiet_NaN();
-constexpr char kOrigin[] = "x\xF8";
 
 // A life and its error from a rate and its error: 1 / k, and sigma_k / k^2.
-ShownQuantity Life(const char* name, float rate, float rateError) {
-    return {name, 1.0f / rate, rateError / (rate * rate), true};
+ShownQuantity Life(const char* name, float rate, float rateError, bool onPromptLine) {
+    return {name, 1.0f / rate, rateError / (rate * rate), onPromptLine};
 }
 
 // A number in a format, without the terminator FormatNumber ends it with; dashes for a value
@@ -33,36 +34,26 @@ std::string Trimmed(const std::string& text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-// The event log is plain text: the origin is written x0.
-std::string LogName(const char* name) {
-    return std::string(name) == kOrigin ? "x0" : name;
-}
-
 }  // namespace
 
 std::vector<ShownQuantity> ShownQuantities(const FitState& fit, float x0) {
-    const auto& a = fit.fitParam;
-    const auto& e = fit.fitError;
-    switch (fit.fitModel) {
-        case FitModel::Gaussian:
-        case FitModel::Lorentzian:
-            return {{"c", a[3], e[3], true},
-                    {"a", a[0], e[0], true},
-                    {kOrigin, a[2], e[2], true},
-                    {"w", a[1], e[1], true}};
-        case FitModel::Exponential:
-            return {{"c", a[2], e[2], true},
-                    {"a", a[0], e[0], true},
-                    Life("b", a[1], e[1]),
-                    {kOrigin, x0, kNoError, true}};
-        case FitModel::DoubleExponential:
-            return {{"c", a[4], e[4], true}, {"a", a[0], e[0], true},
-                    Life("t", a[1], e[1]),   {"A", a[2], e[2], true},
-                    Life("T", a[3], e[3]),   {kOrigin, x0, kNoError, false}};
-        default:
-            return {
-                {"a", a[1], e[1], true}, {"b", a[0], e[0], true}, {kOrigin, x0, kNoError, true}};
+    std::vector<ShownQuantity> shown;
+    for (const QuantityEntry& q : QuantitiesOf(ModelOf(fit.fitModel))) {
+        const auto slot = static_cast<size_t>(q.slot);
+        const bool onLine = q.shown == QuantityShown::LineAndBox;
+        switch (q.from) {
+            case QuantityFrom::Parameter:
+                shown.push_back({q.name, fit.fitParam[slot], fit.fitError[slot], onLine});
+                break;
+            case QuantityFrom::Reciprocal:
+                shown.push_back(Life(q.name, fit.fitParam[slot], fit.fitError[slot], onLine));
+                break;
+            case QuantityFrom::Origin:
+                shown.push_back({q.name, x0, kNoError, onLine});
+                break;
+        }
     }
+    return shown;
 }
 
 std::vector<ShownQuantity> ParameterLine(const FitState& fit, float x0) {
@@ -71,21 +62,12 @@ std::vector<ShownQuantity> ParameterLine(const FitState& fit, float x0) {
     return line;
 }
 
+const char* PlainQuantityName(const char* name) {
+    return std::string_view(name) == kOriginName ? "x0" : name;
+}
+
 const char* FormulaText(FitModel model) {
-    switch (model) {
-        case FitModel::Gaussian:
-            return "y=c+a\xFA"
-                   "exp[-(x-x\xF8)\xFD/w] ";
-        case FitModel::Exponential:
-            return "y=c+a\xFA"
-                   "exp[-(x-x\xF8)/b] ";
-        case FitModel::Lorentzian:
-            return "y=c+a/[1+((x-x\xF8)/w)\xFD] ";
-        case FitModel::DoubleExponential:
-            return "2 Exp: ";
-        default:
-            return " y = a\xFA(x-x\xF8) + b :  ";
-    }
+    return ModelOf(model).formula;
 }
 
 std::string FitResultText(const FitState& fit, float x0) {
@@ -169,7 +151,8 @@ std::string FitEventLine(const FitState& fit, float x0) {
     std::string line = std::string("fit ") + ModelName(fit.fitModel) + " weights " +
                        WeightingName(fit.fitWeighting) + ":";
     for (const ShownQuantity& q : ShownQuantities(fit, x0)) {
-        line += " " + LogName(q.name) + "=" + Trimmed(Number(kParameterFormat, q.value, 11));
+        line += std::string(" ") + PlainQuantityName(q.name) + "=" +
+                Trimmed(Number(kParameterFormat, q.value, 11));
         if (std::isfinite(q.error)) {
             line += "+-" + Trimmed(Number(kErrorFormat, q.error, 9));
         }
@@ -184,16 +167,5 @@ std::string FitEventLine(const FitState& fit, float x0) {
 }
 
 const char* ModelName(FitModel model) {
-    switch (model) {
-        case FitModel::Gaussian:
-            return "Gaussian";
-        case FitModel::Exponential:
-            return "Exponential";
-        case FitModel::Lorentzian:
-            return "Lorentzian";
-        case FitModel::DoubleExponential:
-            return "2 Exp + Const";
-        default:
-            return "Linear";
-    }
+    return ModelOf(model).menuText;
 }

@@ -21,6 +21,9 @@ std::vector<ShownQuantity> ShownQuantities(const FitState& fit, float x0);
 // The quantities of the prompt line's parameters, in its order: each value with its error.
 std::vector<ShownQuantity> ParameterLine(const FitState& fit, float x0);
 
+// A quantity's name in plain text, as the event log and clients write it: x0 for the origin.
+const char* PlainQuantityName(const char* name);
+
 // The formula texts of the models (code page 437: 0xFA a centred dot, 0xF8 a degree sign, 0xFD
 // a raised 2).
 const char* FormulaText(FitModel model);

@@ -1,7 +1,8 @@
 #pragma once
 // The weightings a fit can take, in the order W steps through them: each one's name and what it
 // is good for, said where it is chosen (the box beside the model list, CALC:FIT:WEIG:DESC?).
-// A weighting is added by an entry here and its case in the engine's weights.
+// A weighting is added by a value of FitWeighting, an entry here and its case in the engine's
+// weights.
 
 #include <array>
 #include <span>
@@ -15,7 +16,8 @@ constexpr int kWeightingHintChars = 29;
 
 struct WeightingEntry {
     FitWeighting weighting;
-    const char* name;  // as the box and CALC:FIT:WEIG? show it
+    const char* name;        // as the box and CALC:FIT:WEIG? show it
+    const char* remoteWord;  // CALC:FIT:WEIG's, its short form in capitals
     std::array<const char*, kWeightingHintRows> hint;
     const char* advice;  // the same told in full, for clients
 };

@@ -15,6 +15,8 @@
 
 #include "display/channels.h"
 #include "files/records/data_file.h"
+#include "fitting/fit_report.h"
+#include "fitting/model_table.h"
 #include "fitting/weightings.h"
 #include "remote/scpi_values.h"
 #include "tests/support/remote_run.h"
@@ -277,6 +279,71 @@ TEST_F(RemoteAnalysisTest, AFitsParametersAndErrorsComeInTheOrderOfItsParameterL
         EXPECT_LE(known, c.high) << c.known;
         const double reduced = std::stod(a.reducedChiSquare);
         EXPECT_NEAR(reduced, logged[k].reducedChiSquare, 1e-4 * reduced);
+    }
+}
+
+// Points of the known counts that a model fits: the peak for the peaks, the decays for the decays
+// and their tail for the line. Every model names its stretch here.
+struct Stretch {
+    int first, last;
+};
+Stretch KnownStretchOf(FitModel model) {
+    switch (model) {
+        case FitModel::Linear:
+            return {91, 100};
+        case FitModel::Gaussian:
+            return {10, 40};
+        case FitModel::Exponential:
+            return {71, 100};
+        case FitModel::Lorentzian:
+            return {1, 50};
+        case FitModel::DoubleExponential:
+            return {51, 100};
+    }
+    return {0, 0};
+}
+
+// Each model of the model table is fitted by its remote word, long and short; CALC:FIT:MOD? names
+// its parameter line as the table does, and CALC:FIT:PAR? answers one value for each name, the
+// value the event log writes under that name.
+TEST_F(RemoteAnalysisTest, EachModelIsFittedByItsWordAndItsParametersComeInTheOrderOfTheirNames) {
+    const std::string catalogue =
+        "\"LIN a,b,x0\",\"GAUS c,a,x0,w\",\"EXP c,a,b,x0\",\"LOR c,a,x0,w\",\"DEXP c,a,t,A,T\"";
+    EXPECT_EQ(client_->Ask("CALC:FIT:MOD?"), catalogue);
+    EXPECT_EQ(client_->Ask("calculate:fit:models?"), catalogue);
+    std::vector<std::vector<std::string>> names;
+    std::vector<std::vector<std::string>> answers;
+    for (const ModelEntry& entry : kModels) {
+        const std::string word = entry.remoteWord;
+        const Stretch stretch = KnownStretchOf(entry.model);
+        const std::string shortForm =
+            word.substr(0, word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        for (const std::string& form : {word, shortForm}) {
+            EXPECT_EQ(ErrorOf("CALC:FIT " + form + ",LEFT," + std::to_string(stretch.first) + "," +
+                              std::to_string(stretch.last)),
+                      "0,\"No error\"")
+                << form;
+            answers.push_back(Fields(client_->Ask("CALC:FIT:PAR?").value_or("")));
+            names.emplace_back();
+            for (const QuantityEntry& q : QuantitiesOf(entry)) {
+                if (q.shown == QuantityShown::LineAndBox) {
+                    names.back().push_back(PlainQuantityName(q.name));
+                }
+            }
+        }
+    }
+    const std::vector<LoggedFit> logged = LoggedFits(Exit());
+    ASSERT_EQ(logged.size(), answers.size());
+    for (size_t k = 0; k < answers.size(); ++k) {
+        const ModelEntry& entry = kModels[k / 2];
+        SCOPED_TRACE(entry.remoteWord);
+        EXPECT_EQ(logged[k].model, entry.menuText);
+        ASSERT_EQ(answers[k].size(), names[k].size());
+        for (size_t i = 0; i < names[k].size(); ++i) {
+            ASSERT_TRUE(logged[k].quantities.contains(names[k][i])) << names[k][i];
+            const double value = logged[k].quantities.at(names[k][i]).first;
+            EXPECT_NEAR(std::stod(answers[k][i]), value, 1e-4 * std::fabs(value)) << names[k][i];
+        }
     }
 }
 

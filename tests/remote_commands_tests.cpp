@@ -59,6 +59,7 @@ TEST(RemoteCommands, TheShortFormsClientsUseReachTheirEntries) {
         {"CALC:SMO", "CALCulate:SMOothing", BetweenKeys},
         {"CALC:STAT?", "CALCulate:STATistics?", Anytime},
         {"CALC:FIT", "CALCulate:FIT", BetweenKeys},
+        {"CALC:FIT:MOD?", "CALCulate:FIT:MODels?", Anytime},
         {"CALC:FIT:PAR?", "CALCulate:FIT:PARameters?", Anytime},
         {"CALC:FIT:ERR?", "CALCulate:FIT:ERRors?", Anytime},
         {"CALC:FIT:CHI?", "CALCulate:FIT:CHIsquare?", Anytime},

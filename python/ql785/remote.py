@@ -442,27 +442,41 @@ class Remote:
         """Fits LIN, GAUS, EXP, LOR or DEXP (or their long names) to the region of `trace` as
         F3 does (the curve drawn) and gives the Fit. With `weighting` (see fit_weighting) the
         fits are weighted so from then on. RemoteError (-200) where no fit was made."""
-        name = next((short for short in FIT_MODELS if model.upper().startswith(short)), model)
-        if name not in FIT_MODELS:
-            raise ValueError(f"model {model!r}: one of {', '.join(FIT_MODELS)}")
-        shape = FIT_MODELS[name]
         trace = trace.upper()
         with self._lock:
+            served = self.fit_models()
+            name = next((short for short in served if model.upper().startswith(short)), model)
+            if name not in served or name not in FIT_MODELS:
+                raise ValueError(f"model {model!r}: one of {', '.join(served)}")
+            shape = FIT_MODELS[name]
+            if served[name] != shape.parameters:
+                raise ValueError(f"model {name}: the program's parameters {', '.join(served[name])} are not "
+                                 f"this package's {', '.join(shape.parameters)}")  # fmt: skip
             if weighting is not None:
                 self._weigh(_weighting(weighting), trace)
             end = self.completed_points if last is None else last
             self.write(f"CALC:FIT {name},{trace},{first},{end}")
-            count = len(shape.parameters)
+            names = served[name]
 
             def fitted(answer: str) -> Fit:
                 values, errors, figures, reduced, program_chi, weighting = answer.split(";")
                 chi_square, deviance, freedom = _reals(figures, 3)
-                return Fit(name, trace, first, end, dict(zip(shape.parameters, _reals(values, count))),
-                           dict(zip(shape.parameters, _reals(errors, count))), FitWeighting(weighting),
+                return Fit(name, trace, first, end, dict(zip(names, _reals(values, len(names)))),
+                           dict(zip(names, _reals(errors, len(names)))), FitWeighting(weighting),
                            chi_square, real(reduced), int(freedom), deviance, real(program_chi))  # fmt: skip
 
             # One line, one answer: the fit's quantities are those of the one just made.
             return self._parsed("CALC:FIT:PAR?;ERR?;STAT?;RCHI?;CHI?;WEIG?", fitted)
+
+    def fit_models(self) -> dict[str, tuple[str, ...]]:
+        """The models the program fits, by the short words fit() takes, each with the names of
+        its parameter line in the order of Fit.parameters (CALC:FIT:MOD?)."""
+
+        def models(answer: str) -> dict[str, tuple[str, ...]]:
+            lines = (_unquoted(line).split(" ") for line in _QUOTED.findall(answer))
+            return {word: tuple(names.split(",")) for word, names in lines}
+
+        return self._parsed("CALC:FIT:MOD?", models)
 
     @property
     def fit_weighting(self) -> FitWeighting:

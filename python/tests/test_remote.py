@@ -225,6 +225,19 @@ def test_a_weighted_fits_errors_and_reduced_chi_square_are_those_of_its_paramete
     remote.fit_weighting = "NONE"
 
 
+def test_the_package_knows_each_model_the_program_fits_by_its_parameter_names_and_refuses_others(remote, monkeypatch):
+    served = remote.fit_models()
+    assert list(served) == ["LIN", "GAUS", "EXP", "LOR", "DEXP"]
+    assert served == {name: model.parameters for name, model in ql785.fit.FIT_MODELS.items()}
+    # A package whose names differ from the program's makes no fit of the model.
+    renamed = ql785.fit.FitModel("EXP", ("c", "a", "x0", "b"), 3, ql785.fit.FIT_MODELS["EXP"].curve)
+    monkeypatch.setitem(ql785.fit.FIT_MODELS, "EXP", renamed)
+    with pytest.raises(ValueError, match="the program's parameters c, a, b, x0"):
+        remote.fit("EXP", "LEFT", 1, 10)
+    with pytest.raises(ValueError, match="one of LIN, GAUS, EXP, LOR, DEXP"):
+        remote.fit("QUAD", "LEFT", 1, 10)
+
+
 def test_two_decays_are_fitted_by_name_and_give_their_lives(remote):
     rng = np.random.default_rng(23)
     d = np.arange(200.0)

@@ -61,6 +61,10 @@ std::optional<float> RealNumber(Request& r, size_t i) {
 }
 
 std::optional<size_t> WordChoice(Request& r, size_t i, std::initializer_list<const char*> words) {
+    return WordChoice(r, i, std::span(words.begin(), words.size()));
+}
+
+std::optional<size_t> WordChoice(Request& r, size_t i, std::span<const char* const> words) {
     const Parameter& parameter = r.command.parameters[i];
     size_t index = 0;
     std::string offered;

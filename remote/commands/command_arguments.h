@@ -3,7 +3,9 @@
 // a region, whole numbers within bounds and texts.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,7 @@ std::optional<float> RealNumber(Request& r, size_t i);
 // Parameter `i` as one of `words` (short or long forms, e.g. "LEFT", "GAUSsian"): its index.
 // Fails the command (-224) otherwise.
 std::optional<size_t> WordChoice(Request& r, size_t i, std::initializer_list<const char*> words);
+std::optional<size_t> WordChoice(Request& r, size_t i, std::span<const char* const> words);
 
 // Parameter `i` as a quoted text of at most `longest` characters.
 std::optional<std::string> QuotedTextOf(Request& r, size_t i, size_t longest);

@@ -1,29 +1,60 @@
 #include "remote/commands/fit_commands.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_names.h"
 #include "fitting/curve_fit.h"
+#include "fitting/model_table.h"
 #include "fitting/weightings.h"
 #include "remote/commands/command_arguments.h"
 #include "remote/commands/value_lists.h"
+
+namespace {
+
+// The models' words, in the order of the model list.
+constexpr auto kModelWords = [] {
+    std::array<const char*, kModelCount> words{};
+    for (size_t k = 0; k < kModelCount; ++k) {
+        words[k] = kModels[k].remoteWord;
+    }
+    return words;
+}();
+
+// A model's word by its short form (the capitals of its long one), its parameter line's names as
+// the event log writes them: "GAUS c,a,x0,w".
+std::string ModelLine(const ModelEntry& entry) {
+    std::string line;
+    for (const char* c = entry.remoteWord; *c >= 'A' && *c <= 'Z'; ++c) {
+        line += *c;
+    }
+    char separator = ' ';
+    for (const QuantityEntry& q : QuantitiesOf(entry)) {
+        if (q.shown == QuantityShown::LineAndBox) {
+            line += separator;
+            line += PlainQuantityName(q.name);
+            separator = ',';
+        }
+    }
+    return line;
+}
+
+}  // namespace
 
 Handled Fit(Request& r) {
     if (!ParameterCount(r, 4, 4)) {
         return Handled::Done;
     }
-    // In the order of FitModel and of the model list; DEXP is the two decays on a constant.
-    const auto model =
-        WordChoice(r, 0, {"LINear", "GAUSsian", "EXPonential", "LORentzian", "DEXPonential"});
+    const auto model = WordChoice(r, 0, kModelWords);
     const auto axis = model ? TraceAxis(r, 1) : std::nullopt;
     const auto region = axis ? Region(r, 2) : std::nullopt;
     if (!region) {
         return Handled::Done;
     }
     const FitOutcome outcome =
-        FitStretchOf(r.p, *axis, static_cast<FitModel>(*model), region->first, region->last);
+        FitStretchOf(r.p, *axis, kModels[*model].model, region->first, region->last);
     if (!outcome.made) {
         r.Fail(ScpiCode::ExecutionError, std::string(Trimmed(outcome.message)));
     }
@@ -56,6 +87,15 @@ void AnswerParameterLine(Request& r, float ShownQuantity::*part) {
 }
 
 }  // namespace
+
+Handled FitModels(Request& r) {
+    std::string answer;
+    for (const ModelEntry& entry : kModels) {
+        answer += (answer.empty() ? "" : ",") + QuotedString(ModelLine(entry));
+    }
+    r.Answer(answer);
+    return Handled::Done;
+}
 
 Handled FitParameters(Request& r) {
     AnswerParameterLine(r, &ShownQuantity::value);
@@ -91,10 +131,14 @@ Handled FitReducedChiSquare(Request& r) {
 
 namespace {
 
-// Parameter i as a weighting's name, in the order of FitWeighting.
+// Parameter i as a weighting's word, offered in the order W steps through them.
 std::optional<FitWeighting> WeightingChoice(Request& r, size_t i) {
-    const auto index = WordChoice(r, i, {"NONE", "POISson", "MLE", "MEASured"});
-    return index ? std::optional<FitWeighting>(static_cast<FitWeighting>(*index)) : std::nullopt;
+    std::vector<const char*> words;
+    for (const WeightingEntry& entry : Weightings()) {
+        words.push_back(entry.remoteWord);
+    }
+    const auto index = WordChoice(r, i, words);
+    return index ? std::optional(Weightings()[*index].weighting) : std::nullopt;
 }
 
 }  // namespace

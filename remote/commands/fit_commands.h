@@ -1,5 +1,6 @@
 #pragma once
-// The fits: CALC:FIT as F3 on the second menu page makes one; the parameters of the fit shown
+// The fits: the models CALC:FIT takes with the names of their parameter lines (CALC:FIT:MOD?);
+// CALC:FIT as F3 on the second menu page makes one; the parameters of the fit shown
 // with their standard errors, the figure the screen shows for it, its chi-square, deviance and
 // degrees of freedom, and its reduced chi-square; and the weighting of the
 // next fits (CALC:FIT:WEIG) as the model list's W key sets it, what each weighting is good for,
@@ -7,6 +8,7 @@
 
 #include "remote/commands/request.h"
 
+Handled FitModels(Request& r);
 Handled Fit(Request& r);
 Handled FitParameters(Request& r);
 Handled FitErrors(Request& r);

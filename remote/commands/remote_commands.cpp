@@ -311,6 +311,7 @@ constexpr auto kCommands = std::to_array<RemoteCommand>({
     {"MMEMory:RECord?", Anytime, RecordSwitchState},
     {"CALCulate:SMOothing", BetweenKeys, Smooth},
     {"CALCulate:STATistics?", Anytime, Statistics},
+    {"CALCulate:FIT:MODels?", Anytime, FitModels},
     {"CALCulate:FIT", BetweenKeys, Fit},
     {"CALCulate:FIT:PARameters?", Anytime, FitParameters},
     {"CALCulate:FIT:ERRors?", Anytime, FitErrors},
