@@ -59,21 +59,21 @@ EntryColumns& Columns(Program& p) {
 // ---- Value lines ----
 
 void ShowCountMode(Program& p, int) {
-    DrawOption(p, kCountModeOptions, p.settings.countMode);
+    DrawOption(p.gfx, kCountModeOptions, p.settings.countMode);
 }
 
 void ShowSourceA(Program& p, int) {
-    DrawOption(p, kSourceAOptions, p.settings.sourceA);
+    DrawOption(p.gfx, kSourceAOptions, p.settings.sourceA);
 }
 
 void ShowSourceB(Program& p, int) {
-    DrawOption(p, kSourceBOptions, p.settings.sourceB);
+    DrawOption(p.gfx, kSourceBOptions, p.settings.sourceB);
     Gap(p, 20);
     Columns(p)[0] = DrawLabelledNumber(p, "B Set = ", p.settings.presetB, kPresetFormat);
 }
 
 void ShowSourceT(Program& p, int) {
-    DrawOption(p, kSourceTOptions, p.settings.sourceT);
+    DrawOption(p.gfx, kSourceTOptions, p.settings.sourceT);
     Gap(p, 20);
     Columns(p)[0] = DrawLabelledNumber(p, "T Set = ", p.settings.presetT, kPresetFormat);
 }
@@ -84,7 +84,7 @@ void ShowScanPoints(Program& p, int) {
 
 // A dwell time of exactly 0 is the external dwell: its name covers the number.
 void ShowScanEnd(Program& p, int) {
-    DrawOption(p, kScanEndOptions, p.settings.scanEndAction);
+    DrawOption(p.gfx, kScanEndOptions, p.settings.scanEndAction);
     Gap(p, 20);
     Columns(p)[0] = DrawLabelledNumber(p, "Dwell = ", p.settings.dwellTime, kPresetFormat);
     if (p.settings.dwellTime == 0) {
@@ -94,18 +94,18 @@ void ShowScanEnd(Program& p, int) {
 }
 
 void ShowAnalog(Program& p, int) {
-    DrawOption(p, kAnalogSourceOptions, p.settings.analogSource);
+    DrawOption(p.gfx, kAnalogSourceOptions, p.settings.analogSource);
     Gap(p, 20);
-    DrawOption(p, kAnalogRangeOptions, p.settings.analogRange);
+    DrawOption(p.gfx, kAnalogRangeOptions, p.settings.analogRange);
 }
 
 void ShowDisplay(Program& p, int) {
     GfxDrawString(p.gfx, "Display Mode = ");
-    DrawOption(p, kDisplayModeOptions, p.settings.displayMode);
+    DrawOption(p.gfx, kDisplayModeOptions, p.settings.displayMode);
 }
 
 void ShowTrigger(Program& p, int) {
-    DrawOption(p, kSlopeOptions, p.settings.triggerSlope);
+    DrawOption(p.gfx, kSlopeOptions, p.settings.triggerSlope);
     Gap(p, 20);
     Columns(p)[0] = DrawLabelledNumber(p, "Level = ", p.settings.triggerLevel, kShortFormat);
 }
@@ -113,7 +113,7 @@ void ShowTrigger(Program& p, int) {
 void ShowDisc(Program& p, int disc) {
     const InstrumentSettings& s = p.settings;
     const auto d = static_cast<size_t>(disc);
-    DrawOption(p, kSlopeOptions, s.discSlope[d]);
+    DrawOption(p.gfx, kSlopeOptions, s.discSlope[d]);
     Gap(p, 20);
     DrawLevelPart(p, Columns(p), s.discMode[d], s.discLevel[d], s.discStep[d]);
 }

@@ -39,14 +39,14 @@ void DrawModes(Program& p, Lines& line) {
     const InstrumentSettings& s = p.settings;
     Text(p, "Modes:");
     line.Next();
-    DrawOption(p, kCountModeOptions, s.countMode);
+    DrawOption(p.gfx, kCountModeOptions, s.countMode);
     line.Next();
     Text(p, "A ");
-    DrawOption(p, kSourceAOptions, s.sourceA);
+    DrawOption(p.gfx, kSourceAOptions, s.sourceA);
     Text(p, "   B ");
-    DrawOption(p, kSourceBOptions, s.sourceB);
+    DrawOption(p.gfx, kSourceBOptions, s.sourceB);
     Text(p, "   T ");
-    DrawOption(p, kSourceTOptions, s.sourceT);
+    DrawOption(p.gfx, kSourceTOptions, s.sourceT);
     line.Next();
     DrawLabelledNumber(p, "B Set = ", s.presetB, kPresetFormat);
     Gap(p, 20);
@@ -57,13 +57,13 @@ void DrawModes(Program& p, Lines& line) {
     DrawLabelledNumber(p, " In Scan ", p.scan.currentScan, kPointsFormat);
     line.Next();
     // Unlike the setup screen, a dwell time of 0 shows as the number.
-    DrawOption(p, kScanEndOptions, s.scanEndAction);
+    DrawOption(p.gfx, kScanEndOptions, s.scanEndAction);
     Gap(p, 30);
     DrawLabelledNumber(p, "Dwell = ", s.dwellTime, kPresetFormat);
     line.Next();
-    DrawOption(p, kAnalogSourceOptions, s.analogSource);
+    DrawOption(p.gfx, kAnalogSourceOptions, s.analogSource);
     Text(p, "    ");
-    DrawOption(p, kAnalogRangeOptions, s.analogRange);
+    DrawOption(p.gfx, kAnalogRangeOptions, s.analogRange);
 }
 
 void DrawLevels(Program& p, Lines& line) {
@@ -72,14 +72,14 @@ void DrawLevels(Program& p, Lines& line) {
     Text(p, "Levels:");
     line.Next();
     Text(p, "Trigger ");
-    DrawOption(p, kSlopeOptions, s.triggerSlope);
+    DrawOption(p.gfx, kSlopeOptions, s.triggerSlope);
     Gap(p, 30);
     DrawLabelledNumber(p, "Level = ", s.triggerLevel, kShortFormat);
     constexpr const char* kDiscLabels[] = {"A Disc: ", "B Disc: ", "T Disc: "};
     for (size_t d = 0; d < 3; ++d) {
         line.Next();
         Text(p, kDiscLabels[d]);
-        DrawOption(p, kSlopeOptions, s.discSlope[d]);
+        DrawOption(p.gfx, kSlopeOptions, s.discSlope[d]);
         Gap(p, 20);
         DrawLevelPart(p, unused, s.discMode[d], s.discLevel[d], s.discStep[d]);
     }

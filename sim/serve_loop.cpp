@@ -178,6 +178,25 @@ int AcceptClient(int listener, const StopRequest& stop, bool& failed) {
     return -1;
 }
 
+// A client the simulator leaves on purpose is left in order: its end is shut for writing, and
+// what the client still sends is read and dropped until it closes the connection itself. Closed
+// with bytes unread, the connection would be reset instead of ended, and whether any are unread
+// depends only on how far the client had got: the client would see one or the other by chance.
+void LeaveClient(int client, const StopRequest& stop) {
+    shutdown(client, SHUT_WR);
+    char bytes[512];
+    while (!stop.Made()) {
+        pollfd waiting[2] = {{client, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+        if (poll(waiting, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        const ssize_t count = read(client, bytes, sizeof bytes);
+        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int ServeClients(int listener, SimulatedCounter& counter, const SimClock& clock, LineLog& log,
@@ -192,6 +211,9 @@ int ServeClients(int listener, SimulatedCounter& counter, const SimClock& clock,
             return failed ? 1 : 0;
         }
         const LineEnd end = Server(client, counter, clock, log, setup, stop).Run();
+        if (end == LineEnd::HungUp) {
+            LeaveClient(client, stop);
+        }
         close(client);
         if (end != LineEnd::Closed) {
             return end == LineEnd::Failed ? 1 : 0;

@@ -80,18 +80,20 @@ def opc_through_a_pause(port, rm):
 
 
 def abort_keeps_the_counts(counter):
-    """ABORt ends a running acquisition where it stands; its counts stay, and nothing is added."""
+    """ABORt ends a running acquisition where it stands; its counts stay, and nothing is added.
+    The points complete are those before the one under way: none when ABORt came as a scan began."""
     counter.write("SCAN:RESET;SCAN:COUN 5000;INIT")
     deadline = time.monotonic() + 60
     while int(counter.query("SCAN:STAT?").split(",")[1]) < 3:
         assert time.monotonic() < deadline, "the acquisition did not reach its third scan"
     counter.write("ABOR")
     state, scan, point, _, _ = counter.query("SCAN:STAT?").split(",")
-    assert state in ("DONE", "IDLE") and int(scan) < 5000, (state, scan)
+    assert state in ("DONE", "IDLE") and 3 <= int(scan) < 5000, (state, scan)
     assert counter.query("*OPC?") == "1"
     counts = counter.query_ascii_values("TRAC:DATA? B", converter="d")
     assert counter.query_ascii_values("TRAC:DATA? B", converter="d") == counts
-    assert len(counts) > 0 and all(count >= 2 for count in counts), counts[:4]
+    assert len(counts) == int(counter.query("TRAC:POIN?")) >= int(point) - 1, (len(counts), point)
+    assert all(count >= 2 for count in counts), counts[:4]
 
 
 with tempfile.TemporaryDirectory(prefix="ql785-pyvisa-") as scratch:

@@ -27,7 +27,8 @@ def run_example(name, *args, cwd):
 
 def test_the_sweep_writes_its_record_and_picture_and_prints_each_fit_with_its_errors(build_dir, tmp_path):
     out = tmp_path / "sweep"
-    done = run_example("gate_delay_sweep.py", "--delays", "0,3e-6", "--out", out, "--simulator-setup", "CP2,1E5", cwd=tmp_path)
+    # Seeded: the counts, and so each fitted centre's distance from the resonance, are the same on every run.
+    done = run_example("gate_delay_sweep.py", "--delays", "0,3e-6", "--out", out, "--simulator-setup", "CP2,1E5", "--seed", "7", cwd=tmp_path)
     assert done.returncode == 0, done.stdout + done.stderr
     with h5py.File(out / "sweep.h5", "r") as f:
         assert f["setting"][:] == pytest.approx([0.0, 3e-6], abs=1e-12) and f["counts_a"].shape == (2, 100)

@@ -44,8 +44,8 @@ const char* OptionText(const OptionList& list, int index) {
     return list.texts + static_cast<ptrdiff_t>(index) * kOptionStride;
 }
 
-void DrawOption(Program& p, const OptionList& list, int index) {
+void DrawOption(Gfx& g, const OptionList& list, int index) {
     if (const char* text = OptionText(list, index)) {
-        GfxDrawString(p.gfx, text);
+        GfxDrawString(g, text);
     }
 }

@@ -3,7 +3,9 @@
 // lines and the summary show them. Each list is a table of fixed 20-character slots whose text
 // ends at its first NUL, so a list can be handed to ListSelect as it is.
 
-#include "frame/state/program.h"
+#include <cstdint>
+
+#include "gfx/gfx.h"
 
 constexpr int kOptionStride = 20;
 
@@ -34,4 +36,4 @@ constexpr int16_t kGateScanning = 2;
 // demonstration mode).
 const char* OptionText(const OptionList& list, int index);
 // Draws option `index` at the pen; nothing for an index outside the list.
-void DrawOption(Program& p, const OptionList& list, int index);
+void DrawOption(Gfx& g, const OptionList& list, int index);
