@@ -104,9 +104,29 @@ RemoteServer::~RemoteServer() {
 }
 
 void RemoteServer::Pump(uint32_t now) {
+    // What is ready, in one call: only those sockets are read, and connections are taken only
+    // when the listening socket says one waits.
+    std::array<epoll_event, kMostConnections + 2> events;
+    const int ready = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 0);
+    bool connecting = false;
+    std::array<int, kMostConnections + 2> readable{};
+    size_t readables = 0;
+    for (int e = 0; e < ready; ++e) {
+        const int fd = events[static_cast<size_t>(e)].data.fd;
+        if (fd == listener_) {
+            connecting = true;
+        } else if ((events[static_cast<size_t>(e)].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) {
+            readable[readables++] = fd;
+        }
+    }
+    const auto isReadable = [&](int fd) {
+        return std::find(readable.begin(),
+                         readable.begin() + static_cast<std::ptrdiff_t>(readables),
+                         fd) != readable.begin() + static_cast<std::ptrdiff_t>(readables);
+    };
     for (size_t i = 0; i < connections_.size(); ++i) {
         RemoteConnection& c = *connections_[i];
-        if (!c.Dropped() && !c.InputEnded() && !c.Closing()) {
+        if (!c.Dropped() && !c.InputEnded() && !c.Closing() && isReadable(c.Socket())) {
             Read(c);
         }
         c.Flush();
@@ -114,7 +134,9 @@ void RemoteServer::Pump(uint32_t now) {
     }
     // Clients that left make room before new ones are counted.
     Settle(now);
-    Accept(now);
+    if (connecting) {
+        Accept(now);
+    }
 }
 
 void RemoteServer::WorkLeft(bool left) {
@@ -134,6 +156,8 @@ bool RemoteServer::HasRoomFor(Origin origin) const {
            (origin == Origin::Local || static_cast<size_t>(remote) + 1 < kMostConnections);
 }
 
+// Called when the listening socket is readable: every connection that waits is taken, the last
+// try finding none.
 void RemoteServer::Accept(uint32_t now) {
     for (;;) {
         sockaddr_in peer{};
@@ -175,6 +199,7 @@ void RemoteServer::Accept(uint32_t now) {
     }
 }
 
+// One read per readiness, unless it filled the buffer: what is left keeps the socket readable.
 void RemoteServer::Read(RemoteConnection& c) {
     std::array<char, 16 * 1024> buffer;
     size_t taken = 0;
@@ -184,6 +209,9 @@ void RemoteServer::Read(RemoteConnection& c) {
             c.input.Add(std::string_view(buffer.data(), static_cast<size_t>(n)));
             c.CountInput(static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < buffer.size()) {
+                return;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) {

@@ -17,8 +17,8 @@ build="$root/build-bench"
 # python3-scipy, under Debian's own python3, not another one earlier in PATH), and the fit
 # benchmark GSL's nonlinear least squares (libgsl-dev, found when the build is configured).
 # What the measurements under X need, from Debian's packages: the X server, and Xlib with the
-# XTest extension for the key-to-pixels program.
-packages=(xvfb libx11-dev libxtst-dev libgsl-dev)
+# XTest extension for the key-to-pixels program; strace counts the command server's system calls.
+packages=(xvfb libx11-dev libxtst-dev libgsl-dev strace)
 missing=()
 if ! /usr/bin/python3 -c "import scipy.signal, scipy.optimize" 2>/dev/null; then
     missing+=(python3-scipy)

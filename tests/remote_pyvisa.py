@@ -122,7 +122,8 @@ with tempfile.TemporaryDirectory(prefix="ql785-pyvisa-") as scratch:
         counter.write("SETT:CM 2")
         assert counter.query("SYST:ERR?") == '-222,"Data out of range; the counter kept 0"'
         assert counter.query("SETT:CM?;SYST:ERR?") == '0;0,"No error"'
-        waited = wait_by_polling(port, rm, 5000)  # some 10 s
+        # On the virtual clock the scan lasts as long as the loop takes to run it: some 10 to 30 s.
+        waited = wait_by_polling(port, rm, 15000)
         opc_through_a_pause(port, rm)
         abort_keeps_the_counts(counter)
         assert counter.query("SYST:ERR?") == '0,"No error"'

@@ -6,8 +6,8 @@ from __future__ import annotations
 import contextlib
 import os
 import pathlib
+import re
 import signal
-import socket
 import subprocess
 import tempfile
 import time
@@ -24,6 +24,7 @@ DEMONSTRATION = "demonstration"
 _SERIAL_PORT_1 = 1
 _DEMONSTRATION_KIND = 4
 _NOT_SERIAL = (2, 3, 4, 5)
+_LISTENING = re.compile(r"ql785: listening on 127\.0\.0\.1:(\d+)")
 
 
 class SessionError(RuntimeError):
@@ -62,12 +63,11 @@ def session(
         elif link != DEMONSTRATION:
             serial_device = os.fspath(link)
         _configure(directory, demonstration=serial_device is None)
-        port = _free_port()
-        command = [os.fspath(find_program("ql785", build_dir)), "--headless", "--listen", f"127.0.0.1:{port}"]
+        command = [os.fspath(find_program("ql785", build_dir)), "--headless", "--listen", "127.0.0.1:0"]
         if serial_device:
             command += ["--serial-port", serial_device]
         program = stack.enter_context(_Process(command + list(program_options), directory, "ql785"))
-        remote = _connect(port, program, timeout)
+        remote = _connect(program, timeout)
         remote.directory = directory
         try:
             yield remote
@@ -86,23 +86,23 @@ def _configure(directory: pathlib.Path, demonstration: bool) -> None:
         raise SessionError(f"{path} is for link kind {kind}, not for {wanted}")
 
 
-def _free_port() -> int:
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return int(s.getsockname()[1])
+def _listening_port(output: str) -> int | None:
+    """The port ql785 --listen 127.0.0.1:0 says it took, from its output; None before it says so."""
+    found = _LISTENING.search(output)
+    return int(found.group(1)) if found else None
 
 
-def _connect(port: int, program: _Process, timeout: float) -> Remote:
+# The program takes a free port itself and says which: a port picked here and handed to it could
+# be taken by another program in between, and the session would then talk to that program.
+def _connect(program: _Process, timeout: float) -> Remote:
     deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return Remote(f"127.0.0.1:{port}", timeout=timeout)
-        except ConnectionLost:
-            if program.poll() is not None:
-                raise SessionError(f"ql785 ended with status {program.poll()} before it listened:\n{program.output()}") from None
-            if time.monotonic() > deadline:
-                raise SessionError(f"ql785 did not listen on port {port} within {timeout} s:\n{program.output()}") from None
-            time.sleep(0.02)
+    while (port := _listening_port(program.output())) is None:
+        if program.poll() is not None:
+            raise SessionError(f"ql785 ended with status {program.poll()} before it listened:\n{program.output()}")
+        if time.monotonic() > deadline:
+            raise SessionError(f"ql785 did not listen within {timeout} s:\n{program.output()}")
+        time.sleep(0.02)
+    return Remote(f"127.0.0.1:{port}", timeout=timeout)
 
 
 def _quit(remote: Remote, program: _Process, timeout: float) -> None:

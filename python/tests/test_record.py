@@ -176,28 +176,24 @@ def test_recording_switched_off_makes_no_record(tmp_path, options, commands):
 def program_with_simulator(directory, build_dir, preexec=None):
     """ql530-sim and ql785 --listen started here, so the test knows the program's process."""
     from ql785.remote import Remote
-    from ql785.session import _free_port, _configure, _connect, _simulator
+    from ql785.session import _configure, _listening_port, _simulator
 
     directory = pathlib.Path(directory)
     directory.mkdir(parents=True, exist_ok=True)
     with _simulator(build_dir / "ql530-sim", SIM_SETUP, 10.0) as device:
         _configure(directory, demonstration=False)
-        port = _free_port()
         log = open(directory / "output.txt", "wb")
         program = subprocess.Popen(
-            [str(build_dir / "ql785"), "--headless", "--listen", f"127.0.0.1:{port}", "--serial-port", device,
+            [str(build_dir / "ql785"), "--headless", "--listen", "127.0.0.1:0", "--serial-port", device,
              "--events", "events.txt"],
             cwd=directory, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec,
         )
         try:
             deadline = time.monotonic() + 10
-            while True:
-                try:
-                    remote = Remote(f"127.0.0.1:{port}", timeout=10)
-                    break
-                except Exception:
-                    assert program.poll() is None and time.monotonic() < deadline
-                    time.sleep(0.02)
+            while (port := _listening_port((directory / "output.txt").read_text(errors="replace"))) is None:
+                assert program.poll() is None and time.monotonic() < deadline
+                time.sleep(0.02)
+            remote = Remote(f"127.0.0.1:{port}", timeout=10)
             yield program, remote
         finally:
             if program.poll() is None:

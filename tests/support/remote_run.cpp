@@ -37,7 +37,8 @@ std::optional<std::string> ReadLine(int fd, int millis) {
 }  // namespace
 
 ListeningProgram::ListeningProgram(const std::filesystem::path& dir,
-                                   const std::vector<std::string>& args) {
+                                   const std::vector<std::string>& args,
+                                   const std::vector<std::string>& wrapper) {
 #ifdef QL785_BINARY
     int errors[2];
     if (pipe(errors) != 0) {
@@ -53,6 +54,7 @@ ListeningProgram::ListeningProgram(const std::filesystem::path& dir,
     std::vector<std::string> words{QL785_BINARY,  "--headless", "--listen",
                                    "127.0.0.1:0", "--events",   "events.log"};
     words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.begin(), wrapper.begin(), wrapper.end());
     pid_ = SpawnProgram(words, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(errors[1]);
@@ -65,7 +67,7 @@ ListeningProgram::ListeningProgram(const std::filesystem::path& dir,
         port_ = static_cast<uint16_t>(std::stoi(line->substr(line->rfind(':') + 1)));
     }
 #else
-    (void)dir, (void)args;
+    (void)dir, (void)args, (void)wrapper;
 #endif
 }
 

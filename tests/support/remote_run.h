@@ -15,8 +15,10 @@
 class ListeningProgram {
   public:
     // Starts ql785 --headless --listen 127.0.0.1:0 in `dir` with `args` added (a --listen among
-    // them takes its place); Port() is 0 when it did not start listening.
-    ListeningProgram(const std::filesystem::path& dir, const std::vector<std::string>& args);
+    // them takes its place); Port() is 0 when it did not start listening. A `wrapper` (such as a
+    // tracer and its options) runs the program, and Pid() is its own.
+    ListeningProgram(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& wrapper = {});
     ~ListeningProgram();
     ListeningProgram(const ListeningProgram&) = delete;
     ListeningProgram& operator=(const ListeningProgram&) = delete;
