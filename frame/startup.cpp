@@ -60,17 +60,14 @@ void StartUp(Program& p, const LinkOptions& link, const StartUpHooks& hooks) {
         EndOnConfigError(p, error);
     }
     p.frame.dataPath[0] = p.link.dataDrive;
-    if (hooks.configRead) {
-        hooks.configRead();
-    }
     OpenLink(p, link);
     // Records are made by the program itself, not by tests that build parts of it.
     p.record.make = CreateHdf5Record;
     p.record.link = LinkDescription(p, link);
-    if (hooks.linkOpened) {
-        hooks.linkOpened();
-    }
     GreetCounter(p);
+    if (hooks.settingsRead) {
+        hooks.settingsRead();
+    }
     ClearAcquiredData(p.data, p.traces);
     ShowTitle(p);
     if (hooks.titleShown) {

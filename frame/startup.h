@@ -12,8 +12,9 @@ void ConnectProgram(Program& p);
 // command server starts to listen, and serves from then on), once the link is open, and once the
 // title screen has gone (before the offer of a recovery copy).
 struct StartUpHooks {
-    std::function<void()> configRead;
-    std::function<void()> linkOpened;
+    // Once the counter's settings have been read: what a client is told of them from then on
+    // is the counter's, never a record half filled by the greeting.
+    std::function<void()> settingsRead;
     std::function<void()> titleShown;
 };
 

@@ -124,14 +124,13 @@ int Run(const ProgramOptions& options, const StopRequest& stop) {
     std::unique_ptr<RemoteControl> remote;
     StartUpHooks hooks;
     if (options.listen) {
-        hooks.configRead = [&] {
+        hooks.settingsRead = [&] {
             remote = std::make_unique<RemoteControl>(
                 *program, OpenServer(options), LinkDescription(*program, link),
                 options.readOnly ? RemoteAccess::QueriesOnly : RemoteAccess::Full);
             remote->StartingUp();
             remote->Connect();
         };
-        hooks.linkOpened = [&] { remote->ConnectLink(); };
         hooks.titleShown = [&] { remote->StartedUp(); };
     }
     try {

@@ -125,3 +125,11 @@ def test_every_setting_has_a_name_a_unit_where_the_counter_has_one_and_its_mnemo
     assert len({spec.mnemonic for spec in SETTINGS}) == len(SETTINGS) == len(BY_NAME)
     assert {spec.unit for spec in SETTINGS if spec.kind is float} == {"s", "V", "counts"}
     assert all(spec.unit == "" for spec in SETTINGS if spec.kind is not float)
+
+
+def test_a_client_that_connects_as_soon_as_the_program_listens_reads_the_counters_settings(tmp_path):
+    # At the counter's own pace the greeting takes a while; a client answered during it would
+    # read a record not yet filled (a preset of 0 where the counter holds 10,000).
+    options = ["--seed", "7", "--wire-timing", "--setup", "CP2,1E4"]
+    with ql785.session(tmp_path, simulator_options=options) as remote:
+        assert remote.settings["CP2"] == 1e4
