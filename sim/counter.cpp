@@ -68,7 +68,7 @@ void SimulatedCounter::Advance() {
 void SimulatedCounter::FrontPanelChange(std::string_view command) {
     Advance();
     std::optional<ParsedCommand> parsed = ParseCommand(command);
-    const SettingSpec* entry = parsed ? FindSetting(parsed->mnemonic) : nullptr;
+    const SettingEntry* entry = parsed ? FindSetting(parsed->mnemonic) : nullptr;
     std::optional<double> value =
         entry && parsed->value ? ParseValue(*parsed->value) : std::nullopt;
     if (value) {
@@ -102,7 +102,7 @@ void SimulatedCounter::Execute(std::string_view command) {
         frontPanelChanged_ = false;
     } else if (mnemonic == "SW" || mnemonic == "SE") {
         StatusWord(mnemonic, parsed->value);
-    } else if (const SettingSpec* entry = FindSetting(mnemonic)) {
+    } else if (const SettingEntry* entry = FindSetting(mnemonic)) {
         SettingCommand(*entry, parsed->value);
     }
 }
@@ -124,7 +124,7 @@ void SimulatedCounter::StatusWord(const std::string& mnemonic,
     }
 }
 
-void SimulatedCounter::SettingCommand(const SettingSpec& entry,
+void SimulatedCounter::SettingCommand(const SettingEntry& entry,
                                       const std::optional<std::string>& value) {
     if (!value) {
         double held = settings_.Value(entry.mnemonic);
@@ -139,7 +139,7 @@ void SimulatedCounter::SettingCommand(const SettingSpec& entry,
     Apply(entry, *number);
 }
 
-void SimulatedCounter::Apply(const SettingSpec& entry, double value) {
+void SimulatedCounter::Apply(const SettingEntry& entry, double value) {
     double before = settings_.Value(entry.mnemonic);
     settings_.Set(entry.mnemonic, value);
     // A new number of points changes the shape of the scan memory, which starts over empty.

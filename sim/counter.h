@@ -54,8 +54,8 @@ class SimulatedCounter {
     void Execute(std::string_view command);
     void QueryPoint(CounterChannel channel, const std::optional<std::string>& value);
     void StatusWord(const std::string& mnemonic, const std::optional<std::string>& value);
-    void SettingCommand(const SettingSpec& entry, const std::optional<std::string>& value);
-    void Apply(const SettingSpec& entry, double value);
+    void SettingCommand(const SettingEntry& entry, const std::optional<std::string>& value);
+    void Apply(const SettingEntry& entry, double value);
     void Reply(std::string_view text);
 
     const SimClock& clock_;

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 4> kHarmlessSettings = {"SD", "AS", "AM",
 
 std::string RandomFrontPanelCommand(std::mt19937_64& random) {
     std::uniform_int_distribution<size_t> pick(0, kHarmlessSettings.size() - 1);
-    const SettingSpec& entry = *FindSetting(kHarmlessSettings[pick(random)]);
+    const SettingEntry& entry = *FindSetting(kHarmlessSettings[pick(random)]);
     std::uniform_int_distribution<int> value(static_cast<int>(entry.minimum),
                                              static_cast<int>(entry.maximum));
     return std::string(entry.mnemonic) + std::to_string(value(random));

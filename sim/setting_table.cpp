@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<int, 2> kSourcesB = {1, 2};
 constexpr std::array<int, 3> kSourcesT = {0, 2, 3};
 
-constexpr SettingSpec Int(std::string_view mnemonic, int maximum, int initial) {
+constexpr SettingEntry Int(std::string_view mnemonic, int maximum, int initial) {
     return {mnemonic,
             SettingKind::Integer,
             0,
@@ -21,8 +21,8 @@ constexpr SettingSpec Int(std::string_view mnemonic, int maximum, int initial) {
             static_cast<double>(initial),
             {}};
 }
-constexpr SettingSpec Real(std::string_view mnemonic, double minimum, double maximum,
-                           double initial) {
+constexpr SettingEntry Real(std::string_view mnemonic, double minimum, double maximum,
+                            double initial) {
     return {mnemonic, SettingKind::Real, minimum, maximum, initial, {}};
 }
 
@@ -37,9 +37,9 @@ constexpr double kMaxDwell = 60.0;
 constexpr std::array kSettings = {
     Int("CM", 3, 0),
     Int("CI0", 1, 1),
-    SettingSpec{"CI1", SettingKind::Integer, 1, 2, 2, kSourcesB},
-    SettingSpec{"CI2", SettingKind::Integer, 0, 3, 0, kSourcesT},
-    SettingSpec{"NP", SettingKind::Integer, 1, 2000, 100, {}},
+    SettingEntry{"CI1", SettingKind::Integer, 1, 2, 2, kSourcesB},
+    SettingEntry{"CI2", SettingKind::Integer, 0, 3, 0, kSourcesT},
+    SettingEntry{"NP", SettingKind::Integer, 1, 2000, 100, {}},
     Int("NE", 1, 0),
     Int("AS", 3, 0),
     Int("AM", 7, 0),
@@ -89,12 +89,12 @@ double NearestAllowed(std::span<const int> allowed, double value) {
 
 }  // namespace
 
-std::span<const SettingSpec> AllSettings() {
+std::span<const SettingEntry> AllSettings() {
     return kSettings;
 }
 
-const SettingSpec* FindSetting(std::string_view mnemonic) {
-    for (const SettingSpec& entry : kSettings) {
+const SettingEntry* FindSetting(std::string_view mnemonic) {
+    for (const SettingEntry& entry : kSettings) {
         if (entry.mnemonic == mnemonic) {
             return &entry;
         }
@@ -102,7 +102,7 @@ const SettingSpec* FindSetting(std::string_view mnemonic) {
     return nullptr;
 }
 
-double ConstrainSetting(const SettingSpec& entry, double value) {
+double ConstrainSetting(const SettingEntry& entry, double value) {
     if (std::isnan(value)) {
         return entry.initial;
     }

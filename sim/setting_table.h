@@ -7,7 +7,7 @@
 
 enum class SettingKind { Integer, Real };
 
-struct SettingSpec {
+struct SettingEntry {
     std::string_view mnemonic;  // upper case, "CM" or digit-suffixed "CI1"
     SettingKind kind;
     double minimum;
@@ -18,10 +18,10 @@ struct SettingSpec {
     std::span<const int> allowed;
 };
 
-std::span<const SettingSpec> AllSettings();
+std::span<const SettingEntry> AllSettings();
 // Nothing when the mnemonic names no setting.
-const SettingSpec* FindSetting(std::string_view mnemonic);
+const SettingEntry* FindSetting(std::string_view mnemonic);
 
 // The value the counter holds when asked to take `value`: reals rounded to 3 significant digits,
 // integers to the nearest integer, then the nearest valid value (ties go to the lower one).
-double ConstrainSetting(const SettingSpec& entry, double value);
+double ConstrainSetting(const SettingEntry& entry, double value);

@@ -3,13 +3,13 @@
 #include "sim/setting_table.h"
 
 SettingsStore::SettingsStore() {
-    for (const SettingSpec& entry : AllSettings()) {
+    for (const SettingEntry& entry : AllSettings()) {
         values_.emplace(entry.mnemonic, entry.initial);
     }
 }
 
 bool SettingsStore::Set(std::string_view mnemonic, double value) {
-    const SettingSpec* entry = FindSetting(mnemonic);
+    const SettingEntry* entry = FindSetting(mnemonic);
     if (entry == nullptr) {
         return false;
     }

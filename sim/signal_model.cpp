@@ -39,7 +39,7 @@ double ScannedValue(const SettingsStore& settings, const std::string& start,
     if (settings.IntValue(mode) != scanningMode) {
         return value;
     }
-    const SettingSpec* entry = FindSetting(start);
+    const SettingEntry* entry = FindSetting(start);
     return std::clamp(value + (point - 1) * settings.Value(step), entry->minimum, entry->maximum);
 }
 

@@ -107,7 +107,7 @@ TEST(SimValueTextTest, WritesRealRepliesTheProgramReads) {
 }
 
 TEST(SimSettingTableTest, PowerOnValuesAreValidValues) {
-    for (const SettingSpec& entry : AllSettings()) {
+    for (const SettingEntry& entry : AllSettings()) {
         EXPECT_EQ(ConstrainSetting(entry, entry.initial), entry.initial) << entry.mnemonic;
     }
 }

@@ -11,13 +11,13 @@ from .files import read_config_file, read_data_file, read_settings_file, write_d
 from .fit import Fit, FitWeighting
 from .remote import Axis, Calibration, Identity, Remote, ScanStatus, Statistics
 from .session import SessionError, session
-from .settings import SETTINGS, SettingAdjusted, SettingSpec
+from .settings import SETTINGS, SettingAdjusted, SettingEntry
 from .stream import Event, Point, Stream
 from .sweeps import SweepRecord, sweep
 
 __all__ = [
     "Axis", "Calibration", "ConnectionLost", "Event", "Fit", "FitWeighting", "Identity", "MalformedAnswer",
-    "Point", "Remote", "RemoteError", "SETTINGS", "ScanStatus", "SessionError", "SettingAdjusted", "SettingSpec",
+    "Point", "Remote", "RemoteError", "SETTINGS", "ScanStatus", "SessionError", "SettingAdjusted", "SettingEntry",
     "Statistics", "Stream", "SweepRecord", "read_config_file", "read_data_file", "read_settings_file", "session", "sweep",
     "write_data_file", "write_settings_file",
 ]  # fmt: skip

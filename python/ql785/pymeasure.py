@@ -29,7 +29,7 @@ from pymeasure.instruments.validators import strict_discrete_set, strict_range
 from ._connection import RemoteError
 from .fit import Fit
 from .remote import Remote
-from .settings import BY_MNEMONIC, SETTINGS, SettingAdjusted, SettingSpec
+from .settings import BY_MNEMONIC, SETTINGS, SettingAdjusted, SettingEntry
 
 _KEPT = re.compile(r"the counter kept ([^;\s]+)")
 _SETTING = re.compile(r"(?i)^SETT(?:INGS)?:(\w+)\s+(\S+)")
@@ -52,8 +52,8 @@ class RemoteAdapter(Adapter):  # type: ignore[misc]
             kept, setting = _KEPT.search(error.text), _SETTING.match(command)
             if error.code != -222 or kept is None or setting is None:
                 raise
-            spec = BY_MNEMONIC[setting.group(1).upper()]
-            warnings.warn(SettingAdjusted(spec.name, float(setting.group(2)), float(kept.group(1))), stacklevel=3)
+            entry = BY_MNEMONIC[setting.group(1).upper()]
+            warnings.warn(SettingAdjusted(entry.name, float(setting.group(2)), float(kept.group(1))), stacklevel=3)
 
     def ask(self, command: str) -> str:
         return self.remote.query(command)
@@ -68,22 +68,22 @@ class RemoteAdapter(Adapter):  # type: ignore[misc]
         return f"<RemoteAdapter {self.remote.address}>"
 
 
-def _control(spec: SettingSpec) -> property:
-    unit = f", in {spec.unit}" if spec.unit else ""
-    if spec.kind is float:
-        low = -3.4e38 if spec.low is None else spec.low
+def _control(entry: SettingEntry) -> property:
+    unit = f", in {entry.unit}" if entry.unit else ""
+    if entry.kind is float:
+        low = -3.4e38 if entry.low is None else entry.low
         return Instrument.control(  # type: ignore[no-any-return]
-            f"SETT:{spec.mnemonic}?", f"SETT:{spec.mnemonic} %r", f"{spec.doc}{unit} ({spec.mnemonic})",
+            f"SETT:{entry.mnemonic}?", f"SETT:{entry.mnemonic} %r", f"{entry.doc}{unit} ({entry.mnemonic})",
             validator=strict_range, values=(low, 3.4e38), set_process=float,
         )  # fmt: skip
-    if spec.kind is int:
+    if entry.kind is int:
         return Instrument.control(  # type: ignore[no-any-return]
-            f"SETT:{spec.mnemonic}?", f"SETT:{spec.mnemonic} %d", f"{spec.doc} ({spec.mnemonic})",
-            validator=strict_range, values=(spec.low, spec.high), get_process=int, set_process=int,
+            f"SETT:{entry.mnemonic}?", f"SETT:{entry.mnemonic} %d", f"{entry.doc} ({entry.mnemonic})",
+            validator=strict_range, values=(entry.low, entry.high), get_process=int, set_process=int,
         )  # fmt: skip
-    options = [option.name for option in spec.kind]  # type: ignore[attr-defined]
+    options = [option.name for option in entry.kind]  # type: ignore[attr-defined]
     return Instrument.control(  # type: ignore[no-any-return]
-        f"SETT:{spec.mnemonic}?", f"SETT:{spec.mnemonic} %d", f"{spec.doc}: one of {', '.join(options)} ({spec.mnemonic})",
+        f"SETT:{entry.mnemonic}?", f"SETT:{entry.mnemonic} %d", f"{entry.doc}: one of {', '.join(options)} ({entry.mnemonic})",
         validator=strict_discrete_set, values=options, map_values=True, get_process=int,
     )  # fmt: skip
 
@@ -169,5 +169,5 @@ class QL785(Instrument):  # type: ignore[misc]
         super().shutdown()
 
 
-for _spec in SETTINGS:
-    setattr(QL785, _spec.name.replace(".", "_"), _control(_spec))
+for _entry in SETTINGS:
+    setattr(QL785, _entry.name.replace(".", "_"), _control(_entry))

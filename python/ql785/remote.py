@@ -26,7 +26,7 @@ from numpy.typing import NDArray
 from ._connection import ANSWER_LIMIT, Connection, RemoteError
 from ._transport import ConnectionLost, SocketTransport, VisaTransport
 from .fit import FIT_MODELS, Fit, FitWeighting
-from .settings import Settings, SettingSpec
+from .settings import Settings, SettingEntry
 from .stream import Stream
 
 # The traces TRAC:DATA? gives, each with the little-endian values of its block.
@@ -237,15 +237,15 @@ class Remote:
         except (ValueError, TypeError, IndexError, KeyError, OverflowError):
             raise self._connection.malformed(f"unexpected answer {answer[:80]!r}", command) from None
 
-    def _set_setting(self, spec: SettingSpec, number: float) -> Any:
+    def _set_setting(self, entry: SettingEntry, number: float) -> Any:
         """Sends a setting and gives what the counter kept (the caller holds the lock)."""
-        text = repr(float(number)) if spec.kind is float else str(int(number))
+        text = repr(float(number)) if entry.kind is float else str(int(number))
         try:
-            self.write(f"SETT:{spec.mnemonic} {text}")
+            self.write(f"SETT:{entry.mnemonic} {text}")
         except RemoteError as error:
             if error.code != _KEPT_OTHER or "kept" not in error.text:
                 raise
-        return self.settings.get(spec)
+        return self.settings.get(entry)
 
     def close(self) -> None:
         """Closes the connection (the program goes on)."""

@@ -5,7 +5,7 @@
     remote.settings.port_1.mode = PortMode.SCANNING   # or "SCANNING"
     remote.settings["NP"]                          # the mnemonic still works
 
-Every setting is one of SETTINGS (a SettingSpec: its dotted name, mnemonic, kind, unit and range).
+Every setting is one of SETTINGS (a SettingEntry: its dotted name, mnemonic, kind, unit and range).
 A value is checked before it is sent (ValueError naming the range or the options); the counter
 is the authority on what it keeps, and where it keeps another value than the one sent (beyond the
 three significant digits a real goes out with) SettingAdjusted is warned with both values.
@@ -120,7 +120,7 @@ _REAL_LIMIT = float(np.finfo(np.float32).max)
 
 
 @dataclass(frozen=True)
-class SettingSpec:
+class SettingEntry:
     """One setting: `name` (dotted, as `as_dict()` gives it), its `mnemonic`, its `kind` (int,
     float or an IntEnum of its options), its `unit` ("" where it has none), the lowest and
     highest value taken (None where the counter alone decides), the settings-file field that
@@ -186,59 +186,59 @@ class SettingSpec:
         return float(value)
 
 
-def _spec(name: str, mnemonic: str, kind: type, unit: str, low: float | None, high: float | None,
-          field: str, index: int | None, doc: str) -> SettingSpec:  # fmt: skip
-    return SettingSpec(name, mnemonic, kind, unit, low, high, field, index, doc)
+def _entry(name: str, mnemonic: str, kind: type, unit: str, low: float | None, high: float | None,
+          field: str, index: int | None, doc: str) -> SettingEntry:  # fmt: skip
+    return SettingEntry(name, mnemonic, kind, unit, low, high, field, index, doc)
 
 
-def _channels() -> list[SettingSpec]:
-    specs = []
+def _channels() -> list[SettingEntry]:
+    entries = []
     for index, letter in enumerate("abt"):
         prefix = f"discriminator_{letter}"
-        specs += [
-            _spec(f"{prefix}.slope", f"DS{index}", Slope, "", None, None, "discSlope", index, "the edge it takes"),
-            _spec(f"{prefix}.mode", f"DM{index}", LevelMode, "", None, None, "discMode", index, "its level fixed or scanning"),
-            _spec(f"{prefix}.level", f"DL{index}", float, "V", None, None, "discLevel", index, "its level (the start when scanning)"),
-            _spec(f"{prefix}.step", f"DY{index}", float, "V", None, None, "discStep", index, "its level's step per point when scanning"),
+        entries += [
+            _entry(f"{prefix}.slope", f"DS{index}", Slope, "", None, None, "discSlope", index, "the edge it takes"),
+            _entry(f"{prefix}.mode", f"DM{index}", LevelMode, "", None, None, "discMode", index, "its level fixed or scanning"),
+            _entry(f"{prefix}.level", f"DL{index}", float, "V", None, None, "discLevel", index, "its level (the start when scanning)"),
+            _entry(f"{prefix}.step", f"DY{index}", float, "V", None, None, "discStep", index, "its level's step per point when scanning"),
         ]  # fmt: skip
     for index in (1, 2):
         prefix = f"port_{index}"
-        specs += [
-            _spec(f"{prefix}.mode", f"PM{index}", LevelMode, "", None, None, "portMode", index - 1, "its level fixed or scanning"),
-            _spec(f"{prefix}.level", f"PL{index}", float, "V", None, None, "portLevel", index - 1, "its level (the start when scanning)"),
-            _spec(f"{prefix}.step", f"PY{index}", float, "V", None, None, "portStep", index - 1, "its level's step per point when scanning"),
+        entries += [
+            _entry(f"{prefix}.mode", f"PM{index}", LevelMode, "", None, None, "portMode", index - 1, "its level fixed or scanning"),
+            _entry(f"{prefix}.level", f"PL{index}", float, "V", None, None, "portLevel", index - 1, "its level (the start when scanning)"),
+            _entry(f"{prefix}.step", f"PY{index}", float, "V", None, None, "portStep", index - 1, "its level's step per point when scanning"),
         ]  # fmt: skip
     for index, letter in enumerate("ab"):
         prefix = f"gate_{letter}"
-        specs += [
-            _spec(f"{prefix}.mode", f"GM{index}", GateMode, "", None, None, "gateMode", index, "always open, fixed or scanning"),
-            _spec(f"{prefix}.delay", f"GD{index}", float, "s", 0.0, None, "gateDelay", index, "its delay (the start when scanning)"),
-            _spec(f"{prefix}.width", f"GW{index}", float, "s", 0.0, None, "gateWidth", index, "how long it is open"),
-            _spec(f"{prefix}.delay_step", f"GY{index}", float, "s", None, None, "gateDelayStep", index, "its delay's step per point when scanning"),
+        entries += [
+            _entry(f"{prefix}.mode", f"GM{index}", GateMode, "", None, None, "gateMode", index, "always open, fixed or scanning"),
+            _entry(f"{prefix}.delay", f"GD{index}", float, "s", 0.0, None, "gateDelay", index, "its delay (the start when scanning)"),
+            _entry(f"{prefix}.width", f"GW{index}", float, "s", 0.0, None, "gateWidth", index, "how long it is open"),
+            _entry(f"{prefix}.delay_step", f"GY{index}", float, "s", None, None, "gateDelayStep", index, "its delay's step per point when scanning"),
         ]  # fmt: skip
-    return specs
+    return entries
 
 
-SETTINGS: tuple[SettingSpec, ...] = tuple(
+SETTINGS: tuple[SettingEntry, ...] = tuple(
     [
-        _spec("count_mode", "CM", CountMode, "", None, None, "countMode", None, "what the counters count"),
-        _spec("counter_a.source", "CI0", SourceA, "", None, None, "sourceA", None, "counter A's input"),
-        _spec("counter_b.source", "CI1", SourceB, "", None, None, "sourceB", None, "counter B's input"),
-        _spec("counter_b.preset", "CP1", float, "counts", 1.0, None, "presetB", None, "counter B's preset, which ends a point in A FOR PRESET B"),
-        _spec("counter_t.source", "CI2", SourceT, "", None, None, "sourceT", None, "counter T's input"),
-        _spec("counter_t.preset", "CP2", float, "counts", 1.0, None, "presetT", None, "counter T's preset, which ends a point in the other modes"),
-        _spec("points", "NP", int, "", 1, 2000, "scanPoints", None, "the points of a scan"),
-        _spec("end_action", "NE", EndAction, "", None, None, "scanEndAction", None, "what the counter does at a scan's end"),
-        _spec("dwell_time", "DT", float, "s", 0.0, None, "dwellTime", None, "the dwell between points; 0 is an external dwell"),
-        _spec("analog_output.source", "AS", AnalogSource, "", None, None, "analogSource", None, "what the D/A output shows"),
-        _spec("analog_output.range", "AM", AnalogRange, "", None, None, "analogRange", None, "the D/A output's range"),
-        _spec("display_mode", "SD", DisplayMode, "", None, None, "displayMode", None, "the counter's own display"),
-        _spec("trigger.slope", "TS", Slope, "", None, None, "triggerSlope", None, "the trigger's edge"),
-        _spec("trigger.level", "TL", float, "V", None, None, "triggerLevel", None, "the trigger's level"),
+        _entry("count_mode", "CM", CountMode, "", None, None, "countMode", None, "what the counters count"),
+        _entry("counter_a.source", "CI0", SourceA, "", None, None, "sourceA", None, "counter A's input"),
+        _entry("counter_b.source", "CI1", SourceB, "", None, None, "sourceB", None, "counter B's input"),
+        _entry("counter_b.preset", "CP1", float, "counts", 1.0, None, "presetB", None, "counter B's preset, which ends a point in A FOR PRESET B"),
+        _entry("counter_t.source", "CI2", SourceT, "", None, None, "sourceT", None, "counter T's input"),
+        _entry("counter_t.preset", "CP2", float, "counts", 1.0, None, "presetT", None, "counter T's preset, which ends a point in the other modes"),
+        _entry("points", "NP", int, "", 1, 2000, "scanPoints", None, "the points of a scan"),
+        _entry("end_action", "NE", EndAction, "", None, None, "scanEndAction", None, "what the counter does at a scan's end"),
+        _entry("dwell_time", "DT", float, "s", 0.0, None, "dwellTime", None, "the dwell between points; 0 is an external dwell"),
+        _entry("analog_output.source", "AS", AnalogSource, "", None, None, "analogSource", None, "what the D/A output shows"),
+        _entry("analog_output.range", "AM", AnalogRange, "", None, None, "analogRange", None, "the D/A output's range"),
+        _entry("display_mode", "SD", DisplayMode, "", None, None, "displayMode", None, "the counter's own display"),
+        _entry("trigger.slope", "TS", Slope, "", None, None, "triggerSlope", None, "the trigger's edge"),
+        _entry("trigger.level", "TL", float, "V", None, None, "triggerLevel", None, "the trigger's level"),
     ]  # fmt: skip
     + _channels()
 )
-BY_NAME = {spec.name: spec for spec in SETTINGS}
+BY_NAME = {entry.name: entry for entry in SETTINGS}
 # The mnemonics in the order SETT:ALL? gives them: the integers, then the reals.
 MNEMONICS = (
     "CM", "CI0", "CI1", "CI2", "NP", "NE", "AS", "AM", "SD", "TS",
@@ -246,7 +246,7 @@ MNEMONICS = (
     "CP1", "CP2", "DT", "TL", "DY0", "DY1", "DY2", "DL0", "DL1", "DL2",
     "PY1", "PY2", "PL1", "PL2", "GD0", "GD1", "GW0", "GW1", "GY0", "GY1",
 )  # fmt: skip
-BY_MNEMONIC = {spec.mnemonic: spec for spec in SETTINGS}
+BY_MNEMONIC = {entry.mnemonic: entry for entry in SETTINGS}
 
 
 class SettingAdjusted(UserWarning):
@@ -269,9 +269,9 @@ def from_record(record: Any) -> dict[str, Value]:
     """The settings of a settings file's (or a data file's) instrument settings record by the
     names of as_dict()."""
     named: dict[str, Value] = {}
-    for spec in SETTINGS:
-        stored = record[spec.field]
-        named[spec.name] = spec.value(float(stored if spec.index is None else stored[spec.index]))
+    for entry in SETTINGS:
+        stored = record[entry.field]
+        named[entry.name] = entry.value(float(stored if entry.index is None else stored[entry.index]))
     return named
 
 
@@ -282,8 +282,8 @@ class _Named(Generic[T]):
     """A setting as an attribute of its group: read from the counter, set through it."""
 
     def __init__(self, name: str) -> None:
-        self._spec = BY_NAME[name]
-        self.__doc__ = f"{self._spec.doc}" + (f", in {self._spec.unit}" if self._spec.unit else "") + f" ({self._spec.mnemonic})"
+        self._entry = BY_NAME[name]
+        self.__doc__ = f"{self._entry.doc}" + (f", in {self._entry.unit}" if self._entry.unit else "") + f" ({self._entry.mnemonic})"
 
     @overload
     def __get__(self, group: None, owner: type) -> _Named[T]: ...
@@ -294,10 +294,10 @@ class _Named(Generic[T]):
     def __get__(self, group: _Group | None, owner: type) -> T | _Named[T]:
         if group is None:
             return self
-        return group._settings.get(self._spec)  # type: ignore[return-value]
+        return group._settings.get(self._entry)  # type: ignore[return-value]
 
     def __set__(self, group: _Group, value: T | str) -> None:
-        group._settings.set(self._spec.name, value)
+        group._settings.set(self._entry.name, value)
 
 
 class _Group:
@@ -403,8 +403,8 @@ class Settings(_Group):
         self.gate_a: Gate = _GATES["a"](self)  # type: ignore[assignment]
         self.gate_b: Gate = _GATES["b"](self)  # type: ignore[assignment]
 
-    def get(self, spec: SettingSpec) -> Value:
-        value: Value = self._remote._parsed(f"SETT:{spec.mnemonic}?", lambda answer: spec.value(float(answer)))
+    def get(self, entry: SettingEntry) -> Value:
+        value: Value = self._remote._parsed(f"SETT:{entry.mnemonic}?", lambda answer: entry.value(float(answer)))
         return value
 
     def __getitem__(self, mnemonic: str) -> Value:
@@ -419,21 +419,21 @@ class Settings(_Group):
         by its enum or name; by mnemonic by its number too, as SETT takes it); ValueError
         before anything is sent for a value it does not take, SettingAdjusted warned where the
         counter kept another."""
-        spec = _spec_of(mnemonic)
-        if spec.mnemonic == mnemonic.upper() and issubclass(spec.kind, enum.IntEnum) and _is_whole(value):
-            value = _by_number(spec, int(value))  # by mnemonic an option goes by its number too
-        checked = spec.check(value)
-        number = int(checked) if spec.kind is not float else float(checked)
+        entry = _spec_of(mnemonic)
+        if entry.mnemonic == mnemonic.upper() and issubclass(entry.kind, enum.IntEnum) and _is_whole(value):
+            value = _by_number(entry, int(value))  # by mnemonic an option goes by its number too
+        checked = entry.check(value)
+        number = int(checked) if entry.kind is not float else float(checked)
         with self._remote._lock:
-            kept: Value = self._remote._set_setting(spec, number)
-        if float(kept) != spec.sent(checked):
-            _warn(SettingAdjusted(spec.name, checked, kept))
+            kept: Value = self._remote._set_setting(entry, number)
+        if float(kept) != entry.sent(checked):
+            _warn(SettingAdjusted(entry.name, checked, kept))
         return kept
 
     def as_dict(self) -> dict[str, Value]:
         """Every setting in one exchange, by dotted name (as from_record gives a file's)."""
         by_mnemonic = self._remote._parsed("SETT:ALL?", _all_settings)
-        return {spec.name: spec.value(by_mnemonic[spec.mnemonic]) for spec in SETTINGS}
+        return {entry.name: entry.value(by_mnemonic[entry.mnemonic]) for entry in SETTINGS}
 
     def all(self) -> dict[str, Value]:
         """Every setting in one exchange, by mnemonic in the order SETT:ALL? gives them."""
@@ -455,19 +455,19 @@ def _is_whole(value: Any) -> bool:
     return isinstance(value, (int, np.integer)) and not isinstance(value, (bool, enum.Enum))
 
 
-def _by_number(spec: SettingSpec, number: int) -> enum.IntEnum:
+def _by_number(entry: SettingEntry, number: int) -> enum.IntEnum:
     try:
-        return spec.kind(number)  # type: ignore[no-any-return]
+        return entry.kind(number)  # type: ignore[no-any-return]
     except ValueError:
-        options = ", ".join(f"{option.value} {option.name}" for option in spec.kind)  # type: ignore[attr-defined]
-        raise ValueError(f"{spec.mnemonic}: {number} is none of {options}") from None
+        options = ", ".join(f"{option.value} {option.name}" for option in entry.kind)  # type: ignore[attr-defined]
+        raise ValueError(f"{entry.mnemonic}: {number} is none of {options}") from None
 
 
-def _spec_of(key: str) -> SettingSpec:
-    spec = BY_NAME.get(key) or BY_MNEMONIC.get(key.upper())
-    if spec is None:
+def _spec_of(key: str) -> SettingEntry:
+    entry = BY_NAME.get(key) or BY_MNEMONIC.get(key.upper())
+    if entry is None:
         raise KeyError(f"{key!r} is no setting: a mnemonic ({', '.join(BY_MNEMONIC)}) or a name of ql785.SETTINGS")
-    return spec
+    return entry
 
 
 def _all_settings(answer: str) -> dict[str, float]:

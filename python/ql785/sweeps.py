@@ -64,14 +64,14 @@ def sweep(remote: Remote, setting: str, values: Sequence[Any], path: str | os.Pa
     the record to `path` (HDF5, with h5py) when given and gives it. Each acquisition may last
     `timeout` seconds (TimeoutError). ValueError for the number of points as the swept setting,
     whose values would change the point axis."""
-    spec = _spec_of(setting)
-    if spec.name == "points":
+    entry = _spec_of(setting)
+    if entry.name == "points":
         raise ValueError("points cannot be swept: it is the record's second axis")
     if fit is not None and not any(fit.upper().startswith(model) for model in FIT_MODELS):
         raise ValueError(f"model {fit!r}: one of {', '.join(FIT_MODELS)}")
-    record = SweepRecord(spec.name, spec.unit, [float(v) for v in values])
+    record = SweepRecord(entry.name, entry.unit, [float(v) for v in values])
     for value in values:
-        kept = remote.settings.set(spec.name, value)
+        kept = remote.settings.set(entry.name, value)
         remote.reset()
         remote.scan(scans=scans, wait=True, timeout=timeout)
         record.kept.append(float(kept))
@@ -142,12 +142,12 @@ def _fill(f: Any, record: SweepRecord) -> None:
         for figure in ("chi_square", "reduced_chi_square", "degrees_of_freedom", "deviance", "program_chi"):
             fits.create_dataset(figure, data=np.array([getattr(fit, figure) for fit in record.fits])).dims[0].attach_scale(axis)
     settings = f.create_group("settings")
-    for spec in SETTINGS:
-        data = settings.create_dataset(spec.name, data=np.array([float(s[spec.name]) for s in record.settings]))
-        data.attrs["mnemonic"] = spec.mnemonic
-        data.attrs["unit"] = spec.unit
-        if spec.kind not in (int, float):
-            data.attrs["options"] = [option.name for option in spec.kind]  # type: ignore[attr-defined]
+    for entry in SETTINGS:
+        data = settings.create_dataset(entry.name, data=np.array([float(s[entry.name]) for s in record.settings]))
+        data.attrs["mnemonic"] = entry.mnemonic
+        data.attrs["unit"] = entry.unit
+        if entry.kind not in (int, float):
+            data.attrs["options"] = [option.name for option in entry.kind]  # type: ignore[attr-defined]
         data.dims[0].attach_scale(axis)
 
 

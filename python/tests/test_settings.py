@@ -18,12 +18,12 @@ CHANGED_SECONDS = {"dwell_time": 0.005, "gate_a.delay": 2e-6, "gate_b.delay": 4e
                    "gate_b.width": 2e-6, "gate_a.delay_step": 1e-8, "gate_b.delay_step": 3e-8}  # fmt: skip
 
 
-def changed(spec):
-    if issubclass(spec.kind, enum.IntEnum):
-        return list(spec.kind)[-1]
-    if spec.unit == "s":
-        return CHANGED_SECONDS[spec.name]
-    return CHANGED[spec.unit]
+def changed(entry):
+    if issubclass(entry.kind, enum.IntEnum):
+        return list(entry.kind)[-1]
+    if entry.unit == "s":
+        return CHANGED_SECONDS[entry.name]
+    return CHANGED[entry.unit]
 
 
 def named(settings, name):
@@ -41,16 +41,16 @@ def test_every_named_setting_is_set_and_read_back_and_a_settings_file_has_the_sa
     before = remote.settings.as_dict()
     with warnings.catch_warnings():
         warnings.simplefilter("error", ql785.SettingAdjusted)  # each is kept as sent
-        for spec in SETTINGS:
-            group, _, field = spec.name.rpartition(".")
-            setattr(getattr(remote.settings, group) if group else remote.settings, field, changed(spec))
-    for spec in SETTINGS:
-        value = named(remote.settings, spec.name)
-        assert value == pytest.approx(changed(spec), rel=1e-6) and type(value) is type(changed(spec)), spec.name
-        assert remote.settings[spec.mnemonic] == value
+        for entry in SETTINGS:
+            group, _, field = entry.name.rpartition(".")
+            setattr(getattr(remote.settings, group) if group else remote.settings, field, changed(entry))
+    for entry in SETTINGS:
+        value = named(remote.settings, entry.name)
+        assert value == pytest.approx(changed(entry), rel=1e-6) and type(value) is type(changed(entry)), entry.name
+        assert remote.settings[entry.mnemonic] == value
     everything = remote.settings.as_dict()
-    assert list(everything) == [spec.name for spec in SETTINGS]
-    assert everything == {spec.name: pytest.approx(changed(spec), rel=1e-6) for spec in SETTINGS}
+    assert list(everything) == [entry.name for entry in SETTINGS]
+    assert everything == {entry.name: pytest.approx(changed(entry), rel=1e-6) for entry in SETTINGS}
     remote.save_settings("named")
     assert from_record(read_settings_file(remote.directory / "named.785").settings) == everything
     for name, value in before.items():
@@ -122,9 +122,9 @@ def test_a_value_the_counter_keeps_otherwise_is_told_with_both(remote):
 
 
 def test_every_setting_has_a_name_a_unit_where_the_counter_has_one_and_its_mnemonic_once():
-    assert len({spec.mnemonic for spec in SETTINGS}) == len(SETTINGS) == len(BY_NAME)
-    assert {spec.unit for spec in SETTINGS if spec.kind is float} == {"s", "V", "counts"}
-    assert all(spec.unit == "" for spec in SETTINGS if spec.kind is not float)
+    assert len({entry.mnemonic for entry in SETTINGS}) == len(SETTINGS) == len(BY_NAME)
+    assert {entry.unit for entry in SETTINGS if entry.kind is float} == {"s", "V", "counts"}
+    assert all(entry.unit == "" for entry in SETTINGS if entry.kind is not float)
 
 
 def test_a_client_that_connects_as_soon_as_the_program_listens_reads_the_counters_settings(tmp_path):
